@@ -1,0 +1,82 @@
+#include "platform/foundation/dates.h"
+
+#include <unicode/calendar.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+#include <mutex>
+
+namespace platform::dates {
+namespace {
+std::mutex g_mutex;
+std::string g_tz;
+std::string g_locale = "zh_CN";
+
+std::unique_ptr<icu::TimeZone> zone(bool utc) {
+  if (utc) return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone("UTC"));
+  if (g_tz.empty()) return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
+  return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(g_tz)));
+}
+
+std::unique_ptr<icu::SimpleDateFormat> formatter(const std::string& pattern, bool utc) {
+  UErrorCode status = U_ZERO_ERROR;
+  auto f = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(pattern),
+                                                   icu::Locale(g_locale.c_str()), status);
+  if (U_FAILURE(status)) return nullptr;
+  f->adoptTimeZone(zone(utc).release());
+  f->setLenient(false);
+  return f;
+}
+
+std::string formatWith(const std::string& pattern, double seconds, bool utc) {
+  std::lock_guard lock(g_mutex);
+  auto f = formatter(pattern, utc);
+  if (!f) return {};
+  icu::UnicodeString out;
+  f->format(static_cast<UDate>(seconds * 1000.0), out);
+  std::string s;
+  out.toUTF8String(s);
+  return s;
+}
+}  // namespace
+
+std::string format(const std::string& pattern, double seconds) { return formatWith(pattern, seconds, false); }
+std::string formatUtc(const std::string& pattern, double seconds) { return formatWith(pattern, seconds, true); }
+
+std::optional<double> parse(const std::string& pattern, const std::string& text) {
+  std::lock_guard lock(g_mutex);
+  auto f = formatter(pattern, false);
+  if (!f) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString in = icu::UnicodeString::fromUTF8(text);
+  icu::ParsePosition pos(0);
+  UDate d = f->parse(in, pos);
+  (void)status;
+  if (pos.getErrorIndex() >= 0 || pos.getIndex() != in.length()) return std::nullopt;
+  return d / 1000.0;
+}
+
+void setTimeZone(const std::string& olsonId) {
+  std::lock_guard lock(g_mutex);
+  g_tz = olsonId;
+}
+
+std::string timeZone() {
+  std::lock_guard lock(g_mutex);
+  if (!g_tz.empty()) return g_tz;
+  auto z = zone(false);
+  icu::UnicodeString id;
+  z->getID(id);
+  std::string s;
+  id.toUTF8String(s);
+  return s;
+}
+
+void setLocale(const std::string& localeId) {
+  std::lock_guard lock(g_mutex);
+  g_locale = localeId;
+}
+
+}  // namespace platform::dates

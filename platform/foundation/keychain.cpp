@@ -1,0 +1,105 @@
+#include "platform/foundation/keychain.h"
+
+#include <libsecret/secret.h>
+
+#include <map>
+#include <mutex>
+
+#include "platform/foundation/log.h"
+
+namespace platform {
+namespace {
+std::mutex g_mutex;
+std::string g_service = "fieldstaff-client";
+bool g_usingService = false;
+std::map<std::pair<std::string, std::string>, std::string>& memory() {
+  static auto* m = new std::map<std::pair<std::string, std::string>, std::string>();
+  return *m;
+}
+
+const SecretSchema* schema() {
+  static const SecretSchema s = {"org.fieldstaff.Client.Password",
+                                 SECRET_SCHEMA_NONE,
+                                 {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  return &s;
+}
+
+// Logs why the Secret Service could not be used (never the secret itself).
+void noteFailure(GError* error) {
+  if (!error) return;
+  Log::error(std::string("keychain unavailable, keeping the secret in memory: ") + error->message);
+  g_error_free(error);
+}
+}  // namespace
+
+bool Keychain::set(const std::string& account, const std::string& secret) {
+  std::lock_guard lock(g_mutex);
+  GError* error = nullptr;
+  const std::string label = g_service + " " + account;
+  gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
+                                           nullptr, &error, "service", g_service.c_str(), "account",
+                                           account.c_str(), nullptr);
+  g_usingService = ok && !error;
+  if (g_usingService) {
+    memory().erase({g_service, account});
+    return true;
+  }
+  noteFailure(error);
+  memory()[{g_service, account}] = secret;
+  return true;
+}
+
+std::optional<std::string> Keychain::get(const std::string& account) {
+  std::lock_guard lock(g_mutex);
+  auto it = memory().find({g_service, account});
+  if (it != memory().end()) return it->second;
+  GError* error = nullptr;
+  gchar* pw = secret_password_lookup_sync(schema(), nullptr, &error, "service", g_service.c_str(), "account",
+                                          account.c_str(), nullptr);
+  if (error) {
+    g_usingService = false;
+    noteFailure(error);
+    return std::nullopt;
+  }
+  g_usingService = true;
+  if (!pw) return std::nullopt;
+  std::string out(pw);
+  secret_password_free(pw);
+  return out;
+}
+
+bool Keychain::remove(const std::string& account) {
+  std::lock_guard lock(g_mutex);
+  memory().erase({g_service, account});
+  GError* error = nullptr;
+  secret_password_clear_sync(schema(), nullptr, &error, "service", g_service.c_str(), "account", account.c_str(),
+                             nullptr);
+  g_usingService = !error;
+  if (error) noteFailure(error);
+  return true;
+}
+
+void Keychain::setService(const std::string& service) {
+  std::lock_guard lock(g_mutex);
+  g_service = service;
+}
+
+std::string Keychain::service() {
+  std::lock_guard lock(g_mutex);
+  return g_service;
+}
+
+bool Keychain::usingSecretService() {
+  std::lock_guard lock(g_mutex);
+  return g_usingService;
+}
+
+void Keychain::clearMemoryFallback() {
+  std::lock_guard lock(g_mutex);
+  memory().clear();
+}
+
+}  // namespace platform

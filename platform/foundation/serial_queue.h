@@ -1,0 +1,45 @@
+#pragma once
+// A named serial queue running jobs off the main thread, one at a time, in order.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class SerialQueue {
+ public:
+  explicit SerialQueue(std::string name);
+  ~SerialQueue();  // waits for queued jobs to finish
+  SerialQueue(const SerialQueue&) = delete;
+  SerialQueue& operator=(const SerialQueue&) = delete;
+
+  const std::string& name() const;
+  // Runs `job` on the queue's thread. Copy what the job needs before calling.
+  void async(std::function<void()> job);
+  // Runs `job` on the queue, then `done` with its result on the main thread, skipped when
+  // `owner` has died.
+  template <class R>
+  void async(std::function<R()> job, std::weak_ptr<const void> owner, std::function<void(R)> done);
+  // Jobs queued or running.
+  int pending() const;
+
+  // A queue shared by name (e.g. "processImg", "showPhoto").
+  static SerialQueue& named(const std::string& name);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace platform
+
+#include "platform/foundation/main_loop.h"
+
+template <class R>
+void platform::SerialQueue::async(std::function<R()> job, std::weak_ptr<const void> owner,
+                                  std::function<void(R)> done) {
+  async([job = std::move(job), owner = std::move(owner), done = std::move(done)]() mutable {
+    auto result = std::make_shared<R>(job());
+    MainLoop::main().post(owner, [result, done = std::move(done)]() { done(std::move(*result)); });
+  });
+}

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/foundation/clock.h"
+#include "platform/foundation/crypto.h"
+#include "platform/foundation/dates.h"
+#include "platform/foundation/keychain.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/main_loop.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/regex.h"
+#include "platform/foundation/sandbox.h"
+#include "platform/foundation/serial_queue.h"
+#include "platform/foundation/text.h"
+#include "platform/foundation/user_defaults.h"
+#include "support/harness.h"
+
+using namespace platform;
+
+TEST(MainLoop, TimersFireInOrderOnVirtualTimeAndRespectOwnerAndCancel) {
+  fstest::Harness h;
+  std::vector<std::string> fired;
+  auto owner = std::make_shared<int>(1);
+  auto dead = std::make_shared<int>(2);
+  MainLoop::main().after(2.0, [&] { fired.push_back("b@2"); });
+  MainLoop::main().after(0.5, owner, [&] {
+    fired.push_back("a@0.5");
+    MainLoop::main().after(1.0, [&] { fired.push_back("nested@1.5"); });
+  });
+  MainLoop::main().after(1.0, dead, [&] { fired.push_back("dead"); });
+  auto cancelled = MainLoop::main().after(1.0, [&] { fired.push_back("cancelled"); });
+  dead.reset();
+  cancelled.cancel();
+  const double start = Clock::now();
+
+  h.advance(1.9);
+  EXPECT_EQ(fired, (std::vector<std::string>{"a@0.5", "nested@1.5"}));
+  EXPECT_NEAR(Clock::now() - start, 1.9, 1e-6);
+  h.advance(0.1);
+  EXPECT_EQ(fired.back(), "b@2");
+  EXPECT_FALSE(cancelled.isActive());
+}
+
+TEST(MainLoop, BackgroundQueueHandsResultBackOnMainThread) {
+  fstest::Harness h;
+  SerialQueue q("processImg");
+  bool onMain = false;
+  int result = 0;
+  auto owner = std::make_shared<int>(0);
+  q.async<int>([] { return 42; }, owner, [&](int v) {
+    onMain = MainLoop::main().isMainThread();
+    result = v;
+  });
+  ASSERT_TRUE(h.runUntil([&] { return result != 0; }));
+  EXPECT_TRUE(onMain);
+  EXPECT_EQ(result, 42);
+}
+
+TEST(NotificationCenter, DeliversToLiveObserversAndDropsRemovedOrDeadOnes) {
+  fstest::Harness h;
+  auto& nc = NotificationCenter::defaultCenter();
+  auto a = std::make_shared<int>(0);
+  auto b = std::make_shared<int>(0);
+  int hitsA = 0, hitsB = 0;
+  std::string seen;
+  nc.addObserver(a, "UserWantLogin", [&](const Notification& n) {
+    ++hitsA;
+    if (auto* s = std::any_cast<std::string>(&n.object)) seen = *s;
+  });
+  nc.addObserver(b, "UserWantLogin", [&](const Notification&) { ++hitsB; });
+  nc.post("UserWantLogin", std::string("x"));
+  b.reset();
+  nc.post("UserWantLogin");
+  nc.removeObserver(a.get());
+  nc.post("UserWantLogin");
+  EXPECT_EQ(hitsA, 2);
+  EXPECT_EQ(hitsB, 1);
+  EXPECT_EQ(seen, "x");
+}
+
+TEST(UserDefaults, WritesThroughToAnOwnerOnlyFileThatSurvivesReload) {
+  fstest::Harness h;
+  auto& ud = UserDefaults::standard();
+  ud.setString("UserInfo_realname", "张三");
+  ud.setBool("everLaunched", true);
+  ud.setData("blob", {0, 1, 255});
+  const std::string path = ud.filePath();
+  EXPECT_EQ(path.rfind(h.sandbox(), 0), 0u) << "the store lives in the sandbox";
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600);
+  ud.reload();
+  EXPECT_EQ(ud.stringForKey("UserInfo_realname"), "张三");
+  EXPECT_TRUE(ud.boolForKey("everLaunched"));
+  EXPECT_EQ(ud.dataForKey("blob"), (std::vector<unsigned char>{0, 1, 255}));
+  ud.removeObject("UserInfo_realname");
+  ud.reload();
+  EXPECT_FALSE(ud.hasKey("UserInfo_realname"));
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+}
+
+TEST(Text, Utf16LengthsIndexesAndLocaleFreeNumbers) {
+  EXPECT_EQ(text::length("abc"), 3u);
+  EXPECT_EQ(text::length("天气"), 2u);
+  EXPECT_EQ(text::length("a😀"), 3u);  // a surrogate pair counts two
+  EXPECT_EQ(text::substring("|3|", 1, 1), "3");
+  EXPECT_EQ(text::substring("今天很好", 2), "很好");
+  EXPECT_EQ(text::unitAt("a天", 1), u'天');
+  EXPECT_EQ(text::formatDouble(31.2), "31.200000");
+  EXPECT_EQ(text::formatDouble(-0.5), "-0.500000");
+  EXPECT_EQ(text::formatInt(-12), "-12");
+  struct Case { const char* in; int out; } cases[] = {
+      {"42", 42}, {"  -7x", -7}, {"abc", 0}, {"", 0}, {"99999999999", INT32_MAX}, {"3.9", 3}};
+  for (auto& c : cases) EXPECT_EQ(text::intValue(c.in), c.out) << c.in;
+  EXPECT_DOUBLE_EQ(text::doubleValue(" 116.40"), 116.4);
+  EXPECT_DOUBLE_EQ(text::doubleValue("x"), 0);
+}
+
+TEST(Dates, FormatAndParseInTheDeviceTimeZone) {
+  fstest::Harness h;  // 2026-03-10 09:30 Asia/Shanghai
+  EXPECT_EQ(dates::format("yyyy-MM-dd HH:mm", Clock::now()), "2026-03-10 09:30");
+  EXPECT_EQ(dates::formatUtc("yyyy-MM-dd HH:mm", Clock::now()), "2026-03-10 01:30");
+  auto t = dates::parse("yyyy-MM-dd", "2026-03-10");
+  ASSERT_TRUE(t);
+  EXPECT_DOUBLE_EQ(*t, fstest::kDefaultStart - 9.5 * 3600);
+  EXPECT_FALSE(dates::parse("yyyy-MM-dd", "10/03/2026"));
+}
+
+TEST(Regex, FindsAllMatchesWithUtf16Positions) {
+  auto m = Regex::matches("@[^ ]+", "你好 @张三 and @LI", false);
+  ASSERT_TRUE(m);
+  ASSERT_EQ(m->size(), 2u);
+  EXPECT_EQ((*m)[0].location, 3u);
+  EXPECT_EQ((*m)[0].text, "@张三");
+  EXPECT_EQ((*Regex::matches("abc", "xABCx", true)).size(), 1u);
+  EXPECT_FALSE(Regex::matches("(", "x"));
+}
+
+TEST(Crypto, Md5AndBase64) {
+  EXPECT_EQ(crypto::md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(crypto::md5Hex("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");
+  EXPECT_EQ(crypto::base64Decode(crypto::base64Encode(std::string("\0\xff", 2))), std::string("\0\xff", 2));
+}
+
+TEST(Keychain, RoundTripThroughTheSecretService) {
+  fstest::Harness h;
+  ASSERT_TRUE(Keychain::set("account", "s3cret 密码"));
+  EXPECT_TRUE(Keychain::usingSecretService()) << "the tests run with an unlocked keychain";
+  Keychain::clearMemoryFallback();
+  EXPECT_EQ(Keychain::get("account"), "s3cret 密码");
+  Keychain::remove("account");
+  EXPECT_EQ(Keychain::get("account"), std::nullopt);
+  // Nothing about the secret may land in the sandbox as a plain file.
+  for (auto& e : std::filesystem::recursive_directory_iterator(h.sandbox())) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path());
+    std::string body((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(body.find("s3cret"), std::string::npos) << e.path();
+  }
+}
+
+TEST(Log, MasksSecretsAtEveryDepth) {
+  auto masked = Log::maskSecrets(nlohmann::json::parse(
+      R"({"ret":{"sessionCode":"abc","user":{"password":"pw","name":"n"}},"token":"t","list":[{"Token":1}]})"));
+  EXPECT_EQ(masked["ret"]["sessionCode"], "***");
+  EXPECT_EQ(masked["ret"]["user"]["password"], "***");
+  EXPECT_EQ(masked["ret"]["user"]["name"], "n");
+  EXPECT_EQ(masked["token"], "***");
+  EXPECT_EQ(masked["list"][0]["Token"], "***");
+}

@@ -1,0 +1,122 @@
+#include "support/harness.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/clock.h"
+#include "platform/foundation/dates.h"
+#include "platform/foundation/keychain.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/main_loop.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/resettable.h"
+#include "platform/foundation/sandbox.h"
+#include "platform/foundation/user_defaults.h"
+
+namespace fstest {
+
+namespace {
+std::atomic<int> g_counter{0};
+
+std::string safeName(std::string s) {
+  for (auto& c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+  return s;
+}
+
+std::string currentTestName() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (!info) return "bench";
+  return safeName(std::string(info->test_suite_name()) + "." + info->name());
+}
+}  // namespace
+
+void ensureApplication() {
+  if (QCoreApplication::instance()) return;
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "fieldstaff-tests";
+  static char* argv[] = {name, nullptr};
+  new QGuiApplication(argc, argv);  // lives for the process
+}
+
+std::string Harness::outputDir() {
+  std::string dir = FIELDSTAFF_TEST_OUTPUT_DIR;
+  platform::Sandbox::makeFolders(dir);
+  return dir;
+}
+
+Harness::Harness(double wallStart, const std::string& timeZone) {
+  ensureApplication();
+  const int n = g_counter++;
+  const std::string tag = currentTestName() + "-" + std::to_string(::getpid()) + "-" + std::to_string(n);
+  sandbox_ = outputDir() + "/sandboxes/" + tag;
+  std::error_code ec;
+  std::filesystem::remove_all(sandbox_, ec);
+  platform::Sandbox::setHome(sandbox_);
+  platform::UserDefaults::standard().reload();
+  platform::Keychain::setService("fieldstaff-test-" + tag);
+  platform::Keychain::clearMemoryFallback();
+  platform::dates::setTimeZone(timeZone);
+  platform::Clock::useVirtualTime(wallStart);
+  platform::MainLoop::main().reset();
+  platform::Log::setSink([this](const std::string& line) {
+    log_.push_back(line);
+    if (std::getenv("FIELDSTAFF_TEST_VERBOSE")) fprintf(stderr, "%s\n", line.c_str());
+  });
+}
+
+Harness::~Harness() {
+  pump();
+  platform::Resettable::resetAll();
+  platform::MainLoop::main().reset();
+  platform::NotificationCenter::defaultCenter().reset();
+  platform::Log::setSink(nullptr);
+  platform::Keychain::clearMemoryFallback();
+  platform::Clock::useRealTime();
+  platform::UserDefaults::standard().reload();
+  if (!std::getenv("FIELDSTAFF_KEEP_SANDBOX")) {
+    std::error_code ec;
+    std::filesystem::remove_all(sandbox_, ec);
+  }
+}
+
+void Harness::pump() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  platform::MainLoop::main().runPending();
+}
+
+void Harness::advance(double seconds) {
+  pump();
+  platform::MainLoop::main().advance(seconds);
+  pump();
+}
+
+bool Harness::runUntil(const std::function<bool()>& condition, double realTimeout) {
+  QElapsedTimer timer;
+  timer.start();
+  for (;;) {
+    pump();
+    if (condition()) return true;
+    if (timer.elapsed() > static_cast<qint64>(realTimeout * 1000)) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  }
+}
+
+bool Harness::logContains(const std::string& needle) const {
+  for (const auto& l : log_)
+    if (l.find(needle) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace fstest
