@@ -1,0 +1,61 @@
+#pragma once
+// Geometry in points.
+#include <algorithm>
+
+namespace platform {
+
+struct Point {
+  double x = 0, y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+struct Size {
+  double width = 0, height = 0;
+  bool operator==(const Size&) const = default;
+  bool isEmpty() const { return width <= 0 || height <= 0; }
+};
+
+struct EdgeInsets {
+  double top = 0, left = 0, bottom = 0, right = 0;
+  bool operator==(const EdgeInsets&) const = default;
+};
+
+struct Rect {
+  Point origin;
+  Size size;
+  Rect() = default;
+  Rect(double x, double y, double w, double h) : origin{x, y}, size{w, h} {}
+  Rect(Point o, Size s) : origin(o), size(s) {}
+  bool operator==(const Rect&) const = default;
+
+  double x() const { return origin.x; }
+  double y() const { return origin.y; }
+  double width() const { return size.width; }
+  double height() const { return size.height; }
+  double minX() const { return origin.x; }
+  double minY() const { return origin.y; }
+  double maxX() const { return origin.x + size.width; }
+  double maxY() const { return origin.y + size.height; }
+  double midX() const { return origin.x + size.width / 2; }
+  double midY() const { return origin.y + size.height / 2; }
+  bool isEmpty() const { return size.isEmpty(); }
+  bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
+  Rect offsetBy(double dx, double dy) const { return {origin.x + dx, origin.y + dy, size.width, size.height}; }
+  Rect insetBy(double dx, double dy) const {
+    return {origin.x + dx, origin.y + dy, size.width - 2 * dx, size.height - 2 * dy};
+  }
+  Rect inset(const EdgeInsets& e) const {
+    return {origin.x + e.left, origin.y + e.top, size.width - e.left - e.right, size.height - e.top - e.bottom};
+  }
+  bool intersects(const Rect& o) const {
+    return minX() < o.maxX() && o.minX() < maxX() && minY() < o.maxY() && o.minY() < maxY();
+  }
+  Rect intersection(const Rect& o) const {
+    const double x0 = std::max(minX(), o.minX()), y0 = std::max(minY(), o.minY());
+    const double x1 = std::min(maxX(), o.maxX()), y1 = std::min(maxY(), o.maxY());
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+  }
+};
+
+}  // namespace platform
