@@ -1,0 +1,33 @@
+#pragma once
+// The callback protocol through which every server client reports to its screen. Every
+// method is optional: the default bodies do nothing.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/object.h"
+
+// Records handed over by list calls (each feature's own record type).
+using RecordList = std::vector<std::shared_ptr<platform::Object>>;
+
+class ManagerDelegate {
+ public:
+  virtual ~ManagerDelegate() = default;
+
+  virtual void requestFailed(const std::string& text) {}
+  virtual void requestFailed(const std::string& text, std::int32_t errorCode) {}
+  virtual void finishGetList(const RecordList& list) {}
+  virtual void finishGetDictionary(const nlohmann::json& dictionary) {}
+  virtual void finishGetID(const nlohmann::json& value) {}
+  virtual void finishGetNSString(const std::string& text) {}
+  virtual void getCallBackForDictionary(const nlohmann::json& reply) {}
+  virtual void loginFailed() {}
+  virtual void getCallBackForUser(const nlohmann::json& reply) {}
+  // Nothing on success, the failure text otherwise.
+  virtual void finishRegisterAction(const std::optional<std::string>& text) {}
+  virtual void finishLogoutAction(const std::string& text) {}
+};
