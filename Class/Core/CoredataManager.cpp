@@ -82,6 +82,8 @@ bool CoredataManager::openStore(bool create) {
   if (!create && !LocalFileManager::fileExistAtPath(path)) return false;
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
   bool ok = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) == SQLITE_OK;
+  // Freed space is zeroed, so a password cleared from an old file leaves no trace in it.
+  if (ok) ok = Statement(db_, "PRAGMA secure_delete = ON").step() == SQLITE_ROW;
   if (ok) ok = Statement(db_, kCreateTable).run();
   if (!ok) {
     platform::Log::error("account store unavailable, keeping the account in memory: " +
