@@ -1,12 +1,13 @@
 #pragma once
 // The signed-in user's information and the last known position, kept between runs in the
 // user defaults. One getter and one setter per key; every write goes to disk at once and
-// every getter reads the store (nothing is cached here). A setter given nothing removes
-// the key; a getter of an absent text key gives "".
+// every getter reads the store. A setter given nothing removes the key; a getter of an
+// absent text key gives "".
 //
 // The session code signs every request, so it is a secret: it lives in the keychain under
 // "UserInfo_sessionCode", never in the defaults file (a code found there from an earlier
-// version is moved to the keychain at set-up). Main thread only.
+// version is moved to the keychain at set-up). Being read for every request, it is asked
+// of the keychain once per process and kept in memory beside it. Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
