@@ -80,6 +80,12 @@ Fault Fault::answer(const Reply& reply, const std::string& path, int times) {
   return f;
 }
 
+Fault Fault::passing(int n) const {
+  Fault f = *this;
+  f.after = n;
+  return f;
+}
+
 struct Server::Impl {
   explicit Impl(Options o) : options(std::move(o)), db(options.databasePath) {}
 
@@ -105,6 +111,10 @@ struct Server::Impl {
     for (auto it = faults.begin(); it != faults.end(); ++it) {
       if (!it->path.empty() && it->path != path) continue;
       if (it->times == 0) continue;
+      if (it->after > 0) {
+        --it->after;
+        continue;
+      }
       Fault f = *it;
       if (it->times > 0 && --it->times == 0) faults.erase(it);
       return f;
@@ -382,6 +392,13 @@ void Server::closeSession(const std::string& code) {
 std::size_t Server::sessionCount() const {
   std::lock_guard lock(d_->mutex);
   return d_->sessions.size();
+}
+
+std::vector<Session> Server::sessions() const {
+  std::lock_guard lock(d_->mutex);
+  std::vector<Session> out;
+  for (const auto& code : d_->sessionOrder) out.push_back(d_->sessions.at(code));
+  return out;
 }
 
 std::optional<Session> Server::sessionForSignature(const std::string& data, const std::string& token) const {

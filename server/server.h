@@ -13,8 +13,8 @@
 
 namespace standin {
 
-// A fault hits the next `times` requests to `path` ("" = any path); negative `times`
-// hits until cleared.
+// A fault hits the next `times` requests to `path` ("" = any path) after letting the
+// first `after` of them pass; negative `times` hits until cleared.
 struct Fault {
   enum class Kind {
     Refuse,           // the envelope with `errorcode` and `msg`
@@ -27,6 +27,7 @@ struct Fault {
   Kind kind = Kind::Refuse;
   std::string path;
   int times = 1;
+  int after = 0;
   int errorcode = 3;
   std::string msg;
   Reply reply;
@@ -37,6 +38,8 @@ struct Fault {
   static Fault drop(const std::string& path = "", int times = 1);
   static Fault stall(const std::string& path = "", int times = 1);
   static Fault answer(const Reply& reply, const std::string& path = "", int times = 1);
+  // The same fault, letting the first `n` matching requests pass.
+  Fault passing(int n) const;
 };
 
 class Server {
@@ -79,6 +82,8 @@ class Server {
   std::string openSession(std::int64_t userId, std::int64_t companyId);
   void closeSession(const std::string& code);
   std::size_t sessionCount() const;
+  // The live sessions, oldest first.
+  std::vector<Session> sessions() const;
   // The session whose code makes `token` the signature of `data`.
   std::optional<Session> sessionForSignature(const std::string& data, const std::string& token) const;
 
