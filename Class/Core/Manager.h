@@ -24,6 +24,14 @@
 #include "platform/foundation/object.h"
 #include "platform/net/form_request.h"
 
+// How one call differs from the usual 12-second POST.
+struct ManagerCallOptions {
+  double timeOut = 12.0;
+  std::string minionID;                                // uploads: the caller's tag
+  std::vector<platform::net::FilePart> files;          // uploads: sent multipart
+  platform::net::FormRequest::Handler onFail;          // default: requestWentWrong
+};
+
 class Manager : public platform::Object {
  public:
   using Request = platform::net::FormRequest;
@@ -96,12 +104,7 @@ class Manager : public platform::Object {
   static std::string messageOf(const nlohmann::json& reply, const std::string& fallback);
 
   // ---- Making a call
-  struct CallOptions {
-    double timeOut = kTimeOut;
-    std::string minionID;                          // uploads: the caller's tag
-    std::vector<platform::net::FilePart> files;    // uploads: sent multipart
-    Handler onFail;                                // default: requestWentWrong
-  };
+  using CallOptions = ManagerCallOptions;
   // A listed POST of `params` as "data" with its "token" to noLoginwebAPIURLComposer(path),
   // started with `onFinish`. Nothing is sent (and nothing stays listed) when the JSON text
   // cannot be made.

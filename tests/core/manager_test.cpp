@@ -192,7 +192,7 @@ TEST(ManagerFamilies, ListReplies) {
       answer("refused with msg", R"({"errorcode":3,"msg":"没有权限"})", {"requestFailed:没有权限"}),
       answer("an array", R"([{"name":"a"}])", {"requestFailed:操作失败，请稍后再试"}),
       // The session expired: signed in again, sent again, then the real answer.
-      answer("errorcode 1", R"({"errorcode":1,"msg":"过期"})", {"finishGetList:1"}),
+      answer("errorcode 1", R"({"errorcode":1,"msg":"过期"})", {"finishRegisterAction", "finishGetList:1"}),
   };
   for (auto& r : commonTransportRows({"requestFailed:操作失败，请稍后再试"})) rows.push_back(r);
   std::vector<std::string> firstNames;
@@ -223,7 +223,7 @@ TEST(ManagerFamilies, StatusReplies) {
       answer("refused, empty msg", R"({"errorcode":3,"msg":""})", {"finishGetNSString:操作失败"}),
       answer("refused with msg", R"({"errorcode":3,"msg":"已存在"})", {"finishGetNSString:已存在"}),
       answer("an array", R"([1])", {"finishGetNSString:操作失败，请稍后再试"}),
-      answer("errorcode 1", R"({"errorcode":1})", {"finishGetNSString:操作成功"}),
+      answer("errorcode 1", R"({"errorcode":1})", {"finishRegisterAction", "finishGetNSString:操作成功"}),
   };
   for (auto& r : commonTransportRows({"finishGetNSString:操作失败，请稍后再试"})) rows.push_back(r);
   runTable(h, s, rows, [](Manager& m, RecordingDelegate&) { ASSERT_TRUE(m.sendStatusCall(kListPath, {{"id", "1"}})); });
@@ -241,7 +241,7 @@ TEST(ManagerFamilies, UploadReplies) {
       answer("ret not an object", R"({"errorcode":0,"ret":[1]})", {"requestFailed:数据解析失败", "done:T1"}),
       answer("refused, empty msg", R"({"errorcode":4,"msg":""})", {"requestFailed:操作失败，请稍后再试", "done:T1"}),
       answer("refused with msg", R"({"errorcode":4,"msg":"文件太大"})", {"requestFailed:文件太大", "done:T1"}),
-      answer("errorcode 1", R"({"errorcode":1})", {"upload:T1:99", "done:T1"}),
+      answer("errorcode 1", R"({"errorcode":1})", {"finishRegisterAction", "upload:T1:99", "done:T1"}),
   };
   for (auto& r : commonTransportRows({"requestFailed:数据解析失败", "done:T1"})) rows.push_back(r);
   runTable(h, s, rows, [](Manager& m, RecordingDelegate& d) {
@@ -273,7 +273,7 @@ TEST(ManagerFamilies, DictionaryReplies) {
       answer("refused", R"({"errorcode":5,"msg":""})", {R"(getCallBackForDictionary:{"errorcode":5,"msg":""})"}),
       answer("an array", R"([1,2])", {"getCallBackForDictionary:[1,2]"}),
       answer("errorcode 1", R"({"errorcode":1})",
-             {R"(getCallBackForDictionary:{"errorcode":0,"msg":"","ret":[{"name":"real"}]})"}),
+             {"finishRegisterAction", R"(getCallBackForDictionary:{"errorcode":0,"msg":"","ret":[{"name":"real"}]})"}),
   };
   for (auto& r : commonTransportRows({"getCallBackForDictionary:null"})) rows.push_back(r);
   runTable(h, s, rows, [](Manager& m, RecordingDelegate&) { ASSERT_TRUE(m.sendDictionaryCall(kListPath, {{"id", "1"}})); });

@@ -184,8 +184,9 @@ TEST(Relogin, ExpiredRequestIsSentAgainOnceWithTheSameDataAndANewToken) {
   s->expireSessions();
   Client c;
   c.manager->sendListCall(kPath, {{"userId", Manager::accountUserId()}, {"q", "a+b 中"}}, anyRecord);
-  ASSERT_TRUE(h.runUntil([&] { return !c.delegate->events.empty(); }));
-  EXPECT_EQ(c.delegate->events, std::vector<std::string>{"finishGetList:1"});
+  ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 2; }));
+  // The re-login ends like every sign-in, then the answer of the request sent again.
+  EXPECT_EQ(c.delegate->events, (std::vector<std::string>{"finishRegisterAction", "finishGetList:1"}));
   EXPECT_EQ(s->requestCount(kLogin), 2u);  // signIn's and the re-login
   auto sent = s->requests(kPath);
   ASSERT_EQ(sent.size(), 2u);
@@ -223,15 +224,16 @@ TEST(Relogin, UploadKeepsItsTagThroughTheReplayAndATimedOutReplayGoesAgain) {
   EXPECT_EQ(replay->timeOutSeconds(), 12.0);
   EXPECT_EQ(replay->getFileData().at(0).data, "#!AMR\n");
   h.advance(12);
-  EXPECT_EQ(c.delegate->events, std::vector<std::string>{"requestFailed:网络好像有点问题:3"});
+  EXPECT_EQ(c.delegate->events,
+            (std::vector<std::string>{"finishRegisterAction", "requestFailed:网络好像有点问题:3"}));
   EXPECT_TRUE(done.empty());
   s->releaseStalls();
   // Still listed: the next sign-in of this manager sends it once more.
   ASSERT_EQ(c.manager->minionsArray().size(), 1u);
   c.manager->loginAction();
-  ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 3; }));
-  EXPECT_EQ(c.delegate->events[1], "finishRegisterAction");
-  EXPECT_EQ(c.delegate->events[2], "upload:1773106200:99");
+  ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 4; }));
+  EXPECT_EQ(c.delegate->events[2], "finishRegisterAction");
+  EXPECT_EQ(c.delegate->events[3], "upload:1773106200:99");
   EXPECT_EQ(done, std::vector<std::string>{"1773106200"});
   auto last = s->requests(kPath).back();
   ASSERT_EQ(last.files.size(), 1u);
@@ -255,7 +257,8 @@ TEST(Relogin, RequestsWaitingTogetherShareOneSignIn) {
   const auto logins = s->requestCount(kLogin);
   c.manager->sendListCall(kPath, {{"n", "2"}}, anyRecord);
   c.manager->sendStatusCall(kPath, {{"n", "3"}});
-  ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 4; }));
+  ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 5; }));
+  EXPECT_EQ(c.delegate->count("finishRegisterAction"), 1u);
   EXPECT_EQ(c.delegate->count("finishGetList:1"), 2u);
   EXPECT_EQ(c.delegate->count("finishGetNSString:"), 1u);
   EXPECT_EQ(s->requestCount(kLogin), logins + 1);
@@ -274,13 +277,14 @@ TEST(Relogin, ReplayCancelsTheTransferStillUnderWay) {
   auto slow = c.manager->minionsArray().at(0);
   s->expireSessions();
   c.manager->sendListCall(kPath, {{"n", "fast"}}, anyRecord);
-  ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 2; }));
+  ASSERT_TRUE(h.runUntil([&] { return c.delegate->count("finishGetList") == 2; }));
   EXPECT_TRUE(slow->isCancelled());
   // The stalled first transfer now gets its (expired) answer: nobody is listening.
   const auto logins = s->requestCount(kLogin);
   s->releaseStalls();
   h.runUntil([] { return false; }, 0.3);
-  EXPECT_EQ(c.delegate->events, (std::vector<std::string>{"finishGetList:1", "finishGetList:1"}));
+  EXPECT_EQ(c.delegate->events,
+            (std::vector<std::string>{"finishRegisterAction", "finishGetList:1", "finishGetList:1"}));
   EXPECT_EQ(s->requestCount(kLogin), logins);
 }
 
@@ -298,13 +302,16 @@ TEST(Relogin, TwoExpiriesInARowLoseNothingAndARepeatedRefusalEnds) {
   EXPECT_EQ(s->requestCount(kLogin), 3u);
   EXPECT_EQ(s->requestCount(kPath), 4u);
 
+  EXPECT_EQ(c.delegate->count("finishRegisterAction"), 2u);
+
   // A server that keeps saying "errorcode" 1: one sign-in, one replay, then the failure.
   c.delegate->clear();
   s->addFault(Fault::refuse(1, "会话失效", kPath, -1));
   c.manager->sendListCall(kPath, {{"round", 3}}, anyRecord);
-  ASSERT_TRUE(h.runUntil([&] { return !c.delegate->events.empty(); }));
+  ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 2; }));
   h.runUntil([] { return false; }, 0.3);
-  EXPECT_EQ(c.delegate->events, std::vector<std::string>{"requestFailed:会话失效:1"});
+  EXPECT_EQ(c.delegate->events,
+            (std::vector<std::string>{"finishRegisterAction", "requestFailed:会话失效:1"}));
   EXPECT_EQ(s->requestCount(kLogin), 4u);
   EXPECT_EQ(s->requestCount(kPath), 6u);
   EXPECT_TRUE(c.manager->minionsArray().empty());
@@ -352,8 +359,12 @@ TEST(Registration, SignsInWithoutReplayOrRefusesKeepingTheAccount) {
   addRoute(s);
   fstest::storeAccount("13955556666", "new pw");
   Client c;
-  c.manager->sendListCall(kPath, json::object(), anyRecord);  // waits, unsigned
-  ASSERT_TRUE(h.runUntil([&] { return !c.delegate->events.empty(); }));
+  // A request that timed out waits in the list.
+  s->addFault(Fault::stall(kPath));
+  c.manager->sendListCall(kPath, json::object(), anyRecord);
+  ASSERT_TRUE(h.runUntil([&] { return s->requestCount(kPath) == 1; }));
+  h.advance(12);
+  s->releaseStalls();
   c.delegate->clear();
   // The waiting request must not be sent again by a registration.
   ASSERT_EQ(c.manager->minionsArray().size(), 1u);
