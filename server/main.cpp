@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   int port = 8080;
   standin::Server::Options options;
   options.quiet = false;
+  options.keepAlive = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--host" && i + 1 < argc) host = argv[++i];

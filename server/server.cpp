@@ -261,9 +261,12 @@ Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options)))
     respond(rec, res);
   });
   d_->http.set_tcp_nodelay(true);
-  // One request per connection: an idle kept-alive connection would hold a worker (and
-  // stop()) until it timed out.
-  d_->http.set_keep_alive_max_count(1);
+  if (d_->options.keepAlive) {
+    d_->http.set_keep_alive_max_count(1000);
+    d_->http.set_keep_alive_timeout(1);
+  } else {
+    d_->http.set_keep_alive_max_count(1);
+  }
   // Stalled answers hold a worker each; leave room for the others.
   d_->http.new_task_queue = [] { return new httplib::ThreadPool(32); };
 }

@@ -48,6 +48,9 @@ class Server {
     std::string databasePath = ":memory:";
     bool demo = false;  // seed the demonstration company
     bool quiet = true;  // no line per request on stdout
+    // Keep connections open for further requests. Off by default: an idle kept-alive
+    // connection holds a worker, and stop(), until it times out.
+    bool keepAlive = false;
   };
   Server();
   explicit Server(Options options);
