@@ -186,11 +186,24 @@ std::shared_ptr<PositionSource> PositionSource::makeSystem() { return std::make_
 
 PositionSource::SubscriptionId PositionSource::subscribe(std::weak_ptr<const void> owner, UpdateHandler onUpdate,
                                                          ErrorHandler onError) {
+  prune();
   const SubscriptionId id = nextId_++;
-  subscriptions_.push_back({id, std::move(owner), std::move(onUpdate), std::move(onError)});
+  subscriptions_.push_back({id, owner, std::move(onUpdate), std::move(onError)});
   if (!running_) {
     running_ = true;
     startUpdates();
+  } else if (lastFix_) {
+    // Running for others already: the newcomer gets the position known so far at once,
+    // as it would from a device that has a fix.
+    MainLoop::main().post(owner, [this, id, fix = *lastFix_, self = weak_from_this()] {
+      if (self.expired()) return;
+      for (const auto& s : subscriptions_)
+        if (s.id == id && s.onUpdate) {
+          const auto handler = s.onUpdate;
+          handler(fix);
+          break;
+        }
+    });
   }
   return id;
 }

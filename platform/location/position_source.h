@@ -42,8 +42,9 @@ class PositionSource : public Object {
   // The machine's positioning service; an error on start when the machine has none.
   static std::shared_ptr<PositionSource> makeSystem();
 
-  // Handlers run on the main thread while `owner` (required) lives and until unsubscribe. The first
-  // subscription starts the source, the last one gone stops it.
+  // Handlers run on the main thread while `owner` (required) lives and until unsubscribe.
+  // The first subscription starts the source, the last one gone stops it. Joining a source
+  // that runs already gives the last fix at once (on the main loop).
   SubscriptionId subscribe(std::weak_ptr<const void> owner, UpdateHandler onUpdate, ErrorHandler onError);
   void unsubscribe(SubscriptionId id);
 
