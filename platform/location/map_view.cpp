@@ -251,12 +251,11 @@ void MapView::setFrame(const Rect& frame) {
 // ---- Annotations ----
 
 void MapView::addAnnotation(const std::shared_ptr<PointAnnotation>& annotation) {
-  if (!annotation || std::find(annotations_.begin(), annotations_.end(), annotation) != annotations_.end()) return;
+  if (!annotation || annotations_.contains(annotation)) return;
   AnnotationView view;
   if (auto d = delegate_.lock())
     if (auto v = d->mapViewViewForAnnotation(*this, annotation)) view = *v;
-  annotations_.push_back(annotation);
-  annotationViews_.push_back(view);
+  annotations_.add(annotation, view);
   setNeedsDisplay();
 }
 
@@ -265,10 +264,7 @@ void MapView::addAnnotations(const std::vector<std::shared_ptr<PointAnnotation>>
 }
 
 void MapView::removeAnnotation(const std::shared_ptr<PointAnnotation>& annotation) {
-  auto it = std::find(annotations_.begin(), annotations_.end(), annotation);
-  if (it == annotations_.end()) return;
-  annotationViews_.erase(annotationViews_.begin() + (it - annotations_.begin()));
-  annotations_.erase(it);
+  if (!annotations_.remove(annotation)) return;
   if (selected_ == annotation) selected_.reset();
   setNeedsDisplay();
 }
@@ -280,9 +276,7 @@ void MapView::removeAnnotations(const std::vector<std::shared_ptr<PointAnnotatio
 }
 
 std::optional<AnnotationView> MapView::viewForAnnotation(const std::shared_ptr<PointAnnotation>& annotation) const {
-  auto it = std::find(annotations_.begin(), annotations_.end(), annotation);
-  if (it == annotations_.end()) return std::nullopt;
-  return annotationViews_[static_cast<std::size_t>(it - annotations_.begin())];
+  return annotations_.lookFor(annotation);
 }
 
 Rect MapView::pinRect(const Coordinate& c) const {
@@ -291,14 +285,14 @@ Rect MapView::pinRect(const Coordinate& c) const {
 }
 
 std::shared_ptr<PointAnnotation> MapView::annotationAtPoint(Point point) const {
-  for (auto it = annotations_.rbegin(); it != annotations_.rend(); ++it)
+  const auto& items = annotations_.items;
+  for (auto it = items.rbegin(); it != items.rend(); ++it)
     if (pinRect((*it)->coordinate()).contains(point)) return *it;
   return nullptr;
 }
 
 void MapView::selectAnnotation(const std::shared_ptr<PointAnnotation>& annotation, bool) {
-  if (!annotation || selected_ == annotation) return;
-  if (std::find(annotations_.begin(), annotations_.end(), annotation) == annotations_.end()) return;
+  if (!annotation || selected_ == annotation || !annotations_.contains(annotation)) return;
   selected_ = annotation;
   setNeedsDisplay();
   if (auto d = delegate_.lock()) d->mapViewDidSelectAnnotation(*this, annotation);
@@ -326,11 +320,10 @@ void MapView::tapAt(Point point) {
 // ---- Overlays ----
 
 void MapView::addOverlay(const std::shared_ptr<Polyline>& overlay) {
-  if (!overlay || std::find(overlays_.begin(), overlays_.end(), overlay) != overlays_.end()) return;
+  if (!overlay || overlays_.contains(overlay)) return;
   std::optional<PolylineRenderer> renderer;
   if (auto d = delegate_.lock()) renderer = d->mapViewViewForOverlay(*this, overlay);
-  overlays_.push_back(overlay);
-  renderers_.push_back(renderer);
+  overlays_.add(overlay, renderer);
   setNeedsDisplay();
 }
 
@@ -339,11 +332,7 @@ void MapView::addOverlays(const std::vector<std::shared_ptr<Polyline>>& overlays
 }
 
 void MapView::removeOverlay(const std::shared_ptr<Polyline>& overlay) {
-  auto it = std::find(overlays_.begin(), overlays_.end(), overlay);
-  if (it == overlays_.end()) return;
-  renderers_.erase(renderers_.begin() + (it - overlays_.begin()));
-  overlays_.erase(it);
-  setNeedsDisplay();
+  if (overlays_.remove(overlay)) setNeedsDisplay();
 }
 
 void MapView::removeOverlays(const std::vector<std::shared_ptr<Polyline>>& overlays) {
@@ -352,9 +341,8 @@ void MapView::removeOverlays(const std::vector<std::shared_ptr<Polyline>>& overl
 }
 
 std::optional<PolylineRenderer> MapView::rendererForOverlay(const std::shared_ptr<Polyline>& overlay) const {
-  auto it = std::find(overlays_.begin(), overlays_.end(), overlay);
-  if (it == overlays_.end()) return std::nullopt;
-  return renderers_[static_cast<std::size_t>(it - overlays_.begin())];
+  if (auto look = overlays_.lookFor(overlay)) return *look;
+  return std::nullopt;
 }
 
 // ---- Drawing ----
@@ -378,19 +366,21 @@ void MapView::draw(Painter& painter, const Rect& rect) {
     painter.drawLine({0, y}, {b.width(), y}, kGraticule, 1);
   }
 
-  for (std::size_t i = 0; i < overlays_.size(); ++i) {
-    if (!renderers_[i] || overlays_[i]->coordinates().size() < 2) continue;
+  for (std::size_t i = 0; i < overlays_.items.size(); ++i) {
+    const auto& line = overlays_.items[i]->coordinates();
+    const auto& renderer = overlays_.looks[i];
+    if (!renderer || line.size() < 2) continue;
     std::vector<Point> points;
-    points.reserve(overlays_[i]->coordinates().size());
-    for (const auto& c : overlays_[i]->coordinates()) points.push_back(convertCoordinateToPoint(c));
-    painter.drawPolyline(points, renderers_[i]->strokeColor, renderers_[i]->lineWidth);
+    points.reserve(line.size());
+    for (const auto& c : line) points.push_back(convertCoordinateToPoint(c));
+    painter.drawPolyline(points, renderer->strokeColor, renderer->lineWidth);
   }
 
   const Rect visible = rect.insetBy(-2 * kPinHeight, -2 * kPinHeight);
-  for (std::size_t i = 0; i < annotations_.size(); ++i) {
-    const Point tip = convertCoordinateToPoint(annotations_[i]->coordinate());
+  for (std::size_t i = 0; i < annotations_.items.size(); ++i) {
+    const Point tip = convertCoordinateToPoint(annotations_.items[i]->coordinate());
     if (!visible.contains(tip)) continue;
-    const Color colour = pinColour(annotationViews_[i].pinColor);
+    const Color colour = pinColour(annotations_.looks[i].pinColor);
     const Point head{tip.x, tip.y - kPinHeight + kPinHeadRadius};
     painter.drawLine(head, tip, Color::gray(0.35), 2);
     painter.fillEllipse({head.x - kPinHeadRadius, head.y - kPinHeadRadius, 2 * kPinHeadRadius, 2 * kPinHeadRadius},

@@ -153,7 +153,7 @@ class MapView : public ui::View {
   void addAnnotations(const std::vector<std::shared_ptr<PointAnnotation>>& annotations);
   void removeAnnotation(const std::shared_ptr<PointAnnotation>& annotation);
   void removeAnnotations(const std::vector<std::shared_ptr<PointAnnotation>>& annotations);
-  const std::vector<std::shared_ptr<PointAnnotation>>& annotations() const { return annotations_; }
+  const std::vector<std::shared_ptr<PointAnnotation>>& annotations() const { return annotations_.items; }
   // How an annotation on the map is shown; nothing when it is not on the map.
   std::optional<AnnotationView> viewForAnnotation(const std::shared_ptr<PointAnnotation>& annotation) const;
   // The topmost annotation whose pin covers `point`, if any.
@@ -169,7 +169,7 @@ class MapView : public ui::View {
   void addOverlays(const std::vector<std::shared_ptr<Polyline>>& overlays);
   void removeOverlay(const std::shared_ptr<Polyline>& overlay);
   void removeOverlays(const std::vector<std::shared_ptr<Polyline>>& overlays);
-  const std::vector<std::shared_ptr<Polyline>>& overlays() const { return overlays_; }
+  const std::vector<std::shared_ptr<Polyline>>& overlays() const { return overlays_.items; }
   // How a polyline on the map is drawn; nothing when it is not on the map or not drawn.
   std::optional<PolylineRenderer> rendererForOverlay(const std::shared_ptr<Polyline>& overlay) const;
 
@@ -199,11 +199,38 @@ class MapView : public ui::View {
   Timer regionReport_;
   bool regionReportAnimated_ = false;
 
-  std::vector<std::shared_ptr<PointAnnotation>> annotations_;
-  std::vector<AnnotationView> annotationViews_;  // parallel to annotations_
+  // Items on the map in the order added, each with how it is shown.
+  template <class Item, class Look>
+  struct Layer {
+    std::vector<std::shared_ptr<Item>> items;
+    std::vector<Look> looks;  // parallel to items
+    std::ptrdiff_t indexOf(const std::shared_ptr<Item>& item) const {
+      for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i] == item) return static_cast<std::ptrdiff_t>(i);
+      return -1;
+    }
+    bool contains(const std::shared_ptr<Item>& item) const { return indexOf(item) >= 0; }
+    void add(const std::shared_ptr<Item>& item, Look look) {
+      items.push_back(item);
+      looks.push_back(std::move(look));
+    }
+    bool remove(const std::shared_ptr<Item>& item) {
+      const auto i = indexOf(item);
+      if (i < 0) return false;
+      items.erase(items.begin() + i);
+      looks.erase(looks.begin() + i);
+      return true;
+    }
+    std::optional<Look> lookFor(const std::shared_ptr<Item>& item) const {
+      const auto i = indexOf(item);
+      if (i < 0) return std::nullopt;
+      return looks[static_cast<std::size_t>(i)];
+    }
+  };
+
+  Layer<PointAnnotation, AnnotationView> annotations_;
   std::shared_ptr<PointAnnotation> selected_;  // one at a time
-  std::vector<std::shared_ptr<Polyline>> overlays_;
-  std::vector<std::optional<PolylineRenderer>> renderers_;  // parallel to overlays_
+  Layer<Polyline, std::optional<PolylineRenderer>> overlays_;
 };
 
 }  // namespace platform::location

@@ -192,17 +192,21 @@ PositionSource::SubscriptionId PositionSource::subscribe(std::weak_ptr<const voi
   if (!running_) {
     running_ = true;
     startUpdates();
-  } else if (lastFix_) {
-    // Running for others already: the newcomer gets the position known so far at once,
-    // as it would from a device that has a fix.
-    MainLoop::main().post(owner, [this, id, fix = *lastFix_, self = weak_from_this()] {
+  } else if (lastError_ || lastFix_) {
+    // Running for others already: the newcomer hears at once what the others know, as it
+    // would from a device that has a fix (or has failed to get one).
+    MainLoop::main().post(owner, [this, id, fix = lastFix_, error = lastError_, self = weak_from_this()] {
       if (self.expired()) return;
-      for (const auto& s : subscriptions_)
-        if (s.id == id && s.onUpdate) {
-          const auto handler = s.onUpdate;
-          handler(fix);
-          break;
+      for (const auto& s : subscriptions_) {
+        if (s.id != id) continue;
+        const auto sub = s;  // the handler may unsubscribe
+        if (error) {
+          if (sub.onError) sub.onError(*error);
+        } else if (fix && sub.onUpdate) {
+          sub.onUpdate(*fix);
         }
+        break;
+      }
     });
   }
   return id;
@@ -217,6 +221,7 @@ void PositionSource::prune() {
   std::erase_if(subscriptions_, [](const Subscription& s) { return s.owner.expired(); });
   if (subscriptions_.empty() && running_) {
     running_ = false;
+    lastError_.reset();
     stopUpdates();
   }
 }
@@ -237,6 +242,7 @@ void PositionSource::notify(const Call& call) {
 void PositionSource::report(PositionFix fix) {
   fix.timestamp = Clock::now();
   lastFix_ = fix;
+  lastError_.reset();
   notify([&](const Subscription& s) {
     if (s.onUpdate) s.onUpdate(fix);
   });
@@ -244,6 +250,7 @@ void PositionSource::report(PositionFix fix) {
 
 void PositionSource::reportError(const LocationError& error) {
   Log::error("position: " + error.message);
+  lastError_ = error;
   notify([&](const Subscription& s) {
     if (s.onError) s.onError(error);
   });

@@ -44,7 +44,7 @@ class PositionSource : public Object {
 
   // Handlers run on the main thread while `owner` (required) lives and until unsubscribe.
   // The first subscription starts the source, the last one gone stops it. Joining a source
-  // that runs already gives the last fix at once (on the main loop).
+  // that runs already gives its last fix, or its standing error, at once (on the main loop).
   SubscriptionId subscribe(std::weak_ptr<const void> owner, UpdateHandler onUpdate, ErrorHandler onError);
   void unsubscribe(SubscriptionId id);
 
@@ -76,6 +76,7 @@ class PositionSource : public Object {
   SubscriptionId nextId_ = 1;
   bool running_ = false;
   std::optional<PositionFix> lastFix_;
+  std::optional<LocationError> lastError_;  // the last event, when it was an error
 };
 
 }  // namespace platform::location

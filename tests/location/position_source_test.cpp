@@ -165,6 +165,13 @@ TEST(PositionSource, UnreadableOrFixlessTracksReportAnError) {
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0].code, LocationErrorCode::LocationUnknown);
     EXPECT_FALSE(source->lastFix().has_value());
+    // Joining the failed source while it runs: the same error, not silence.
+    Recorder late;
+    late.follow(*source);
+    h.advance(0);
+    EXPECT_TRUE(late.fixes.empty());
+    EXPECT_EQ(late.errors.size(), 1u);
+    EXPECT_EQ(r.errors.size(), 1u);
   }
 }
 
