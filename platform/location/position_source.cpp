@@ -196,7 +196,8 @@ PositionSource::SubscriptionId PositionSource::subscribe(std::weak_ptr<const voi
     // Running for others already: the newcomer hears at once what the others know, as it
     // would from a device that has a fix (or has failed to get one).
     MainLoop::main().post(owner, [this, id, fix = lastFix_, error = lastError_, self = weak_from_this()] {
-      if (self.expired()) return;
+      const auto alive = self.lock();
+      if (!alive) return;
       for (const auto& s : subscriptions_) {
         if (s.id != id) continue;
         const auto sub = s;  // the handler may unsubscribe
