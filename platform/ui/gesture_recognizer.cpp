@@ -52,7 +52,7 @@ void GestureRecognizer::touchesCancelled(const TouchList&) {
 
 void GestureRecognizer::attachTo(View* v) {
   if (v) {
-    view_ = v->self();
+    view_ = std::static_pointer_cast<View>(v->weak_from_this().lock());
     return;
   }
   view_.reset();
@@ -115,9 +115,6 @@ void TapGestureRecognizer::touchesEnded(const TouchList&) {
   // Wait for the next tap; none in time means no multiple tap.
   timeout_ = MainLoop::main().after(kMultiTapInterval, weakSelf(), [this] {
     if (state() == GestureState::Possible) setState(GestureState::Failed);
-    if (numberOfTouches() == 0) {
-      taps_ = 0;
-    }
   });
 }
 
