@@ -283,18 +283,24 @@ void StyledText::updateLastNode(const std::shared_ptr<StyledNode>& node) {
 
 Size StyledText::sizeForString(const std::string& s) const {
   if (s.empty()) return {};
-  return textFont_.measure(s, maxWidth_, platform::LineBreakMode::WordWrap);
+  if (auto it = measured_.find(s); it != measured_.end()) return it->second;
+  const Size size = textFont_.measure(s, maxWidth_, platform::LineBreakMode::WordWrap);
+  measured_.emplace(s, size);
+  return size;
 }
 
 int StyledText::lineCountOfString(const std::string& s) const {
-  if (s.empty()) return 0;
-  const std::u16string u = text::toUtf16(s);
+  return lineCount(text::toUtf16(s), sizeForString(s));
+}
+
+int StyledText::lineCount(const std::u16string& word, const Size& size) const {
+  if (word.empty()) return 0;
   std::size_t width = 1;
-  codePointAt(u, 0, width);
-  const double first = sizeForString(text::toUtf8(u.substr(0, width))).height;
-  const double all = sizeForString(s).height;
-  if (first <= 0) return all > 0 ? 1 : 0;
-  return static_cast<int>(std::ceil(all / first));
+  codePointAt(word, 0, width);
+  // One character is one line by definition: no need to measure it again.
+  const double first = width == word.size() ? size.height : sizeForString(text::toUtf8(word.substr(0, width))).height;
+  if (first <= 0) return size.height > 0 ? 1 : 0;
+  return static_cast<int>(std::ceil(size.height / first));
 }
 
 double StyledText::getOnLineHeightForString(const std::string& s) const {
@@ -390,7 +396,8 @@ StyledRange StyledText::cutWord(const std::string& word) {
 
 bool StyledText::processWord(const std::string& word) {
   const Size size = sizeForString(word);
-  const int lines = lineCountOfString(word);
+  const std::u16string w = text::toUtf16(word);
+  const int lines = lineCount(w, size);
   double advance = 0, step = 0;
   bool broke = false;
   if (lines < 2) {
@@ -405,7 +412,6 @@ bool StyledText::processWord(const std::string& word) {
     }
   } else {
     const StyledRange last = cutWord(word);
-    const std::u16string w = text::toUtf16(word);
     advance = sizeForString(text::toUtf8(w.substr(last.location, last.length))).width;
     if (startPoint_.x != 0) {
       step = kLineHeight * lines;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/foundation/object.h"
@@ -163,9 +164,15 @@ class StyledText : public platform::Object {
   bool showAtSymbol() const { return showAtSymbol_; }
   void setShowAtSymbol(bool s) { showAtSymbol_ = s; }
   double maxWidth() const { return maxWidth_; }
-  void setMaxWidth(double w) { maxWidth_ = w; }
+  void setMaxWidth(double w) {
+    maxWidth_ = w;
+    measured_.clear();
+  }
   const platform::Font& textFont() const { return textFont_; }
-  void setTextFont(const platform::Font& f) { textFont_ = f; }
+  void setTextFont(const platform::Font& f) {
+    textFont_ = f;
+    measured_.clear();
+  }
 
   // Splits the text into nodes and lays them out.
   void parseText();
@@ -203,6 +210,8 @@ class StyledText : public platform::Object {
  private:
   void flowTextNode(StyledTextNode& node);
   int classOf(char32_t c);
+  // Line count of a word already measured as `size`.
+  int lineCount(const std::u16string& word, const platform::Size& size) const;
 
   std::string rawString_;
   std::optional<NodeList> nodes_;
@@ -217,4 +226,7 @@ class StyledText : public platform::Object {
   bool showAtSymbol_ = true;
   double maxWidth_ = 320.0;
   platform::Font textFont_;
+  // The word flow measures the same short pieces (spaces, common ideographs) over and
+  // over; each layout keeps what it measured for its font and width.
+  mutable std::unordered_map<std::string, platform::Size> measured_;
 };
