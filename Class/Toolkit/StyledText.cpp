@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "Core/Utility.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/text.h"
 #include "platform/graphics/color.h"
@@ -74,7 +75,7 @@ std::string rectText(const Rect& r) {
   return "{" + pointText(r.origin) + ", {" + numberText(r.width()) + ", " + numberText(r.height()) + "}}";
 }
 
-platform::Color textColor() { return platform::Color::white(); }
+platform::Color textColor() { return Utility::colorWithHexString("ffffff"); }
 
 }  // namespace
 
