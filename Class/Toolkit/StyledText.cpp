@@ -120,10 +120,7 @@ void StyledTextNode::drawMe(platform::Painter& painter) const {
     // One line: the break that ends it (kept in the frame's text) draws nothing.
     std::u16string line = text::toUtf16(firstFrame_->strContent());
     while (!line.empty() && isLineBreak(line.back())) line.pop_back();
-    const std::string s = text::toUtf8(line);
-    const Size size = font.measure(s, 0, platform::LineBreakMode::Clip);
-    painter.drawText(s, Rect(firstFrame_->point(), size), font, textColor(), platform::TextAlign::Left,
-                     platform::LineBreakMode::Clip);
+    painter.drawTextAt(text::toUtf8(line), firstFrame_->point(), font, textColor());
   }
   if (secondFrame_) secondFrame_->drawWithFont(painter, font);
 }
