@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Model/CLMessage.h"
+#include "platform/foundation/log.h"
 #include "support/harness.h"
 
 namespace {
@@ -42,6 +43,8 @@ std::shared_ptr<CLMessage> makeRecord(int i) {
 
 void BM_InstructionLayout(benchmark::State& state) {
   fstest::ensureApplication();
+  // Every frame of a layout writes a debug line; the terminal is not what is measured.
+  auto previousSink = platform::Log::setSink([](const std::string&) {});
   std::vector<std::shared_ptr<CLMessage>> records;
   records.reserve(kRecords);
   for (auto _ : state) {
@@ -58,6 +61,7 @@ void BM_InstructionLayout(benchmark::State& state) {
   // Seconds per record (shown with a unit prefix, "u" for microseconds).
   state.counters["per_record"] =
       benchmark::Counter(kRecords, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  platform::Log::setSink(std::move(previousSink));
 }
 
 }  // namespace
