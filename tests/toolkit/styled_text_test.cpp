@@ -172,6 +172,13 @@ TEST(StyledText, GraveAccentTypedByTheUserIsTextNotALineBreak) {
   EXPECT_EQ(ln->secondFrame()->frame().height(), 44);
   EXPECT_EQ(node<StyledButtonNode>(*left, 1)->bounds().origin, (Point{line2, 22}));
   EXPECT_EQ(left->textHeight(), 44);
+  // A character outside the BMP is measured whole, never as two halves.
+  auto emoji = layout("@bob \U0001F600\n\U0001F600!");
+  auto en = node<StyledTextNode>(*emoji, 1);
+  EXPECT_EQ(en->firstFrame()->strContent(), " \U0001F600\n");
+  EXPECT_EQ(en->secondFrame()->strContent(), "\U0001F600!");
+  ASSERT_GT(measure("\U0001F600").width, 0);
+  EXPECT_DOUBLE_EQ(emoji->textWidth(), measure("@bob").width + measure(" ").width + measure("\U0001F600").width);
   EXPECT_EQ(t->examString("`"), 0);
   EXPECT_EQ(t->examString("\n"), 3);
 }
