@@ -1,4 +1,5 @@
 #include "server/routes.h"
+#include "server/instructions.h"
 #include "server/users.h"
 
 namespace standin {
@@ -7,6 +8,7 @@ namespace standin {
 const std::vector<Feature>& features() {
   static const std::vector<Feature> list = {
       users::feature(),
+      instructions::feature(),
   };
   return list;
 }
