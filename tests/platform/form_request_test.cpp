@@ -113,7 +113,7 @@ TEST(FormRequest, FilePartsAlwaysGoMultipart) {
   fstest::ServerFixture s;
   addEcho(s);
   const std::string path = platform::Sandbox::join(platform::Sandbox::tmp(), "picture.jpg");
-  const std::string jpeg("\xff\xd8\xff\xe0 picture \r\n--not-a-boundary\0 end", 40);
+  const std::string jpeg = std::string("\xff\xd8\xff\xe0 picture \r\n--not-a-boundary") + '\0' + " end";
   std::ofstream(path, std::ios::binary) << jpeg;
   Outcome out;
   auto r = makeRequest(s.url(kPath), out);
