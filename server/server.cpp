@@ -29,54 +29,31 @@ const char* kErrorPage =
 
 }  // namespace
 
-Fault Fault::refuse(int errorcode, const std::string& msg, const std::string& path, int times) {
+namespace {
+Fault makeFault(Fault::Kind kind, const std::string& path, int times) {
   Fault f;
-  f.kind = Kind::Refuse;
+  f.kind = kind;
+  f.path = path;
+  f.times = times;
+  return f;
+}
+}  // namespace
+
+Fault Fault::refuse(int errorcode, const std::string& msg, const std::string& path, int times) {
+  Fault f = makeFault(Kind::Refuse, path, times);
   f.errorcode = errorcode;
   f.msg = msg;
-  f.path = path;
-  f.times = times;
   return f;
 }
 
-Fault Fault::serverErrorPage(const std::string& path, int times) {
-  Fault f;
-  f.kind = Kind::ServerErrorPage;
-  f.path = path;
-  f.times = times;
-  return f;
-}
-
-Fault Fault::notJson(const std::string& path, int times) {
-  Fault f;
-  f.kind = Kind::NotJson;
-  f.path = path;
-  f.times = times;
-  return f;
-}
-
-Fault Fault::drop(const std::string& path, int times) {
-  Fault f;
-  f.kind = Kind::Drop;
-  f.path = path;
-  f.times = times;
-  return f;
-}
-
-Fault Fault::stall(const std::string& path, int times) {
-  Fault f;
-  f.kind = Kind::Stall;
-  f.path = path;
-  f.times = times;
-  return f;
-}
+Fault Fault::serverErrorPage(const std::string& path, int times) { return makeFault(Kind::ServerErrorPage, path, times); }
+Fault Fault::notJson(const std::string& path, int times) { return makeFault(Kind::NotJson, path, times); }
+Fault Fault::drop(const std::string& path, int times) { return makeFault(Kind::Drop, path, times); }
+Fault Fault::stall(const std::string& path, int times) { return makeFault(Kind::Stall, path, times); }
 
 Fault Fault::answer(const Reply& reply, const std::string& path, int times) {
-  Fault f;
-  f.kind = Kind::Answer;
+  Fault f = makeFault(Kind::Answer, path, times);
   f.reply = reply;
-  f.path = path;
-  f.times = times;
   return f;
 }
 
