@@ -1,0 +1,117 @@
+#include "Core/LocalFileManager.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "Core/SharedInstance.h"
+#include "platform/foundation/sandbox.h"
+
+namespace fs = std::filesystem;
+using platform::Sandbox;
+
+std::shared_ptr<LocalFileManager> LocalFileManager::manager() {
+  static auto* slot = new SharedInstance<LocalFileManager>();
+  return slot->get([] {
+    auto made = std::shared_ptr<LocalFileManager>(new LocalFileManager());
+    made->setUp();
+    return made;
+  });
+}
+
+void LocalFileManager::setUp() {
+  docPath_ = Sandbox::documents();
+  libPath_ = Sandbox::library();
+  libCachePath_ = Sandbox::caches();
+  libPrivatePath_ = Sandbox::join(libPath_, "Private Document");
+  tempPath_ = Sandbox::join(Sandbox::tmp(), "downloadTMP");
+  thumbnailFolder_ = Sandbox::join(libCachePath_, "thumbnails");
+  audioFolder_ = Sandbox::join(libCachePath_, "audios");
+  shareresourceFolder_ = Sandbox::join(libCachePath_, "shareresource");
+  for (const auto* folder : {&libPrivatePath_, &tempPath_, &thumbnailFolder_, &audioFolder_, &shareresourceFolder_})
+    touchFolder(*folder, true);
+}
+
+void LocalFileManager::touchFolder(const std::string& path, bool secondary) {
+  if (path.empty() || fileExistAtPath(path)) return;
+  if (secondary) {
+    const std::string parent = fs::path(path).parent_path().string();
+    if (!parent.empty() && parent != path) touchFolder(parent, true);
+  }
+  ::mkdir(path.c_str(), 0755);
+}
+
+std::string LocalFileManager::DBPath() const { return Sandbox::join(libPrivatePath_, "db.sql"); }
+
+std::string LocalFileManager::pathForImageFile(const std::string& key) const {
+  return Sandbox::join(thumbnailFolder_, hashName(key));
+}
+
+std::string LocalFileManager::pathForDocPath(const std::string& key) const {
+  return Sandbox::join(docPath_, hashName(key));
+}
+
+std::string LocalFileManager::tempPathForFile(const std::string& fileName) const {
+  return Sandbox::join(tempPath_, safeName(fileName));
+}
+
+std::string LocalFileManager::pathForAudioFile(const std::string& fileName) const {
+  return Sandbox::join(audioFolder_, safeName(fileName));
+}
+
+std::string LocalFileManager::pathForShareresource(const std::string& fileName) const {
+  return Sandbox::join(shareresourceFolder_, safeName(fileName));
+}
+
+void LocalFileManager::moveFileFrom(const std::string& source, const std::string& destination) {
+  if (source.empty() || destination.empty()) return;
+  std::error_code ec;
+  // An existing destination wins: a move never replaces a file already cached.
+  if (fs::exists(fs::symlink_status(destination, ec))) return;
+  fs::rename(source, destination, ec);
+  if (ec == std::errc::cross_device_link) {
+    ec.clear();
+    if (fs::copy_file(source, destination, ec)) fs::remove(source, ec);
+  }
+}
+
+bool LocalFileManager::fileExistAtPath(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::exists(path, ec);
+}
+
+void LocalFileManager::removeFileAtPath(const std::string& path) {
+  if (path.empty()) return;
+  std::error_code ec;
+  fs::remove_all(path, ec);
+}
+
+void LocalFileManager::removeThumbnails() {
+  removeFileAtPath(thumbnailFolder_);
+  touchFolder(thumbnailFolder_, true);
+}
+
+std::uint32_t LocalFileManager::hashValue(const std::string& key) {
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : key) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return h;
+}
+
+std::string LocalFileManager::hashName(const std::string& key) { return std::to_string(hashValue(key)); }
+
+bool LocalFileManager::isSafeFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+std::string LocalFileManager::safeName(const std::string& name) {
+  if (isSafeFileName(name)) return name;
+  std::string out = name;
+  for (char& c : out)
+    if (c == '/' || c == '\\' || c == '\0') c = '_';
+  if (out.empty() || out == "." || out == "..") out = "_" + out;
+  return out;
+}

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "Core/LocalFileManager.h"
+#include "platform/foundation/resettable.h"
+#include "support/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::string& path, const std::string& content) { std::ofstream(path) << content; }
+
+TEST(LocalFileManager, FoldersLieWhereTheyAlwaysHaveAndAreMade) {
+  fstest::Harness h;
+  auto m = LocalFileManager::manager();
+  const std::string home = h.sandbox();
+  EXPECT_EQ(m->docPath(), home + "/Documents");
+  EXPECT_EQ(m->libPath(), home + "/Library");
+  EXPECT_EQ(m->libCachePath(), home + "/Library/Caches");
+  EXPECT_EQ(m->libPrivatePath(), home + "/Library/Private Document");
+  EXPECT_EQ(m->tempPath(), home + "/tmp/downloadTMP");
+  EXPECT_EQ(m->thumbnailFolder(), home + "/Library/Caches/thumbnails");
+  EXPECT_EQ(m->audioFolder(), home + "/Library/Caches/audios");
+  EXPECT_EQ(m->shareresourceFolder(), home + "/Library/Caches/shareresource");
+  for (const auto& folder : {m->libPrivatePath(), m->tempPath(), m->thumbnailFolder(), m->audioFolder(),
+                             m->shareresourceFolder()})
+    EXPECT_TRUE(fs::is_directory(folder)) << folder;
+
+  EXPECT_EQ(m->DBPath(), home + "/Library/Private Document/db.sql");
+  EXPECT_EQ(m->tempPathForFile("a.mp4"), home + "/tmp/downloadTMP/a.mp4");
+  EXPECT_EQ(m->pathForAudioFile("12.amr"), home + "/Library/Caches/audios/12.amr");
+  EXPECT_EQ(m->pathForShareresource("3805062389.pdf"), home + "/Library/Caches/shareresource/3805062389.pdf");
+  EXPECT_EQ(m->pathForImageFile("http://example.com/a.png"), home + "/Library/Caches/thumbnails/3805062389");
+  EXPECT_EQ(m->pathForDocPath("a"), home + "/Documents/3826002220");
+}
+
+// Cached files keep their names between runs, so the hash is pinned.
+TEST(LocalFileManager, HashNamesArePinned) {
+  fstest::Harness h;
+  const std::pair<std::string, std::uint32_t> table[] = {
+      {"", 2166136261u}, {"a", 3826002220u}, {"foobar", 3214735720u}, {"天", 838244159u},
+      {"http://example.com/a.png", 3805062389u}};
+  for (const auto& [key, value] : table) {
+    EXPECT_EQ(LocalFileManager::hashValue(key), value) << key;
+    EXPECT_EQ(LocalFileManager::hashName(key), std::to_string(value)) << key;
+  }
+  const std::string before = LocalFileManager::manager()->pathForImageFile("http://example.com/a.png");
+  platform::Resettable::resetAll();  // a new run
+  EXPECT_EQ(LocalFileManager::manager()->pathForImageFile("http://example.com/a.png"), before);
+}
+
+TEST(LocalFileManager, NamesFromServerDataStayInsideTheirFolder) {
+  fstest::Harness h;
+  auto m = LocalFileManager::manager();
+  const std::pair<std::string, std::string> table[] = {
+      {"12.amr", "12.amr"},        {"..amr", "..amr"},           {"a b.pdf", "a b.pdf"},
+      {"../x", ".._x"},            {"../../etc/passwd", ".._.._etc_passwd"},
+      {"..", "_.."},               {".", "_."},                  {"", "_"},
+      {"/abs", "_abs"},            {"a\\b", "a_b"},              {std::string("a\0b", 3), "a_b"},
+      {"12./..", "12._.."}};
+  for (const auto& [name, safe] : table) {
+    EXPECT_EQ(LocalFileManager::isSafeFileName(name), name == safe) << name;
+    EXPECT_EQ(LocalFileManager::safeName(name), safe) << name;
+    for (const auto& [path, folder] : {std::pair{m->pathForAudioFile(name), m->audioFolder()},
+                                       std::pair{m->pathForShareresource(name), m->shareresourceFolder()},
+                                       std::pair{m->tempPathForFile(name), m->tempPath()}}) {
+      EXPECT_EQ(fs::path(path).lexically_normal().parent_path().string(), folder) << name;
+    }
+  }
+}
+
+TEST(LocalFileManager, TouchFolderMovesAndRemovals) {
+  fstest::Harness h;
+  auto m = LocalFileManager::manager();
+  const std::string base = m->docPath();
+
+  LocalFileManager::touchFolder(base + "/one/two");  // parent missing, no secondary
+  EXPECT_FALSE(LocalFileManager::fileExistAtPath(base + "/one"));
+  LocalFileManager::touchFolder(base + "/one/two", true);
+  EXPECT_TRUE(fs::is_directory(base + "/one/two"));
+
+  const std::string src = m->tempPathForFile("dl.part");
+  const std::string dst = m->pathForShareresource("file.txt");
+  writeFile(src, "new");
+  LocalFileManager::moveFileFrom("", dst);
+  LocalFileManager::moveFileFrom(src, "");
+  EXPECT_TRUE(LocalFileManager::fileExistAtPath(src));
+  EXPECT_FALSE(LocalFileManager::fileExistAtPath(dst));
+
+  writeFile(dst, "cached");
+  LocalFileManager::moveFileFrom(src, dst);  // an existing file is not replaced
+  EXPECT_EQ(readFile(dst), "cached");
+  LocalFileManager::removeFileAtPath(dst);
+  LocalFileManager::moveFileFrom(src, dst);
+  EXPECT_EQ(readFile(dst), "new");
+  EXPECT_FALSE(LocalFileManager::fileExistAtPath(src));
+
+  writeFile(m->pathForImageFile("x"), "img");
+  m->removeThumbnails();
+  EXPECT_TRUE(fs::is_directory(m->thumbnailFolder()));
+  EXPECT_TRUE(fs::is_empty(m->thumbnailFolder()));
+  LocalFileManager::removeFileAtPath(base + "/missing");  // no error
+}
+
+TEST(LocalFileManager, SharedInstanceIsMadeOnceUnderRacingFirstCalls) {
+  fstest::Harness h;
+  for (int round = 0; round < 20; ++round) {
+    platform::Resettable::resetAll();
+    std::shared_ptr<LocalFileManager> seen[4];
+    std::vector<std::thread> threads;
+    for (auto& s : seen) threads.emplace_back([&s] { s = LocalFileManager::manager(); });
+    for (auto& t : threads) t.join();
+    for (const auto& s : seen) EXPECT_EQ(s, seen[0]);
+  }
+}
+
+}  // namespace
