@@ -211,7 +211,10 @@ struct FileDownload::Impl : std::enable_shared_from_this<Impl> {
     QObject::disconnect(readyReadConnection);
     QObject::disconnect(finishedConnection);
     if (reply) {
-      reply->abort();
+      // A reply with an error status is failing inside Qt already and must not be aborted
+      // on top of that; deleting it ends the transfer just the same.
+      const int answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      if (reply->error() == QNetworkReply::NoError && answered < 400) reply->abort();
       reply->deleteLater();
       reply = nullptr;
     }

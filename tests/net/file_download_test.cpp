@@ -1,18 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
 #include <atomic>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
-#include <thread>
 
 #include "platform/foundation/sandbox.h"
 #include "platform/net/file_download.h"
 #include "support/harness.h"
+#include "support/local_http_server.h"
 
 using platform::net::DownloadError;
 using platform::net::FileDownload;
@@ -49,50 +46,6 @@ void writeFile(const std::string& path, const std::string& content) {
 
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
-// A small HTTP server on a free loopback port, answering on its own threads.
-class LocalServer {
- public:
-  LocalServer() {
-    http.set_keep_alive_max_count(1);  // no idle connections to wait for at shutdown
-    port_ = http.bind_to_any_port("127.0.0.1");
-  }
-  ~LocalServer() {
-    release();
-    http.stop();
-    if (thread_.joinable()) thread_.join();
-  }
-  void start() {
-    thread_ = std::thread([this] { http.listen_after_bind(); });
-  }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-  // Handlers that stall wait here until release().
-  void stall() {
-    std::unique_lock lock(mutex_);
-    ++stalled_;
-    cv_.wait(lock, [this] { return released_; });
-  }
-  void release() {
-    std::lock_guard lock(mutex_);
-    released_ = true;
-    cv_.notify_all();
-  }
-  int stalledCount() {
-    std::lock_guard lock(mutex_);
-    return stalled_;
-  }
-
-  httplib::Server http;
-
- private:
-  int port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool released_ = false;
-  int stalled_ = 0;
-};
-
 // What one download reported.
 struct Outcome {
   int finished = 0;
@@ -120,7 +73,7 @@ void watch(FileDownload& d, Outcome& o) {
 class FileDownloadTest : public ::testing::Test {
  protected:
   fstest::Harness h;
-  LocalServer server;
+  fstest::LocalHttpServer server;
   std::string dest = platform::Sandbox::join(platform::Sandbox::caches(), "picture");
   std::string temp = platform::Sandbox::join(platform::Sandbox::tmp(), "picture.part");
 };
