@@ -7,6 +7,7 @@
 #include "platform/foundation/dates.h"
 #include "platform/foundation/text.h"
 #include "platform/graphics/font.h"
+#include "platform/net/form_request.h"
 #include "platform/ui/label.h"
 
 namespace txt = platform::text;
@@ -20,23 +21,9 @@ std::optional<std::string> Utility::stringFromMD5(const std::string& text) {
 
 std::string Utility::md5(const std::string& text) { return platform::crypto::md5Hex(text); }
 
-std::string Utility::encodeURL(const std::string& text) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size() * 3);
-  for (unsigned char c : text) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                            c == '-' || c == '.' || c == '_' || c == '~';
-    if (unreserved) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0x0F]);
-    }
-  }
-  return out;
-}
+// The HTTP client's own escaping, so that the signature and the posted body can never
+// disagree.
+std::string Utility::encodeURL(const std::string& text) { return platform::net::percentEncode(text); }
 
 // ---- Colours
 

@@ -1,0 +1,323 @@
+#include "platform/net/form_request.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <random>
+#include <sstream>
+
+#include "platform/foundation/main_loop.h"
+#include "platform/foundation/resettable.h"
+
+namespace platform::net {
+
+namespace {
+
+constexpr const char* kOctetStream = "application/octet-stream";
+
+bool isUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+// Requests started and not yet delivered or cancelled. Main thread only.
+std::vector<FormRequest*>& inFlight() {
+  static auto* list = new std::vector<FormRequest*>();
+  return *list;
+}
+
+void forget(FormRequest* r) {
+  auto& l = inFlight();
+  l.erase(std::remove(l.begin(), l.end(), r), l.end());
+}
+
+// One access manager for the whole client, on the main thread, made on first use.
+QNetworkAccessManager* sharedAccessManager() {
+  static QNetworkAccessManager* manager = nullptr;
+  if (!manager) {
+    manager = new QNetworkAccessManager();  // lives for the process
+    manager->setCookieJar(nullptr);
+    Resettable::add([] {
+      // Nothing of a finished test may reach the next one.
+      auto copy = inFlight();
+      for (auto* r : copy) {
+        auto alive = r->weak_from_this().lock();
+        if (alive) alive->clearDelegatesAndCancel();
+      }
+      inFlight().clear();
+      if (manager) manager->clearConnectionCache();
+    });
+  }
+  return manager;
+}
+
+std::string randomBoundary() {
+  static std::mt19937_64 rng{std::random_device{}()};
+  static const char digits[] = "0123456789abcdef";
+  std::string b = "----fieldstaff-";
+  for (int i = 0; i < 24; ++i) b += digits[rng() % 16];
+  return b;
+}
+
+// Quotes in a field or file name would end the header's quoted text early.
+std::string quotedName(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '"') out += "%22";
+    else if (c == '\r') out += "%0D";
+    else if (c == '\n') out += "%0A";
+    else out += c;
+  }
+  return out;
+}
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return ss.str();
+}
+
+// Qt's errors that still come with an HTTP answer whose body the caller reads.
+bool isAnswer(QNetworkReply* reply) {
+  if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return false;
+  const int e = reply->error();
+  return e == QNetworkReply::NoError || (e >= 201 && e <= 299) || e == QNetworkReply::ProtocolInvalidOperationError ||
+         (e >= 401 && e <= 499);
+}
+
+}  // namespace
+
+std::string percentEncode(std::string_view bytes) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 3);
+  for (unsigned char c : bytes) {
+    if (isUnreserved(c)) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 0x0F];
+    }
+  }
+  return out;
+}
+
+bool isFetchableURL(const std::string& url) {
+  const QUrl u(QString::fromStdString(url), QUrl::StrictMode);
+  if (!u.isValid() || u.isRelative() || u.host().isEmpty()) return false;
+  const QString scheme = u.scheme().toLower();
+  return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+struct FormRequest::Transfer {
+  QPointer<QNetworkReply> reply;
+  Timer timer;
+};
+
+FormRequest::FormRequest(std::string url) : url_(std::move(url)) {}
+
+std::shared_ptr<FormRequest> FormRequest::requestWithURL(const std::string& url) {
+  return std::shared_ptr<FormRequest>(new FormRequest(url));
+}
+
+FormRequest::~FormRequest() {
+  stopTransfer();
+  forget(this);
+}
+
+void FormRequest::addPostValue(const std::string& key, const std::string& value) {
+  fields_.emplace_back(key, value);
+}
+
+std::optional<std::string> FormRequest::getPostValueforKey(const std::string& key) const {
+  for (const auto& [k, v] : fields_)
+    if (k == key) return v;
+  return std::nullopt;
+}
+
+void FormRequest::addData(const std::string& bytes, const std::string& fileName, const std::string& contentType,
+                          const std::string& key) {
+  files_.push_back(FilePart{key, fileName, contentType.empty() ? kOctetStream : contentType, bytes, {}});
+}
+
+void FormRequest::addFile(const std::string& path, const std::string& fileName, const std::string& contentType,
+                          const std::string& key) {
+  files_.push_back(FilePart{key, fileName, contentType.empty() ? kOctetStream : contentType, {}, path});
+}
+
+void FormRequest::setOwner(std::weak_ptr<const void> owner) {
+  hasOwner_ = true;
+  owner_ = std::move(owner);
+}
+
+std::optional<FormRequest::Body> FormRequest::buildPostBody() const {
+  Body body;
+  if (files_.empty() && format_ == PostFormat::URLEncoded) {
+    body.contentType = "application/x-www-form-urlencoded; charset=utf-8";
+    for (const auto& [k, v] : fields_) {
+      if (!body.bytes.empty()) body.bytes += '&';
+      body.bytes += percentEncode(k);
+      body.bytes += '=';
+      body.bytes += percentEncode(v);
+    }
+    return body;
+  }
+  const std::string boundary = randomBoundary();
+  body.contentType = "multipart/form-data; charset=utf-8; boundary=" + boundary;
+  for (const auto& [k, v] : fields_) {
+    body.bytes += "--" + boundary + "\r\n";
+    body.bytes += "Content-Disposition: form-data; name=\"" + quotedName(k) + "\"\r\n\r\n";
+    body.bytes += v;
+    body.bytes += "\r\n";
+  }
+  for (const auto& f : files_) {
+    std::string content;
+    if (!f.path.empty()) {
+      auto read = readWholeFile(f.path);
+      if (!read) return std::nullopt;
+      content = std::move(*read);
+    } else {
+      content = f.data;
+    }
+    body.bytes += "--" + boundary + "\r\n";
+    body.bytes += "Content-Disposition: form-data; name=\"" + quotedName(f.key) + "\"; filename=\"" +
+                  quotedName(f.fileName) + "\"\r\n";
+    body.bytes += "Content-Type: " + f.contentType + "\r\n\r\n";
+    body.bytes += content;
+    body.bytes += "\r\n";
+  }
+  body.bytes += "--" + boundary + "--\r\n";
+  return body;
+}
+
+void FormRequest::startAsynchronous() {
+  if (state_ != State::Ready) return;
+  state_ = State::Running;
+  keepAlive_ = shared_from_this();
+  inFlight().push_back(this);
+
+  if (!isFetchableURL(url_)) {
+    fail(Failure::InvalidURL, "only http and https addresses are fetched: " + url_);
+    return;
+  }
+  if (!QCoreApplication::instance()) {
+    fail(Failure::ConnectionFailed, "no application event loop");
+    return;
+  }
+  const bool sendsBody = method_ != "GET" && method_ != "HEAD";
+  std::optional<Body> body;
+  if (sendsBody) {
+    body = buildPostBody();
+    if (!body) {
+      fail(Failure::FileUnreadable, "a file part could not be read");
+      return;
+    }
+  }
+
+  QNetworkRequest request{QUrl(QString::fromStdString(url_))};
+  if (body) request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray::fromStdString(body->contentType));
+  // Compressed answers: Qt asks for gzip itself and inflates what comes back.
+  auto* manager = sharedAccessManager();
+  QNetworkReply* reply = nullptr;
+  const QByteArray verb = QByteArray::fromStdString(method_);
+  if (method_ == "GET") reply = manager->get(request);
+  else if (method_ == "HEAD") reply = manager->head(request);
+  else if (method_ == "POST") reply = manager->post(request, QByteArray::fromStdString(body->bytes));
+  else reply = manager->sendCustomRequest(request, verb, QByteArray::fromStdString(body->bytes));
+
+  transfer_ = std::make_unique<Transfer>();
+  transfer_->reply = reply;
+  std::weak_ptr<FormRequest> weak = weak_from_this();
+  QObject::connect(reply, &QNetworkReply::finished, reply, [weak, reply]() {
+    auto self = weak.lock();
+    reply->deleteLater();
+    if (!self || self->state_ != State::Running || !self->transfer_ || self->transfer_->reply != reply) return;
+    self->transfer_->timer.cancel();
+    self->transfer_->reply = nullptr;
+    if (isAnswer(reply)) {
+      self->status_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      self->body_ = reply->readAll().toStdString();
+      MainLoop::main().post(weak, [weak]() {
+        if (auto s = weak.lock()) s->deliver(true);
+      });
+    } else {
+      self->fail(Failure::ConnectionFailed, reply->errorString().toStdString());
+    }
+  });
+  if (timeOut_ > 0) {
+    transfer_->timer = MainLoop::main().after(timeOut_, weak, [weak]() {
+      auto self = weak.lock();
+      if (!self || self->state_ != State::Running) return;
+      self->stopTransfer();
+      self->fail(Failure::TimedOut, "the request timed out");
+    });
+  }
+}
+
+void FormRequest::fail(Failure kind, const std::string& text) {
+  failure_ = kind;
+  errorText_ = text;
+  std::weak_ptr<FormRequest> weak = weak_from_this();
+  MainLoop::main().post(weak, [weak]() {
+    if (auto s = weak.lock()) s->deliver(false);
+  });
+}
+
+void FormRequest::deliver(bool finished) {
+  if (state_ != State::Running) return;
+  state_ = State::Done;
+  forget(this);
+  auto self = std::move(keepAlive_);  // keeps this alive through the handler
+  const bool ownerAlive = !hasOwner_ || !owner_.expired();
+  Handler handler = finished ? onFinish_ : onFail_;
+  if (ownerAlive && handler) handler(self);
+}
+
+void FormRequest::stopTransfer() {
+  if (!transfer_) return;
+  transfer_->timer.cancel();
+  if (QNetworkReply* reply = transfer_->reply) {
+    QObject::disconnect(reply, nullptr, nullptr, nullptr);
+    reply->abort();
+    reply->deleteLater();
+  }
+  transfer_.reset();
+}
+
+void FormRequest::cancel() {
+  if (state_ == State::Done || state_ == State::Cancelled) return;
+  state_ = State::Cancelled;
+  stopTransfer();
+  forget(this);
+  onFinish_ = nullptr;
+  onFail_ = nullptr;
+  auto last = std::move(keepAlive_);  // may be the last reference: released on return
+}
+
+void FormRequest::clearDelegatesAndCancel() {
+  onFinish_ = nullptr;
+  onFail_ = nullptr;
+  hasOwner_ = false;
+  owner_.reset();
+  cancel();
+}
+
+int FormRequest::inFlightCount() { return static_cast<int>(inFlight().size()); }
+
+void FormRequest::closeIdleConnections() {
+  if (QCoreApplication::instance()) sharedAccessManager()->clearConnectionCache();
+}
+
+}  // namespace platform::net

@@ -1,0 +1,14 @@
+#include "server/routes.h"
+#include "server/users.h"
+
+namespace standin {
+
+// Every feature of the server: a new one adds its line here.
+const std::vector<Feature>& features() {
+  static const std::vector<Feature> list = {
+      users::feature(),
+  };
+  return list;
+}
+
+}  // namespace standin

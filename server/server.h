@@ -1,0 +1,98 @@
+#pragma once
+// The stand-in company server: answers the client's operations over HTTP on loopback,
+// with the reply envelope, session codes and the request signature checked as the company
+// server does. It records every request it gets, and tests can switch faults on.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/database.h"
+#include "server/routes.h"
+
+namespace standin {
+
+// A fault hits the next `times` requests to `path` ("" = any path) after letting the
+// first `after` of them pass; negative `times` hits until cleared.
+struct Fault {
+  enum class Kind {
+    Refuse,           // the envelope with `errorcode` and `msg`
+    ServerErrorPage,  // an HTML error page with status 500
+    NotJson,          // status 200, a body that is not JSON
+    Drop,             // the connection closes in the middle of the answer
+    Stall,            // no answer until releaseStalls() or stop(); then the normal answer
+    Answer,           // `reply` as it stands
+  };
+  Kind kind = Kind::Refuse;
+  std::string path;
+  int times = 1;
+  int after = 0;
+  int errorcode = 3;
+  std::string msg;
+  Reply reply;
+
+  static Fault refuse(int errorcode, const std::string& msg, const std::string& path = "", int times = 1);
+  static Fault serverErrorPage(const std::string& path = "", int times = 1);
+  static Fault notJson(const std::string& path = "", int times = 1);
+  static Fault drop(const std::string& path = "", int times = 1);
+  static Fault stall(const std::string& path = "", int times = 1);
+  static Fault answer(const Reply& reply, const std::string& path = "", int times = 1);
+  // The same fault, letting the first `n` matching requests pass.
+  Fault passing(int n) const;
+};
+
+class Server {
+ public:
+  struct Options {
+    std::string databasePath = ":memory:";
+    bool demo = false;  // seed the demonstration company
+    bool quiet = true;  // no line per request on stdout
+    // Keep connections open for further requests. Off by default: an idle kept-alive
+    // connection holds a worker, and stop(), until it times out.
+    bool keepAlive = false;
+  };
+  Server();
+  explicit Server(Options options);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Listens on host:port (port 0: a free port) in a thread of its own. Returns the port,
+  // or -1 when it cannot listen.
+  int start(const std::string& host = "127.0.0.1", int port = 0);
+  void stop();
+  int port() const;
+  // "http://host:port/": the client's base URL.
+  std::string baseURL() const;
+
+  Database& db();
+  RouteRegistry& routes();
+
+  // Every request received, in arrival order.
+  std::vector<RecordedRequest> requests() const;
+  std::vector<RecordedRequest> requests(const std::string& path) const;
+  std::size_t requestCount(const std::string& path = "") const;
+  void clearRecord();
+
+  void addFault(const Fault& fault);
+  void clearFaults();
+  void releaseStalls();
+  // Every session code stops being valid: the next signed request gets "errorcode" 1.
+  void expireSessions();
+
+  // Session codes given at sign-in.
+  std::string openSession(std::int64_t userId, std::int64_t companyId);
+  void closeSession(const std::string& code);
+  std::size_t sessionCount() const;
+  // The live sessions, oldest first.
+  std::vector<Session> sessions() const;
+  // The session whose code makes `token` the signature of `data`.
+  std::optional<Session> sessionForSignature(const std::string& data, const std::string& token) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace standin

@@ -1,0 +1,36 @@
+#pragma once
+// What the company server does to check who is calling: the request signature, session
+// codes and stored passwords. Written independently of the client on purpose, so that a
+// client that escapes or hashes differently is refused here as it would be in production.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace standin {
+
+// RFC 3986 escaping of the posted "data" text as the signature covers it: bytes outside
+// A-Z a-z 0-9 - . _ ~ as "%XX" (upper-case hex).
+std::string escapeForSignature(std::string_view text);
+// Lower-case hex MD5 (OpenSSL).
+std::string md5Hex(std::string_view bytes);
+// The "token" a signed request must carry: MD5 of the escaped "data" followed by the
+// session code.
+std::string signatureFor(std::string_view data, std::string_view sessionCode);
+// Compares in time independent of where the texts differ.
+bool sameSecret(std::string_view a, std::string_view b);
+
+// Random bytes from OpenSSL as lower-case hex.
+std::string randomHex(int bytes);
+
+// Stored password form: "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>".
+std::string hashPassword(const std::string& password);
+bool verifyPassword(const std::string& password, const std::string& stored);
+
+// application/x-www-form-urlencoded body to fields, in order ("+" is a space).
+std::vector<std::pair<std::string, std::string>> parseFormBody(std::string_view body);
+
+// gzip of the bytes (for answers sent compressed).
+std::string gzipCompress(std::string_view bytes);
+
+}  // namespace standin

@@ -1,0 +1,196 @@
+#include "server/users.h"
+
+#include <ctime>
+
+#include "server/server.h"
+#include "server/signing.h"
+
+namespace standin::users {
+
+namespace {
+
+std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS companies (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  add_time INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS departments (
+  id INTEGER PRIMARY KEY,
+  company_id INTEGER NOT NULL REFERENCES companies(id),
+  name TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS users (
+  id INTEGER PRIMARY KEY,
+  company_id INTEGER NOT NULL REFERENCES companies(id),
+  mobile TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL,
+  realname TEXT NOT NULL DEFAULT '',
+  sex INTEGER NOT NULL DEFAULT 1,
+  role_ids TEXT NOT NULL DEFAULT '|3|',
+  dep_id INTEGER NOT NULL DEFAULT 0,
+  sup_user INTEGER NOT NULL DEFAULT 0,
+  position TEXT NOT NULL DEFAULT '',
+  email TEXT NOT NULL DEFAULT '',
+  avatar TEXT NOT NULL DEFAULT '',
+  customer_num INTEGER NOT NULL DEFAULT 0,
+  instruction_num INTEGER NOT NULL DEFAULT 0,
+  report_num INTEGER NOT NULL DEFAULT 0,
+  is_login INTEGER NOT NULL DEFAULT 0,
+  ios_token TEXT NOT NULL DEFAULT '',
+  del INTEGER NOT NULL DEFAULT 0,
+  add_time INTEGER NOT NULL,
+  update_time INTEGER NOT NULL
+);
+)sql";
+
+const char* kMenuAliases[] = {"instruction", "workReport", "myCustomer", "addressList", "shareResource",
+                              "task",        "myStaff",    "staffReport", "setting"};
+
+std::string text(const nlohmann::json& data, const char* key) {
+  if (!data.is_object()) return {};
+  auto it = data.find(key);
+  return it != data.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The reply of a successful sign-in or registration.
+Reply signedIn(Context& ctx, std::int64_t userId, std::int64_t companyId, const std::string& msg) {
+  const std::string code = ctx.server.openSession(userId, companyId);
+  auto entity = userEntity(ctx.db, userId);
+  nlohmann::json ret = {
+      {"sessionCode", code},
+      {"menus", menusFor(entity.value("roleIds", std::string("|3|")))},
+      {"userEntity", entity},
+  };
+  return success(ret, msg);
+}
+
+Reply login(Context& ctx) {
+  const std::string mobile = text(ctx.data, "mobile");
+  const std::string password = text(ctx.data, "password");
+  if (mobile.empty() || password.empty()) return envelope(2, "请输入手机号和密码");
+  auto user = ctx.db.queryOne("SELECT id, company_id, password_hash FROM users WHERE mobile = ? AND del = 0",
+                              {mobile});
+  if (!user || !verifyPassword(password, (*user)["password_hash"].get<std::string>()))
+    return envelope(2, "手机号或密码错误");
+  const auto id = (*user)["id"].get<std::int64_t>();
+  ctx.db.run("UPDATE users SET is_login = 1, ios_token = ? WHERE id = ?", {text(ctx.data, "iosToken"), id});
+  return signedIn(ctx, id, (*user)["company_id"].get<std::int64_t>(), "登录成功");
+}
+
+Reply regist(Context& ctx) {
+  const std::string phone = text(ctx.data, "phone");
+  const std::string password = text(ctx.data, "password");
+  std::string company = text(ctx.data, "companyName");
+  if (phone.empty() || password.empty()) return envelope(3, "请输入手机号和密码");
+  std::lock_guard lock(ctx.db.mutex());
+  if (ctx.db.queryOne("SELECT id FROM users WHERE mobile = ?", {phone})) return envelope(3, "该手机号已注册");
+  if (company.empty()) company = phone;
+  UserSpec spec;
+  spec.mobile = phone;
+  spec.password = password;
+  spec.roleIds = "|1|";
+  spec.companyId = addCompany(ctx.db, company);
+  const auto id = addUser(ctx.db, spec);
+  return signedIn(ctx, id, spec.companyId, "注册成功");
+}
+
+Reply logout(Context& ctx) {
+  ctx.db.run("UPDATE users SET is_login = 0 WHERE id = ?", {ctx.session->userId});
+  ctx.server.closeSession(ctx.session->code);
+  return success(nullptr, "退出成功");
+}
+
+void seedDemo(Database& db) {
+  const auto company = addCompany(db, "演示科技有限公司");
+  const auto sales = addDepartment(db, company, "销售部");
+  const auto market = addDepartment(db, company, "市场部");
+  UserSpec boss{kDemoMobile, kDemoPassword, "王建国", "|1|", company, 0, 0, 1, "总经理", "wang@example.com", ""};
+  const auto bossId = addUser(db, boss);
+  UserSpec manager{"13800000002", kDemoPassword, "李秀英", "|2|", company, sales, bossId, 2, "销售经理",
+                   "li@example.com", ""};
+  const auto managerId = addUser(db, manager);
+  addUser(db, UserSpec{"13800000003", kDemoPassword, "张伟", "|3|", company, sales, managerId, 1, "销售代表",
+                       "zhang@example.com", ""});
+  addUser(db, UserSpec{"13800000004", kDemoPassword, "刘芳", "|3|", company, market, managerId, 2, "市场专员",
+                       "liu@example.com", ""});
+}
+
+}  // namespace
+
+std::int64_t addCompany(Database& db, const std::string& name) {
+  return db.run("INSERT INTO companies (name, add_time) VALUES (?, ?)", {name, now()});
+}
+
+std::int64_t addDepartment(Database& db, std::int64_t companyId, const std::string& name) {
+  return db.run("INSERT INTO departments (company_id, name) VALUES (?, ?)", {companyId, name});
+}
+
+std::int64_t addUser(Database& db, const UserSpec& spec) {
+  std::lock_guard lock(db.mutex());
+  const auto company = spec.companyId ? spec.companyId : addCompany(db, spec.realname.empty() ? spec.mobile : spec.realname);
+  return db.run(
+      "INSERT INTO users (company_id, mobile, password_hash, realname, sex, role_ids, dep_id, sup_user, position, "
+      "email, avatar, add_time, update_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {company, spec.mobile, hashPassword(spec.password), spec.realname, std::int64_t{spec.sex}, spec.roleIds,
+       spec.depId, spec.supUser, spec.position, spec.email, spec.avatar, now(), now()});
+}
+
+nlohmann::json userEntity(Database& db, std::int64_t userId) {
+  auto u = db.queryOne(
+      "SELECT u.*, COALESCE(d.name, '') AS department_name FROM users u "
+      "LEFT JOIN departments d ON d.id = u.dep_id WHERE u.id = ?",
+      {userId});
+  if (!u) return nullptr;
+  const auto& r = *u;
+  return {
+      {"id", r["id"]},
+      {"addTime", r["add_time"]},
+      {"userId", r["id"]},
+      {"updateTime", r["update_time"]},
+      {"del", r["del"]},
+      {"customerNum", r["customer_num"]},
+      {"companyId", r["company_id"]},
+      {"roleIds", r["role_ids"]},
+      {"supUser", r["sup_user"]},
+      {"instructionNum", r["instruction_num"]},
+      {"reportNum", r["report_num"]},
+      {"realname", r["realname"]},
+      {"avatar", r["avatar"]},
+      {"mobile", r["mobile"]},
+      {"isLogin", r["is_login"]},
+      {"depId", r["dep_id"]},
+      {"sex", r["sex"]},
+      {"departmentName", r["department_name"]},
+      {"position", r["position"]},
+      {"email", r["email"]},
+  };
+}
+
+nlohmann::json menusFor(const std::string& roleIds) {
+  const bool staffOnly = roleIds.find('1') == std::string::npos && roleIds.find('2') == std::string::npos;
+  nlohmann::json menus = nlohmann::json::array();
+  for (const char* alias : kMenuAliases) {
+    const std::string a = alias;
+    const bool managersOnly = a == "myStaff" || a == "staffReport";
+    menus.push_back({{"alias", a}, {"isUse", staffOnly && managersOnly ? 0 : 1}});
+  }
+  return menus;
+}
+
+Feature feature() {
+  return Feature{
+      "users",
+      [](Database& db) { db.exec(kSchema); },
+      [](RouteRegistry& r) {
+        r.add("API/spot/user/login.do", Access::Open, login);
+        r.add("API/spot/user/regist.do", Access::Open, regist);
+        r.add("API/spot/user/logout.do", Access::Signed, logout);
+      },
+      seedDemo,
+  };
+}
+
+}  // namespace standin::users

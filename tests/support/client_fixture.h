@@ -1,0 +1,57 @@
+#pragma once
+// Helpers for tests of the server clients: a delegate that records every callback, and a
+// client signed in to the stand-in server.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Core/ManagerDelegate.h"
+#include "platform/foundation/object.h"
+
+namespace fstest {
+
+class Harness;
+class ServerFixture;
+
+// Every ManagerDelegate callback as one line of text, in order ("finishGetList:2",
+// "requestFailed:网络好像有点问题:3", "finishRegisterAction" for nothing, ...).
+class RecordingDelegate : public platform::Object, public ManagerDelegate {
+ public:
+  std::vector<std::string> events;
+  RecordList lastList;
+  nlohmann::json lastReply;
+
+  void requestFailed(const std::string& text) override;
+  void requestFailed(const std::string& text, std::int32_t errorCode) override;
+  void finishGetList(const RecordList& list) override;
+  void finishGetNSString(const std::string& text) override;
+  void getCallBackForDictionary(const nlohmann::json& reply) override;
+  void loginFailed() override;
+  void getCallBackForUser(const nlohmann::json& reply) override;
+  void finishRegisterAction(const std::optional<std::string>& text) override;
+  void finishLogoutAction(const std::string& text) override;
+
+  std::size_t count(const std::string& prefix) const;
+  void clear();
+};
+
+struct SignedIn {
+  std::int64_t userId = 0;
+  std::string mobile;
+  std::string password;
+  std::string sessionCode;  // the code the server gave
+};
+
+// Puts a person on the server, stores the account on the client and signs in with a
+// plain Manager. Fails the test when the sign-in does not succeed.
+SignedIn signIn(Harness& h, ServerFixture& s, const std::string& roleIds = "|3|",
+                const std::string& mobile = "13912345678", const std::string& password = "pass word+1");
+
+// Stores user name and password in the client's current account (as the login screen does).
+void storeAccount(const std::string& mobile, const std::string& password);
+
+}  // namespace fstest

@@ -1,0 +1,61 @@
+#pragma once
+// The stand-in server in-process on a free loopback port, with the client pointed at it
+// (FIELDSTAFF_BASE_URL) for as long as the fixture lives. Make it after the Harness.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/server.h"
+#include "server/users.h"
+
+namespace fstest {
+
+class Harness;
+
+class ServerFixture {
+ public:
+  explicit ServerFixture(bool demo = false);
+  ~ServerFixture();
+  ServerFixture(const ServerFixture&) = delete;
+  ServerFixture& operator=(const ServerFixture&) = delete;
+
+  standin::Server& server() { return *server_; }
+  standin::Server* operator->() { return server_.get(); }
+  const std::string& baseURL() const { return baseURL_; }
+  std::string url(const std::string& path) const { return baseURL_ + path; }
+
+  // A person who can sign in (a company of their own unless one is given).
+  std::int64_t addUser(const std::string& mobile, const std::string& password, const std::string& roleIds = "|3|",
+                       const std::string& realname = "测试员", std::int64_t companyId = 0);
+  // Signs the person in directly on the server and returns the session code.
+  std::string sessionFor(std::int64_t userId);
+
+ private:
+  std::unique_ptr<standin::Server> server_;
+  std::string baseURL_;
+  std::optional<std::string> previousBaseURL_;
+};
+
+// A plain form POST through the client's HTTP layer, waited for with the harness.
+struct Answer {
+  bool answered = false;  // false: transport failure
+  int status = 0;
+  std::string body;
+  nlohmann::json json;  // the body parsed (discarded when not JSON)
+  std::string error;
+};
+struct UploadFile {
+  std::string key, fileName, contentType, bytes;
+};
+Answer postForm(Harness& h, const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields,
+                const std::vector<UploadFile>& files = {});
+
+// The fields of a signed request, as the company server expects them.
+std::vector<std::pair<std::string, std::string>> signedFields(const std::string& data, const std::string& sessionCode);
+
+}  // namespace fstest
