@@ -58,6 +58,13 @@ struct RecordingPainter : Painter {
     texts.push_back(t);
   }
   void drawImage(const Image&, const Rect&) override {}
+  void rotate(double) override {}
+  void clipToRoundedRect(const Rect&, double) override {}
+  void clipToPath(const Path&) override {}
+  void fillPath(const Path&, const Color&) override {}
+  void strokePath(const Path&, const Color&, double) override {}
+  void drawLinearGradient(Point, Point, const Color&, const Color&) override {}
+  void drawTextAt(const std::string& t, Point, const Font&, const Color&) override { texts.push_back(t); }
 
   bool hasEllipseCentredAt(Point p) const {
     for (const auto& e : ellipses)
