@@ -1,3 +1,4 @@
+#include "server/pictures.h"
 #include "server/routes.h"
 #include "server/users.h"
 
@@ -7,6 +8,7 @@ namespace standin {
 const std::vector<Feature>& features() {
   static const std::vector<Feature> list = {
       users::feature(),
+      pictures::feature(),
   };
   return list;
 }

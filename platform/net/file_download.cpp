@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/foundation/main_loop.h"
+#include "platform/net/form_request.h"  // isFetchableURL
 
 namespace platform::net {
 
@@ -87,13 +88,6 @@ bool replaceFile(const std::string& from, const std::string& to, std::string& wh
 }
 
 }  // namespace
-
-bool isFetchableURL(const std::string& url) {
-  const QUrl u(QString::fromStdString(url), QUrl::StrictMode);
-  if (!u.isValid() || u.host().isEmpty()) return false;
-  const QString scheme = u.scheme().toLower();
-  return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
 
 struct FileDownload::Impl : std::enable_shared_from_this<Impl> {
   // Settings.
@@ -405,5 +399,9 @@ bool FileDownload::isRunning() const { return d_->running; }
 int FileDownload::statusCode() const { return d_->status; }
 bool FileDownload::resumed() const { return d_->resumedFlag; }
 int FileDownload::runningCount() { return g_running; }
+
+void FileDownload::closeIdleConnections() {
+  if (QCoreApplication::instance()) accessManager().clearConnectionCache();
+}
 
 }  // namespace platform::net

@@ -76,14 +76,13 @@ class FileDownload {
 
   // Transfers running in this process (tests, benchmarks).
   static int runningCount();
+  // Closes kept-alive connections that no transfer uses (before a server shuts down).
+  static void closeIdleConnections();
 
   struct Impl;
 
  private:
   std::shared_ptr<Impl> d_;
 };
-
-// True for http:// and https:// URLs with a host; nothing else is ever fetched.
-bool isFetchableURL(const std::string& url);
 
 }  // namespace platform::net

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/sandbox.h"
 #include "platform/net/file_download.h"
+#include "platform/net/form_request.h"
 #include "support/harness.h"
 #include "support/local_http_server.h"
 

@@ -15,15 +15,9 @@
 #include "support/picture_host.h"
 
 using platform::NotificationCenter;
+using fstest::pictureRef;
 
 namespace {
-
-std::shared_ptr<PhotoObj> picture(const std::string& poid, const std::string& url) {
-  auto p = std::make_shared<PhotoObj>();
-  p->setPoid(poid);
-  p->setImgURL(url);
-  return p;
-}
 
 std::string cached(const std::string& url) { return LocalFileManager::manager()->pathForImageFile(url); }
 
@@ -85,7 +79,7 @@ TEST_F(PhotoDownloadCenterTest, SevenTransfersAtOnceAndTheRestWaitInOrder) {
     const std::string name = "p" + std::to_string(i) + ".png";
     host.put(name, "picture " + std::to_string(i));
     if (i != 0) host.stall(name);  // the first answers at once, the others hold on
-    pictures.push_back(picture("id" + std::to_string(i), host.url(name)));
+    pictures.push_back(pictureRef("id" + std::to_string(i), host.url(name)));
   }
   for (int i = 0; i < 8; ++i) ask(pictures[i]);
 
@@ -119,7 +113,7 @@ TEST_F(PhotoDownloadCenterTest, LastInFirstDoneQueuesAtTheFront) {
   for (int i = 0; i < 3; ++i) {
     host.put("p" + std::to_string(i), "x");
     host.stall("p" + std::to_string(i));
-    ask(picture("id" + std::to_string(i), host.url("p" + std::to_string(i))));
+    ask(pictureRef("id" + std::to_string(i), host.url("p" + std::to_string(i))));
   }
   ASSERT_EQ(center->standbyMinions().size(), 2u);
   EXPECT_EQ(center->standbyMinions()[0]->mid(), "id2");
@@ -128,10 +122,10 @@ TEST_F(PhotoDownloadCenterTest, LastInFirstDoneQueuesAtTheFront) {
 TEST_F(PhotoDownloadCenterTest, OnePictureAskedForManyTimesIsFetchedOnceAndEveryIdIsAnnounced) {
   host.put("shared.png", "the picture");
   host.put("other.png", "another picture");
-  auto a = picture("A", host.url("shared.png"));
+  auto a = pictureRef("A", host.url("shared.png"));
   // The same address under a second id, and the same id for a different address.
-  auto b = picture("B", host.url("shared.png"));
-  auto a2 = picture("A", host.url("other.png"));
+  auto b = pictureRef("B", host.url("shared.png"));
+  auto a2 = pictureRef("A", host.url("other.png"));
   for (int i = 0; i < 20; ++i) ask(a);
   ask(b);
   ask(a2);
@@ -154,7 +148,7 @@ TEST_F(PhotoDownloadCenterTest, OnePictureAskedForManyTimesIsFetchedOnceAndEvery
 
 TEST_F(PhotoDownloadCenterTest, ErrorAnswersCacheNothingAndALaterGoodAnswerIsCached) {
   host.put("p.png", "the real picture");
-  auto p = picture("P", host.url("p.png"));
+  auto p = pictureRef("P", host.url("p.png"));
   for (int status : {404, 500}) {
     SCOPED_TRACE(status);
     host.answerNext("p.png", status);
@@ -173,7 +167,7 @@ TEST_F(PhotoDownloadCenterTest, ErrorAnswersCacheNothingAndALaterGoodAnswerIsCac
 
 TEST_F(PhotoDownloadCenterTest, ANewerPictureReplacesTheCachedFile) {
   host.put("p.png", "new picture");
-  auto p = picture("P", host.url("p.png"));
+  auto p = pictureRef("P", host.url("p.png"));
   {
     std::ofstream out(cached(p->imgURL()), std::ios::binary);
     out << "unreadable old file";
@@ -188,7 +182,7 @@ TEST_F(PhotoDownloadCenterTest, ADroppedTransferResumes) {
   for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 13 % 251);
   host.put("big.png", body);
   host.dropNext("big.png");
-  auto p = picture("P", host.url("big.png"));
+  auto p = pictureRef("P", host.url("big.png"));
   ask(p);
   ASSERT_TRUE(h.runUntil([&] { return center->minionsDic().empty(); }));
   EXPECT_TRUE(announced.ids.empty());
@@ -204,7 +198,7 @@ TEST_F(PhotoDownloadCenterTest, ADroppedTransferResumes) {
 TEST_F(PhotoDownloadCenterTest, ASilentServerFreesTheSlotAfterSixtySeconds) {
   host.put("p.png", "x");
   host.stall("p.png");
-  auto p = picture("P", host.url("p.png"));
+  auto p = pictureRef("P", host.url("p.png"));
   ask(p);
   ASSERT_TRUE(h.runUntil([&] { return host.stalledCount() == 1; }));
   h.advance(59);
@@ -221,7 +215,7 @@ TEST_F(PhotoDownloadCenterTest, RequestsWithoutAPictureAreIgnored) {
   ask(nullptr);
   EXPECT_TRUE(center->minionsDic().empty());
   // Another prefix is another centre's business.
-  ask(picture("P", host.url("p.png")), "cover");
+  ask(pictureRef("P", host.url("p.png")), "cover");
   EXPECT_TRUE(center->minionsDic().empty());
 }
 
@@ -230,12 +224,12 @@ TEST_F(PhotoDownloadCenterTest, AStoppedOrReleasedCentreAnnouncesNothing) {
   host.put("b.png", "b");
   host.stall("a.png");
   host.stall("b.png");
-  ask(picture("A", host.url("a.png")));
+  ask(pictureRef("A", host.url("a.png")));
   ASSERT_TRUE(h.runUntil([&] { return host.stalledCount() == 1; }));
   center->stop();
   EXPECT_TRUE(center->minionsDic().empty());
   EXPECT_TRUE(center->workingMinions().empty());
-  ask(picture("B", host.url("b.png")));
+  ask(pictureRef("B", host.url("b.png")));
   ASSERT_TRUE(h.runUntil([&] { return host.stalledCount() == 2; }));
   center.reset();
   EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(PhotoDownloadCenter::photoDownloadName("userAvatar")), 0);
