@@ -1,3 +1,4 @@
+#include "server/pictures.h"
 #include "server/routes.h"
 #include "server/instructions.h"
 #include "server/users.h"
@@ -8,7 +9,11 @@ namespace standin {
 const std::vector<Feature>& features() {
   static const std::vector<Feature> list = {
       users::feature(),
+<<<<<<< HEAD
       instructions::feature(),
+=======
+      pictures::feature(),
+>>>>>>> dl
   };
   return list;
 }
