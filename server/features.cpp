@@ -9,11 +9,8 @@ namespace standin {
 const std::vector<Feature>& features() {
   static const std::vector<Feature> list = {
       users::feature(),
-<<<<<<< HEAD
       instructions::feature(),
-=======
       pictures::feature(),
->>>>>>> dl
   };
   return list;
 }
