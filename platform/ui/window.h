@@ -37,8 +37,11 @@ class Window : public View {
   int activeTouchCount() const { return static_cast<int>(touches_.size()); }
 
   std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
+  // Moves the focus to `v` (the current responder resigns first and may refuse).
   bool setFirstResponder(const std::shared_ptr<View>& v);
   void clearFirstResponder() { firstResponder_.reset(); }
+  // The keyboard follows the focus: up while a text input of the key window has it.
+  void firstResponderChanged();
 
   std::shared_ptr<View> hitTest(Point p) override;
 
@@ -63,6 +66,7 @@ class Window : public View {
   std::map<int, ActiveTouch> touches_;
   std::vector<std::shared_ptr<GestureRecognizer>> sequenceRecognizers_;
   std::weak_ptr<View> firstResponder_;
+  bool passingFocus_ = false;  // one responder resigns for another: the keyboard stays
   double lastTapTime_ = -1;
   Point lastTapPoint_;
   int lastTapCount_ = 0;
