@@ -88,6 +88,15 @@ struct KeyboardLog {
   }
 };
 
+// A text view on a plain screen.
+std::shared_ptr<TextView> showTextView(fstest::Harness& h, const Rect& frame) {
+  auto root = std::make_shared<ViewController>();
+  h.showRoot(root);
+  auto tv = std::make_shared<TextView>(frame);
+  root->view()->addSubview(tv);
+  return tv;
+}
+
 }  // namespace
 
 TEST(TextField, TapFocusesTypesAndEndsEditingInTheDelegatesOrder) {
@@ -309,10 +318,7 @@ TEST(Keyboard, ShowsAndHidesWithTheFocusAndTellsItsFrame) {
 
 TEST(TextView, ReturnInsertsALineFeedAndTheCaretMovesByLines) {
   fstest::Harness h;
-  auto root = std::make_shared<ViewController>();
-  h.showRoot(root);
-  auto tv = std::make_shared<TextView>(Rect{20, 80, 200, 120});
-  root->view()->addSubview(tv);
+  auto tv = showTextView(h, {20, 80, 200, 120});
   struct Delegate : TextViewDelegate {
     std::vector<std::string> changes;
     int didChange = 0;
@@ -343,10 +349,7 @@ TEST(TextView, ReturnInsertsALineFeedAndTheCaretMovesByLines) {
 
 TEST(TextView, LongTextWrapsAndScrollsToKeepTheCaretInView) {
   fstest::Harness h;
-  auto root = std::make_shared<ViewController>();
-  h.showRoot(root);
-  auto tv = std::make_shared<TextView>(Rect{20, 80, 200, 60});
-  root->view()->addSubview(tv);
+  auto tv = showTextView(h, {20, 80, 200, 60});
   ASSERT_TRUE(h.tap(tv));
   std::string text;
   for (int i = 0; i < 30; ++i) text += "今天拜访了三家客户 ";
