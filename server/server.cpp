@@ -148,6 +148,7 @@ Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options)))
     if (auto q = req.target.find('?'); q != std::string::npos) rec.query = req.target.substr(q + 1);
     rec.contentType = req.get_header_value("Content-Type");
     rec.acceptEncoding = req.get_header_value("Accept-Encoding");
+    rec.range = req.get_header_value("Range");
     return rec;
   };
 
@@ -193,6 +194,18 @@ Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options)))
     }
     res.status = reply.status;
     for (const auto& [k, v] : reply.headers) res.set_header(k, v);
+    if (reply.cutAfter) {
+      // The headers promise the whole body; the connection closes at the cut.
+      auto body = std::make_shared<std::string>(std::move(reply.body));
+      const std::size_t cut = *reply.cutAfter;
+      res.set_content_provider(body->size(), reply.contentType,
+                               [body, cut](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 if (offset >= cut) return false;
+                                 sink.write(body->data() + offset, std::min(length, cut - offset));
+                                 return true;
+                               });
+      return;
+    }
     // Like the company's web server, longer answers go out compressed to clients that
     // accept it.
     if (reply.body.size() >= kCompressFrom && rec.acceptEncoding.find("gzip") != std::string::npos &&

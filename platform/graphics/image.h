@@ -1,11 +1,12 @@
 #pragma once
-// Images: by name from the resources (".png", "@2x", "-568h@2x", ".svg" tried in that
-// order; SVG rendered at the screen scale), from files and from bytes. A missing image is a
-// null image of size 0, never an error. (Starting contract; the screen platform implements.)
+// Images: by name from the resources (the name as given, then ".png", "@2x", "-568h@2x"
+// and ".svg"; SVG rendered at the screen scale), from files and from bytes. A missing image
+// is a null image of size 0, never an error.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
 
 namespace platform {
@@ -14,21 +15,38 @@ class Image {
  public:
   Image() = default;  // null image
 
+  // From resources/images (cached by name). A name with an extension (".png") also finds
+  // the other forms of its stem.
   static Image named(const std::string& name);
   static Image fromFile(const std::string& path);
   static Image fromData(const std::vector<unsigned char>& bytes);
+  // Forgets every image loaded by name (tests that swap resources).
+  static void clearNamedCache();
 
   bool isNull() const { return !d_; }
-  Size size() const;      // points
+  Size size() const;      // points (0 x 0 for a null image)
   double scale() const;   // pixels per point
+  int pixelWidth() const;
+  int pixelHeight() const;
+  // The colour of one pixel (clear outside the image).
+  Color pixelAt(int x, int y) const;
+
+  // A copy drawn to `size` points at the same scale.
   Image scaledTo(Size size) const;
+  // A copy that stretches only its middle when drawn larger (caps in points).
+  Image resizable(const EdgeInsets& capInsets) const;
+  EdgeInsets capInsets() const;
+
   // JPEG bytes at a quality 0..1; empty for a null image.
   std::vector<unsigned char> jpegData(double quality) const;
+  std::vector<unsigned char> pngData() const;
   bool writePng(const std::string& path) const;
+  bool writeJpeg(const std::string& path, double quality) const;
 
   struct Data;
   explicit Image(std::shared_ptr<const Data> d) : d_(std::move(d)) {}
   const std::shared_ptr<const Data>& data() const { return d_; }
+  bool operator==(const Image& o) const { return d_ == o.d_; }
 
  private:
   std::shared_ptr<const Data> d_;

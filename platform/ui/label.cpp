@@ -1,19 +1,85 @@
 #include "platform/ui/label.h"
 
+#include <cmath>
+
+#include "platform/graphics/painter.h"
+
 namespace platform::ui {
 
-void Label::setText(const std::string& t) { text_ = t; }
-void Label::setFont(const Font& f) { font_ = f; }
-void Label::setTextColor(const Color& c) { textColor_ = c; }
-void Label::setTextAlignment(TextAlignment a) { alignment_ = a; }
-void Label::setNumberOfLines(int n) { numberOfLines_ = n; }
-void Label::setLineBreakMode(LineBreakMode m) { lineBreakMode_ = m; }
+namespace {
+TextAlign toAlign(TextAlignment a) {
+  switch (a) {
+    case TextAlignment::Center: return TextAlign::Center;
+    case TextAlignment::Right: return TextAlign::Right;
+    default: return TextAlign::Left;
+  }
+}
+}  // namespace
 
-Size Label::sizeThatFits(Size size) const {
-  const double maxWidth = numberOfLines_ == 1 ? 0 : size.width;
-  return font_.measure(text_, maxWidth, numberOfLines_ == 1 ? LineBreakMode::Clip : LineBreakMode::WordWrap);
+Label::Label() { setUserInteractionEnabled(false); }
+Label::Label(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
+
+void Label::setText(const std::string& t) {
+  if (text_ == t) return;
+  text_ = t;
+  setNeedsDisplay();
+}
+void Label::setFont(const Font& f) {
+  font_ = f;
+  setNeedsDisplay();
+}
+void Label::setTextColor(const Color& c) {
+  textColor_ = c;
+  setNeedsDisplay();
+}
+void Label::setHighlightedTextColor(const Color& c) {
+  highlightedTextColor_ = c;
+  setNeedsDisplay();
+}
+void Label::setHighlighted(bool h) {
+  highlighted_ = h;
+  setNeedsDisplay();
+}
+void Label::setTextAlignment(TextAlignment a) {
+  alignment_ = a;
+  setNeedsDisplay();
+}
+void Label::setNumberOfLines(int n) {
+  numberOfLines_ = std::max(0, n);
+  setNeedsDisplay();
+}
+void Label::setLineBreakMode(LineBreakMode m) {
+  lineBreakMode_ = m;
+  setNeedsDisplay();
+}
+void Label::setEnabled(bool e) {
+  enabled_ = e;
+  setNeedsDisplay();
 }
 
-void Label::draw(Painter&, const Rect&) {}
+Rect Label::textRectForBounds(const Rect& b) const {
+  if (text_.empty()) return {b.x(), b.midY(), 0, 0};
+  double maxHeight = b.height();
+  if (numberOfLines_ > 0) {
+    const double linesHeight = numberOfLines_ * font_.lineHeight();
+    maxHeight = maxHeight > 0 ? std::min(maxHeight, linesHeight) : linesHeight;
+  }
+  const Size s = font_.measure(text_, Size{b.width(), maxHeight}, lineBreakMode_);
+  return {b.x(), b.y() + std::floor((b.height() - s.height) / 2), b.width(), s.height};
+}
+
+Size Label::sizeThatFits(Size size) const {
+  if (text_.empty()) return {0, 0};
+  if (numberOfLines_ == 1) return font_.measure(text_, 0, LineBreakMode::Clip);
+  const double maxHeight = numberOfLines_ > 0 ? numberOfLines_ * font_.lineHeight() : 0;
+  return font_.measure(text_, Size{size.width, maxHeight}, lineBreakMode_);
+}
+
+void Label::draw(Painter& painter, const Rect&) {
+  if (text_.empty()) return;
+  Color c = highlighted_ && !highlightedTextColor_.isClear() ? highlightedTextColor_ : textColor_;
+  if (!enabled_) c = c.withAlpha(c.a * 0.45);
+  painter.drawText(text_, textRectForBounds(bounds()), font_, c, toAlign(alignment_), lineBreakMode_);
+}
 
 }  // namespace platform::ui

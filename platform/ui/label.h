@@ -1,5 +1,6 @@
 #pragma once
-// A text label. (Starting contract; the screen platform adds drawing and layout details.)
+// A text label: one font and colour, aligned, wrapped or truncated by its line-break mode,
+// centred vertically in its bounds.
 #include <string>
 
 #include "platform/graphics/font.h"
@@ -11,7 +12,8 @@ enum class TextAlignment { Left, Center, Right };
 
 class Label : public View {
  public:
-  using View::View;
+  Label();
+  explicit Label(const Rect& frame);
 
   const std::string& text() const { return text_; }
   void setText(const std::string& t);
@@ -19,13 +21,22 @@ class Label : public View {
   void setFont(const Font& f);
   const Color& textColor() const { return textColor_; }
   void setTextColor(const Color& c);
+  const Color& highlightedTextColor() const { return highlightedTextColor_; }
+  void setHighlightedTextColor(const Color& c);
+  bool isHighlighted() const { return highlighted_; }
+  void setHighlighted(bool h);
   TextAlignment textAlignment() const { return alignment_; }
   void setTextAlignment(TextAlignment a);
+  // 0 = as many lines as the bounds hold.
   int numberOfLines() const { return numberOfLines_; }
   void setNumberOfLines(int n);
   LineBreakMode lineBreakMode() const { return lineBreakMode_; }
   void setLineBreakMode(LineBreakMode m);
+  bool isEnabled() const { return enabled_; }
+  void setEnabled(bool e);
 
+  // Where the text goes inside `bounds` (centred vertically).
+  Rect textRectForBounds(const Rect& bounds) const;
   Size sizeThatFits(Size size) const override;
   void draw(Painter& painter, const Rect& rect) override;
 
@@ -33,9 +44,12 @@ class Label : public View {
   std::string text_;
   Font font_ = Font::systemFont(17);
   Color textColor_ = Color::black();
+  Color highlightedTextColor_ = Color::clear();
+  bool highlighted_ = false;
   TextAlignment alignment_ = TextAlignment::Left;
   int numberOfLines_ = 1;
   LineBreakMode lineBreakMode_ = LineBreakMode::TruncateTail;
+  bool enabled_ = true;
 };
 
 }  // namespace platform::ui

@@ -1,66 +1,433 @@
 #include "platform/ui/view.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/main_loop.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/window.h"
 
 namespace platform::ui {
 
-View::~View() = default;
+namespace {
+std::uint64_t g_displayGeneration = 1;
+
+// Shares a size change among the flexible parts of one axis in proportion to their sizes.
+void resizeAxis(double& origin, double& length, double oldParent, double newParent, bool flexLead, bool flexSize,
+                bool flexTrail) {
+  const double delta = newParent - oldParent;
+  if (delta == 0 || !(flexLead || flexSize || flexTrail)) return;
+  const double lead = origin, trail = oldParent - origin - length;
+  double total = (flexLead ? lead : 0) + (flexSize ? length : 0) + (flexTrail ? trail : 0);
+  const int parts = (flexLead ? 1 : 0) + (flexSize ? 1 : 0) + (flexTrail ? 1 : 0);
+  auto share = [&](bool flex, double part) {
+    if (!flex) return 0.0;
+    return total > 0 ? delta * part / total : delta / parts;
+  };
+  const double dLead = share(flexLead, lead), dSize = share(flexSize, length);
+  origin += dLead;
+  length = std::max(0.0, length + dSize);
+}
+}  // namespace
+
+std::uint64_t displayGeneration() { return g_displayGeneration; }
+void markDisplayChanged() { ++g_displayGeneration; }
+
+Rect placeContent(ContentMode mode, Size content, const Rect& b) {
+  if (content.width <= 0 || content.height <= 0) return b;
+  const double w = content.width, h = content.height;
+  switch (mode) {
+    case ContentMode::ScaleToFill:
+    case ContentMode::Redraw:
+      return b;
+    case ContentMode::ScaleAspectFit:
+    case ContentMode::ScaleAspectFill: {
+      const double sx = b.width() / w, sy = b.height() / h;
+      const double s = mode == ContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+      return {b.midX() - w * s / 2, b.midY() - h * s / 2, w * s, h * s};
+    }
+    case ContentMode::Center: return {b.midX() - w / 2, b.midY() - h / 2, w, h};
+    case ContentMode::Top: return {b.midX() - w / 2, b.minY(), w, h};
+    case ContentMode::Bottom: return {b.midX() - w / 2, b.maxY() - h, w, h};
+    case ContentMode::Left: return {b.minX(), b.midY() - h / 2, w, h};
+    case ContentMode::Right: return {b.maxX() - w, b.midY() - h / 2, w, h};
+    case ContentMode::TopLeft: return {b.minX(), b.minY(), w, h};
+    case ContentMode::TopRight: return {b.maxX() - w, b.minY(), w, h};
+    case ContentMode::BottomLeft: return {b.minX(), b.maxY() - h, w, h};
+    case ContentMode::BottomRight: return {b.maxX() - w, b.maxY() - h, w, h};
+  }
+  return b;
+}
+
+Point Touch::locationInView(const View* view) const {
+  return view ? view->convertPointFrom(location_, nullptr) : location_;
+}
+
+Point Touch::previousLocationInView(const View* view) const {
+  return view ? view->convertPointFrom(previous_, nullptr) : previous_;
+}
+
+View::~View() {
+  for (auto& g : gestures_) g->attachTo(nullptr);
+}
 
 void View::setFrame(const Rect& frame) {
   if (frame_ == frame) return;
-  const bool resized = frame_.size != frame.size;
+  const Size oldSize = frame_.size;
   frame_ = frame;
-  if (resized) setNeedsLayout();
+  markDisplayChanged();
+  if (oldSize != frame.size) {
+    autoresize(oldSize);
+    setNeedsLayout();
+  }
+}
+
+void View::setBounds(const Rect& bounds) {
+  const bool moved = boundsOrigin_ != bounds.origin;
+  boundsOrigin_ = bounds.origin;
+  if (bounds.size != frame_.size) {
+    const Point c = center();
+    setFrame({c.x - bounds.width() / 2, c.y - bounds.height() / 2, bounds.width(), bounds.height()});
+  } else if (moved) {
+    markDisplayChanged();
+  }
 }
 
 void View::setCenter(Point c) {
   setFrame({c.x - frame_.size.width / 2, c.y - frame_.size.height / 2, frame_.size.width, frame_.size.height});
 }
 
-void View::setHidden(bool h) { hidden_ = h; }
-void View::setAlpha(double a) { alpha_ = std::clamp(a, 0.0, 1.0); }
-void View::setBackgroundColor(const Color& c) { backgroundColor_ = c; }
+void View::setHidden(bool h) {
+  if (hidden_ == h) return;
+  hidden_ = h;
+  markDisplayChanged();
+}
 
-void View::addSubview(const std::shared_ptr<View>& v) { insertSubview(v, subviews_.size()); }
+void View::setAlpha(double a) {
+  a = std::clamp(a, 0.0, 1.0);
+  if (alpha_ == a) return;
+  alpha_ = a;
+  markDisplayChanged();
+}
+
+void View::setBackgroundColor(const Color& c) {
+  backgroundColor_ = c;
+  markDisplayChanged();
+}
+
+void View::setCornerRadius(double r) {
+  cornerRadius_ = std::max(0.0, r);
+  markDisplayChanged();
+}
+
+void View::setBorderWidth(double w) {
+  borderWidth_ = std::max(0.0, w);
+  markDisplayChanged();
+}
+
+void View::setBorderColor(const Color& c) {
+  borderColor_ = c;
+  markDisplayChanged();
+}
+
+void View::setClipsToBounds(bool c) {
+  clipsToBounds_ = c;
+  markDisplayChanged();
+}
+
+void View::setContentMode(ContentMode m) {
+  contentMode_ = m;
+  markDisplayChanged();
+}
+
+void View::autoresize(Size oldSize) {
+  if (!autoresizesSubviews_) return;
+  for (auto& s : std::vector<std::shared_ptr<View>>(subviews_)) {
+    const unsigned m = s->autoresizingMask_;
+    if (m == Autoresizing::None) continue;
+    Rect f = s->frame_;
+    resizeAxis(f.origin.x, f.size.width, oldSize.width, frame_.size.width, m & Autoresizing::FlexibleLeftMargin,
+               m & Autoresizing::FlexibleWidth, m & Autoresizing::FlexibleRightMargin);
+    resizeAxis(f.origin.y, f.size.height, oldSize.height, frame_.size.height, m & Autoresizing::FlexibleTopMargin,
+               m & Autoresizing::FlexibleHeight, m & Autoresizing::FlexibleBottomMargin);
+    s->setFrame(f);
+  }
+}
+
+void View::addSubview(const std::shared_ptr<View>& v) {
+  if (v && v->superview_.lock().get() == this) {
+    bringSubviewToFront(v);
+    return;
+  }
+  insertSubview(v, subviews_.size());
+}
 
 void View::insertSubview(const std::shared_ptr<View>& v, std::size_t index) {
-  if (!v || v.get() == this) return;
+  if (!v || v.get() == this || isDescendantOfView(v.get())) return;
   auto keep = v;  // the view may be our own child already
-  keep->removeFromSuperview();
+  const auto oldWindow = keep->window();
+  if (auto old = keep->superview_.lock()) {
+    old->willRemoveSubview(keep);
+    std::erase(old->subviews_, keep);
+    keep->superview_.reset();
+  }
   index = std::min(index, subviews_.size());
   subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), keep);
-  keep->superview_ = std::static_pointer_cast<View>(shared_from_this());
+  keep->superview_ = self();
+  markDisplayChanged();
+  keep->markSubtreeForLayout();
+  setNeedsLayout();
   keep->didMoveToSuperview();
+  didAddSubview(keep);
+  if (keep->window() != oldWindow) keep->notifyWindowChange();
+}
+
+void View::insertSubviewBelow(const std::shared_ptr<View>& v, const std::shared_ptr<View>& sibling) {
+  auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
+  if (it == subviews_.end()) return addSubview(v);
+  std::size_t index = static_cast<std::size_t>(it - subviews_.begin());
+  if (v && v->superview_.lock().get() == this) {
+    auto pos = std::find(subviews_.begin(), subviews_.end(), v);
+    if (static_cast<std::size_t>(pos - subviews_.begin()) < index) --index;
+  }
+  insertSubview(v, index);
+}
+
+void View::insertSubviewAbove(const std::shared_ptr<View>& v, const std::shared_ptr<View>& sibling) {
+  auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
+  if (it == subviews_.end()) return addSubview(v);
+  std::size_t index = static_cast<std::size_t>(it - subviews_.begin()) + 1;
+  if (v && v->superview_.lock().get() == this) {
+    auto pos = std::find(subviews_.begin(), subviews_.end(), v);
+    if (static_cast<std::size_t>(pos - subviews_.begin()) < index) --index;
+  }
+  insertSubview(v, index);
 }
 
 void View::removeFromSuperview() {
   auto parent = superview_.lock();
   if (!parent) return;
-  auto self = std::static_pointer_cast<View>(shared_from_this());
-  std::erase(parent->subviews_, self);
+  auto keep = self();
+  const bool hadWindow = window() != nullptr;
+  if (hadWindow) endEditing(true);
+  parent->willRemoveSubview(keep);
+  std::erase(parent->subviews_, keep);
   superview_.reset();
+  markDisplayChanged();
   didMoveToSuperview();
+  if (hadWindow) notifyWindowChange();
 }
 
 void View::bringSubviewToFront(const std::shared_ptr<View>& v) {
   auto it = std::find(subviews_.begin(), subviews_.end(), v);
   if (it == subviews_.end()) return;
   std::rotate(it, it + 1, subviews_.end());
+  markDisplayChanged();
+}
+
+void View::sendSubviewToBack(const std::shared_ptr<View>& v) {
+  auto it = std::find(subviews_.begin(), subviews_.end(), v);
+  if (it == subviews_.end()) return;
+  std::rotate(subviews_.begin(), it, it + 1);
+  markDisplayChanged();
+}
+
+std::shared_ptr<Window> View::window() const {
+  const View* v = this;
+  std::shared_ptr<View> hold;
+  while (auto parent = v->superview_.lock()) {
+    hold = parent;
+    v = hold.get();
+  }
+  if (auto* w = dynamic_cast<const Window*>(v)) {
+    return std::static_pointer_cast<Window>(const_cast<Window*>(w)->shared_from_this());
+  }
+  return nullptr;
+}
+
+bool View::isDescendantOfView(const View* v) const {
+  if (!v) return false;
+  const View* cur = this;
+  std::shared_ptr<View> hold;
+  for (;;) {
+    if (cur == v) return true;
+    hold = cur->superview_.lock();
+    if (!hold) return false;
+    cur = hold.get();
+  }
 }
 
 std::shared_ptr<View> View::viewWithTag(int tag) {
-  if (tag_ == tag) return std::static_pointer_cast<View>(shared_from_this());
+  if (tag_ == tag) return self();
   for (auto& s : subviews_)
     if (auto found = s->viewWithTag(tag)) return found;
   return nullptr;
 }
 
-void View::setNeedsLayout() {}
-void View::setNeedsDisplay() {}
+void View::notifyWindowChange() {
+  didMoveToWindow();
+  for (auto& s : std::vector<std::shared_ptr<View>>(subviews_)) s->notifyWindowChange();
+}
+
+// --- coordinates ---
+
+namespace {
+// The offset that takes a point from `v`'s coordinates to the window's (the root's).
+Point originInRoot(const View* v) {
+  Point o{0, 0};
+  const View* cur = v;
+  std::shared_ptr<View> hold;
+  for (;;) {
+    auto parent = cur->superview();
+    if (!parent) break;
+    o.x += cur->frame().x() - parent->bounds().x();
+    o.y += cur->frame().y() - parent->bounds().y();
+    hold = parent;
+    cur = hold.get();
+  }
+  // The root's own bounds origin shifts its content too.
+  o.x -= cur->bounds().x();
+  o.y -= cur->bounds().y();
+  return o;
+}
+}  // namespace
+
+Point View::convertPoint(Point p, const View* to) const {
+  const Point a = originInRoot(this);
+  const Point inRoot{p.x + a.x, p.y + a.y};
+  if (!to) return inRoot;
+  const Point b = originInRoot(to);
+  return {inRoot.x - b.x, inRoot.y - b.y};
+}
+
+Point View::convertPointFrom(Point p, const View* from) const {
+  if (from) return from->convertPoint(p, this);
+  const Point a = originInRoot(this);
+  return {p.x - a.x, p.y - a.y};
+}
+
+Rect View::convertRect(const Rect& r, const View* to) const { return {convertPoint(r.origin, to), r.size}; }
+Rect View::convertRectFrom(const Rect& r, const View* from) const { return {convertPointFrom(r.origin, from), r.size}; }
+
+// --- touches ---
+
+bool View::pointInside(Point p) const { return bounds().contains(p); }
+
+std::shared_ptr<View> View::hitTest(Point p) {
+  if (hidden_ || !userInteractionEnabled_ || alpha_ < 0.01) return nullptr;
+  if (!pointInside(p)) return nullptr;
+  for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
+    const auto& s = *it;
+    const Point q{p.x - s->frame_.x() + s->boundsOrigin_.x, p.y - s->frame_.y() + s->boundsOrigin_.y};
+    if (auto hit = s->hitTest(q)) return hit;
+  }
+  return self();
+}
+
+void View::touchesBegan(const TouchList& touches) {
+  if (auto s = superview()) s->touchesBegan(touches);
+}
+void View::touchesMoved(const TouchList& touches) {
+  if (auto s = superview()) s->touchesMoved(touches);
+}
+void View::touchesEnded(const TouchList& touches) {
+  if (auto s = superview()) s->touchesEnded(touches);
+}
+void View::touchesCancelled(const TouchList& touches) {
+  if (auto s = superview()) s->touchesCancelled(touches);
+}
+
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g) {
+  if (!g || std::find(gestures_.begin(), gestures_.end(), g) != gestures_.end()) return;
+  if (auto old = g->view()) old->removeGestureRecognizer(g);
+  gestures_.push_back(g);
+  g->attachTo(this);
+}
+
+void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g) {
+  auto it = std::find(gestures_.begin(), gestures_.end(), g);
+  if (it == gestures_.end()) return;
+  auto keep = *it;
+  gestures_.erase(it);
+  keep->attachTo(nullptr);
+}
+
+// --- first responder ---
+
+bool View::becomeFirstResponder() {
+  if (!canBecomeFirstResponder()) return false;
+  auto w = window();
+  if (!w) return false;
+  return w->setFirstResponder(self());
+}
+
+bool View::resignFirstResponder() {
+  auto w = window();
+  if (w && w->firstResponder().get() == this) w->clearFirstResponder();
+  return true;
+}
+
+bool View::isFirstResponder() const {
+  auto w = window();
+  return w && w->firstResponder().get() == this;
+}
+
+bool View::endEditing(bool) {
+  auto w = window();
+  if (!w) return false;
+  auto fr = w->firstResponder();
+  if (!fr || !fr->isDescendantOfView(this)) return false;
+  return fr->resignFirstResponder();
+}
+
+// --- layout and display ---
+
+void View::markSubtreeForLayout() {
+  needsLayout_ = true;
+  subtreeNeedsLayout_ = true;
+  for (auto& s : subviews_) s->markSubtreeForLayout();
+}
+
+void View::setNeedsLayout() {
+  needsLayout_ = true;
+  View* cur = this;
+  std::shared_ptr<View> hold;
+  while (cur && !cur->subtreeNeedsLayout_) {
+    cur->subtreeNeedsLayout_ = true;
+    hold = cur->superview_.lock();
+    cur = hold.get();
+  }
+  markDisplayChanged();
+}
+
+void View::layoutIfNeeded() {
+  if (!needsLayout_ && !subtreeNeedsLayout_) return;
+  auto keep = self();
+  subtreeNeedsLayout_ = false;
+  if (needsLayout_) {
+    needsLayout_ = false;
+    layoutSubviews();
+  }
+  for (auto& s : std::vector<std::shared_ptr<View>>(subviews_)) s->layoutIfNeeded();
+}
+
+void View::setNeedsDisplay() { markDisplayChanged(); }
 
 void View::sizeToFit() {
   const Size s = sizeThatFits({0, 0});
   setFrame({frame_.origin, s});
+}
+
+void View::animate(double duration, const std::function<void()>& changes, std::function<void(bool)> completion) {
+  animate(duration, 0, changes, std::move(completion));
+}
+
+void View::animate(double duration, double delay, const std::function<void()>& changes,
+                   std::function<void(bool)> completion) {
+  if (changes) changes();
+  if (completion)
+    MainLoop::main().after(std::max(0.0, duration) + std::max(0.0, delay),
+                           [completion = std::move(completion)] { completion(true); });
 }
 
 }  // namespace platform::ui

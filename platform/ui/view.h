@@ -1,6 +1,8 @@
 #pragma once
-// The view tree: plain C++ views with frames in points. (Starting contract; the screen
-// platform fills in the rest: hit testing, gestures, layout, drawing, animation.)
+// The view tree: plain C++ views with frames in points, drawn by the back end through a
+// Painter, touched through Window::sendTouch.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,15 +16,74 @@ class Painter;
 
 namespace platform::ui {
 
+class View;
+class Window;
+class GestureRecognizer;
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
+
+// One finger on the screen, from touch-down to lift-off (or cancellation).
+class Touch {
+ public:
+  int identifier() const { return id_; }
+  TouchPhase phase() const { return phase_; }
+  double timestamp() const { return timestamp_; }
+  int tapCount() const { return tapCount_; }
+  // The view the touch began in (the hit-test result).
+  std::shared_ptr<View> view() const { return view_.lock(); }
+  std::shared_ptr<Window> window() const { return window_.lock(); }
+  // Where the finger is, in the coordinates of `view` (null: the window's).
+  Point locationInView(const View* view) const;
+  Point previousLocationInView(const View* view) const;
+  Point locationInWindow() const { return location_; }
+
+ private:
+  friend class Window;
+  int id_ = 0;
+  TouchPhase phase_ = TouchPhase::Began;
+  double timestamp_ = 0;
+  int tapCount_ = 1;
+  Point location_, previous_;
+  std::weak_ptr<View> view_;
+  std::weak_ptr<Window> window_;
+};
+using TouchList = std::vector<std::shared_ptr<Touch>>;
+
+// Which edges and sizes follow the superview when it changes size.
+namespace Autoresizing {
+constexpr unsigned None = 0;
+constexpr unsigned FlexibleLeftMargin = 1 << 0;
+constexpr unsigned FlexibleWidth = 1 << 1;
+constexpr unsigned FlexibleRightMargin = 1 << 2;
+constexpr unsigned FlexibleTopMargin = 1 << 3;
+constexpr unsigned FlexibleHeight = 1 << 4;
+constexpr unsigned FlexibleBottomMargin = 1 << 5;
+}  // namespace Autoresizing
+
+enum class ContentMode {
+  ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right,
+  TopLeft, TopRight, BottomLeft, BottomRight
+};
+// Where content of `content` size goes inside `bounds` in the given mode.
+Rect placeContent(ContentMode mode, Size content, const Rect& bounds);
+
 class View : public Object {
  public:
   View() = default;
   explicit View(const Rect& frame) : frame_(frame) {}
   ~View() override;
 
+  template <class V = View, class... Args>
+  static std::shared_ptr<V> make(Args&&... args) {
+    return std::make_shared<V>(std::forward<Args>(args)...);
+  }
+
+  // Geometry. The bounds' origin shifts the subviews (scroll views use it); its size is
+  // the frame's size.
   const Rect& frame() const { return frame_; }
   virtual void setFrame(const Rect& frame);
-  Rect bounds() const { return {0, 0, frame_.size.width, frame_.size.height}; }
+  Rect bounds() const { return {boundsOrigin_, frame_.size}; }
+  void setBounds(const Rect& bounds);
   Point center() const { return {frame_.midX(), frame_.midY()}; }
   void setCenter(Point c);
 
@@ -36,35 +97,121 @@ class View : public Object {
   void setBackgroundColor(const Color& c);
   bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
   void setUserInteractionEnabled(bool e) { userInteractionEnabled_ = e; }
+  double cornerRadius() const { return cornerRadius_; }
+  void setCornerRadius(double r);
+  double borderWidth() const { return borderWidth_; }
+  void setBorderWidth(double w);
+  const Color& borderColor() const { return borderColor_; }
+  void setBorderColor(const Color& c);
+  bool clipsToBounds() const { return clipsToBounds_; }
+  void setClipsToBounds(bool c);
+  unsigned autoresizingMask() const { return autoresizingMask_; }
+  void setAutoresizingMask(unsigned m) { autoresizingMask_ = m; }
+  bool autoresizesSubviews() const { return autoresizesSubviews_; }
+  void setAutoresizesSubviews(bool a) { autoresizesSubviews_ = a; }
+  ContentMode contentMode() const { return contentMode_; }
+  void setContentMode(ContentMode m);
 
+  // The tree.
   void addSubview(const std::shared_ptr<View>& v);
   void insertSubview(const std::shared_ptr<View>& v, std::size_t index);
+  void insertSubviewBelow(const std::shared_ptr<View>& v, const std::shared_ptr<View>& sibling);
+  void insertSubviewAbove(const std::shared_ptr<View>& v, const std::shared_ptr<View>& sibling);
   void removeFromSuperview();
   void bringSubviewToFront(const std::shared_ptr<View>& v);
+  void sendSubviewToBack(const std::shared_ptr<View>& v);
   const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
   std::shared_ptr<View> superview() const { return superview_.lock(); }
+  // The window the view is in, if any.
+  std::shared_ptr<Window> window() const;
+  bool isDescendantOfView(const View* v) const;
   // This view or the first descendant (depth first) with the tag.
   std::shared_ptr<View> viewWithTag(int tag);
+  std::shared_ptr<View> self() { return std::static_pointer_cast<View>(shared_from_this()); }
 
+  // Coordinates. A null view means the window's coordinates.
+  Point convertPoint(Point p, const View* to) const;
+  Point convertPointFrom(Point p, const View* from) const;
+  Rect convertRect(const Rect& r, const View* to) const;
+  Rect convertRectFrom(const Rect& r, const View* from) const;
+
+  // Touches. hitTest finds the deepest visible, interactive view under `p` (in this view's
+  // coordinates); pointInside says whether `p` belongs to this view.
+  virtual std::shared_ptr<View> hitTest(Point p);
+  virtual bool pointInside(Point p) const;
+  // A view that does not handle a phase passes it to its superview.
+  virtual void touchesBegan(const TouchList& touches);
+  virtual void touchesMoved(const TouchList& touches);
+  virtual void touchesEnded(const TouchList& touches);
+  virtual void touchesCancelled(const TouchList& touches);
+
+  void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g);
+  void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g);
+  const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestures_; }
+  // Asked before a recogniser watching a touch in this view begins (controls keep taps).
+  virtual bool gestureRecognizerShouldBegin(GestureRecognizer& g) { return true; }
+
+  // Keyboard focus (text input).
+  virtual bool canBecomeFirstResponder() const { return false; }
+  bool becomeFirstResponder();
+  virtual bool resignFirstResponder();
+  bool isFirstResponder() const;
+  // Resigns the first responder when it is this view or inside it.
+  bool endEditing(bool force);
+
+  // Layout runs before drawing and before touches are delivered, for every view marked.
   virtual void layoutSubviews() {}
   void setNeedsLayout();
+  void layoutIfNeeded();
+  bool needsLayout() const { return needsLayout_; }
+
   void setNeedsDisplay();
+  // Custom drawing in the view's own coordinates (background and border are drawn around it).
   virtual void draw(Painter& painter, const Rect& rect) {}
   virtual Size sizeThatFits(Size size) const { return frame_.size; }
   void sizeToFit();
 
+  // Animations apply their end state at once; the completion runs after the delay and
+  // the duration, on the main loop.
+  static void animate(double duration, const std::function<void()>& changes,
+                      std::function<void(bool finished)> completion = {});
+  static void animate(double duration, double delay, const std::function<void()>& changes,
+                      std::function<void(bool finished)> completion = {});
+
  protected:
   virtual void didMoveToSuperview() {}
+  virtual void didMoveToWindow() {}
+  virtual void didAddSubview(const std::shared_ptr<View>& v) {}
+  virtual void willRemoveSubview(const std::shared_ptr<View>& v) {}
 
  private:
+  void autoresize(Size oldSize);
+  void notifyWindowChange();
+  void markSubtreeForLayout();
+
   Rect frame_;
+  Point boundsOrigin_;
   int tag_ = 0;
   bool hidden_ = false;
   double alpha_ = 1;
   Color backgroundColor_ = Color::clear();
   bool userInteractionEnabled_ = true;
+  double cornerRadius_ = 0;
+  double borderWidth_ = 0;
+  Color borderColor_ = Color::black();
+  bool clipsToBounds_ = false;
+  unsigned autoresizingMask_ = Autoresizing::None;
+  bool autoresizesSubviews_ = true;
+  ContentMode contentMode_ = ContentMode::ScaleToFill;
+  bool needsLayout_ = true;
+  bool subtreeNeedsLayout_ = true;
   std::vector<std::shared_ptr<View>> subviews_;
   std::weak_ptr<View> superview_;
+  std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
 };
+
+// Moves on with every visible change of any view; the back end repaints when it moved.
+std::uint64_t displayGeneration();
+void markDisplayChanged();
 
 }  // namespace platform::ui

@@ -2,8 +2,22 @@
 // The test harness: a private sandbox per test, virtual time, and helpers that drive the
 // main loop. Make one `Harness` at the start of every test that touches the platform.
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/graphics/geometry.h"
+#include "support/printers.h"
+
+namespace platform::ui {
+class AlertView;
+class Label;
+class ProgressOverlay;
+class View;
+class ViewController;
+class Window;
+}  // namespace platform::ui
 
 namespace fstest {
 
@@ -32,6 +46,39 @@ class Harness {
 
   // A folder under the build tree for files a test wants to keep (screenshots).
   static std::string outputDir();
+
+  // --- The phone screen (support/ui_driver.cpp) ---
+  // The key window, made and shown on first use.
+  std::shared_ptr<platform::ui::Window> window();
+  // Makes `vc` the window's root screen and shows the window.
+  void showRoot(const std::shared_ptr<platform::ui::ViewController>& vc);
+  // Touches through the window, the path a finger takes, at the view's centre. Each fails
+  // the test (and returns false) when the view is not what a finger would touch there.
+  bool tap(const std::shared_ptr<platform::ui::View>& view);
+  // Holds a finger on the view for `seconds` of virtual time, then lifts it.
+  bool press(const std::shared_ptr<platform::ui::View>& view, double seconds);
+  // Drags a finger from `from` to `to` (the view's coordinates) in small steps, 1/60 s apart.
+  bool pan(const std::shared_ptr<platform::ui::View>& view, platform::Point from, platform::Point to);
+  // Single finger phases in window coordinates, for gestures the helpers above do not make.
+  void touchDown(platform::Point p, int finger = 1);
+  void touchMove(platform::Point p, int finger = 1);
+  void touchUp(platform::Point p, int finger = 1);
+  void touchCancel(int finger = 1);
+
+  // Finders over what is on screen.
+  std::shared_ptr<platform::ui::AlertView> visibleAlert();
+  std::vector<std::string> alertButtonTitles();
+  // Taps the visible alert's button with that title through the window.
+  bool tapAlertButton(const std::string& title);
+  // The progress overlays on screen, and the label text of the topmost one.
+  std::vector<std::shared_ptr<platform::ui::ProgressOverlay>> visibleOverlays();
+  std::optional<std::string> promptText();
+  // The screen the user sees: the top of the navigation stack, or what is presented over it.
+  std::shared_ptr<platform::ui::ViewController> topScreen();
+  // The first visible label showing exactly `text`.
+  std::shared_ptr<platform::ui::Label> labelWithText(const std::string& text);
+  // Writes a PNG of the phone window to outputDir()/screenshots/<name>.png; returns its path.
+  std::string screenshot(const std::string& name);
 
  private:
   std::string sandbox_;

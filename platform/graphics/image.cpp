@@ -1,0 +1,185 @@
+#include "platform/graphics/image.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cmath>
+#include <filesystem>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/foundation/sandbox.h"
+#include "platform/qt/qt_graphics.h"
+#include "platform/ui/device.h"
+
+namespace platform {
+
+namespace qt {
+Image imageFromQImage(QImage image, double scale) {
+  if (image.isNull()) return {};
+  auto d = std::make_shared<Image::Data>();
+  // Opaque pictures stay opaque (no copy); everything else is premultiplied for drawing.
+  const bool ready = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32;
+  d->image = ready ? std::move(image) : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  d->scale = scale > 0 ? scale : 1;
+  return Image(std::move(d));
+}
+}  // namespace qt
+
+namespace {
+
+std::mutex g_namedMutex;
+std::unordered_map<std::string, Image>& namedCache() {
+  static auto* cache = new std::unordered_map<std::string, Image>();
+  return *cache;
+}
+
+bool isFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+QImage readImage(QImageReader& reader) {
+  reader.setAutoTransform(true);
+  return reader.read();
+}
+
+Image loadSvg(const std::string& path, double scale) {
+  QSvgRenderer renderer(qt::toQString(path));
+  if (!renderer.isValid()) return {};
+  const QSize points = renderer.defaultSize();
+  if (points.isEmpty()) return {};
+  QImage img(static_cast<int>(std::lround(points.width() * scale)), static_cast<int>(std::lround(points.height() * scale)),
+             QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  renderer.render(&p);
+  p.end();
+  return qt::imageFromQImage(std::move(img), scale);
+}
+
+Image loadRaster(const std::string& path, double scale) {
+  QImageReader reader(qt::toQString(path));
+  return qt::imageFromQImage(readImage(reader), scale);
+}
+
+double scaleFromName(const std::string& file) { return file.find("@2x") != std::string::npos ? 2.0 : 1.0; }
+
+Image loadNamed(const std::string& name) {
+  const std::string dir = Sandbox::join(Sandbox::resourcePath(), "images");
+  std::string stem = name;
+  if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0) stem.resize(stem.size() - 4);
+  const std::string candidates[] = {name, stem + ".png", stem + "@2x.png", stem + "-568h@2x.png", stem + ".svg"};
+  for (const auto& c : candidates) {
+    const std::string path = Sandbox::join(dir, c);
+    if (!isFile(path)) continue;
+    if (c.size() > 4 && c.compare(c.size() - 4, 4, ".svg") == 0) return loadSvg(path, ui::Device::current().scale());
+    if (Image img = loadRaster(path, scaleFromName(c)); !img.isNull()) return img;
+  }
+  return {};
+}
+
+}  // namespace
+
+Image Image::named(const std::string& name) {
+  if (name.empty() || name.find("..") != std::string::npos) return {};
+  const std::string key = name + "\x1f" + std::to_string(ui::Device::current().scale());
+  {
+    std::lock_guard lock(g_namedMutex);
+    if (auto it = namedCache().find(key); it != namedCache().end()) return it->second;
+  }
+  Image img = loadNamed(name);
+  std::lock_guard lock(g_namedMutex);
+  namedCache()[key] = img;
+  return img;
+}
+
+void Image::clearNamedCache() {
+  std::lock_guard lock(g_namedMutex);
+  namedCache().clear();
+}
+
+Image Image::fromFile(const std::string& path) {
+  if (!isFile(path)) return {};
+  if (path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0)
+    return loadSvg(path, ui::Device::current().scale());
+  return loadRaster(path, scaleFromName(std::filesystem::path(path).filename().string()));
+}
+
+Image Image::fromData(const std::vector<unsigned char>& bytes) {
+  if (bytes.empty()) return {};
+  QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  return qt::imageFromQImage(readImage(reader), 1);
+}
+
+Size Image::size() const {
+  if (!d_) return {0, 0};
+  return {d_->image.width() / d_->scale, d_->image.height() / d_->scale};
+}
+
+double Image::scale() const { return d_ ? d_->scale : 1; }
+int Image::pixelWidth() const { return d_ ? d_->image.width() : 0; }
+int Image::pixelHeight() const { return d_ ? d_->image.height() : 0; }
+
+Color Image::pixelAt(int x, int y) const {
+  if (!d_ || x < 0 || y < 0 || x >= d_->image.width() || y >= d_->image.height()) return Color::clear();
+  const QColor c = d_->image.pixelColor(x, y);
+  return {c.redF(), c.greenF(), c.blueF(), c.alphaF()};
+}
+
+Image Image::scaledTo(Size size) const {
+  if (!d_ || size.isEmpty()) return {};
+  const int w = std::max(1, static_cast<int>(std::lround(size.width * d_->scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(size.height * d_->scale)));
+  return qt::imageFromQImage(d_->image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), d_->scale);
+}
+
+Image Image::resizable(const EdgeInsets& capInsets) const {
+  if (!d_) return {};
+  auto d = std::make_shared<Data>(*d_);
+  d->capInsets = capInsets;
+  return Image(std::move(d));
+}
+
+EdgeInsets Image::capInsets() const { return d_ ? d_->capInsets : EdgeInsets{}; }
+
+namespace {
+std::vector<unsigned char> encode(const QImage& img, const char* format, int quality) {
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  if (!img.save(&buffer, format, quality)) return {};
+  return {out.begin(), out.end()};
+}
+
+bool writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+  if (bytes.empty()) return false;
+  QFile f(qt::toQString(path));
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  return f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
+         static_cast<qint64>(bytes.size());
+}
+}  // namespace
+
+std::vector<unsigned char> Image::jpegData(double quality) const {
+  if (!d_) return {};
+  const int q = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+  return encode(d_->image.convertToFormat(QImage::Format_RGB888), "JPEG", q);
+}
+
+std::vector<unsigned char> Image::pngData() const {
+  if (!d_) return {};
+  return encode(d_->image, "PNG", -1);
+}
+
+bool Image::writePng(const std::string& path) const { return writeBytes(path, pngData()); }
+bool Image::writeJpeg(const std::string& path, double quality) const { return writeBytes(path, jpegData(quality)); }
+
+}  // namespace platform

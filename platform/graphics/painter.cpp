@@ -1,0 +1,12 @@
+#include "platform/graphics/painter.h"
+
+#include "platform/qt/qt_graphics.h"
+
+namespace platform {
+
+Rect Path::boundingBox() const {
+  const QRectF r = qt::toQPath(*this).boundingRect();
+  return {r.x(), r.y(), r.width(), r.height()};
+}
+
+}  // namespace platform

@@ -1,0 +1,143 @@
+#include "platform/qt/application.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QTimer>
+
+#include <atomic>
+#include <cmath>
+
+#include "platform/foundation/main_loop.h"
+#include "platform/qt/qt_painter.h"
+#include "platform/qt/render.h"
+#include "platform/ui/activity_indicator.h"
+#include "platform/ui/application.h"
+#include "platform/ui/device.h"
+#include "platform/ui/window.h"
+
+namespace platform::qt {
+
+namespace {
+
+// The desktop window that shows the phone's key window.
+class PhoneWindow : public QRasterWindow {
+ public:
+  PhoneWindow() {
+    const Size s = ui::Device::current().screenSize();
+    resize(static_cast<int>(s.width), static_cast<int>(s.height));
+    setTitle(QStringLiteral("Field staff"));
+    // While a spinner turns, repaint on a short real-time cadence.
+    spinTimer_.setInterval(80);
+    QObject::connect(&spinTimer_, &QTimer::timeout, [this] { update(); });
+  }
+
+  // Repaints when a view changed since the last frame.
+  void refreshIfChanged() {
+    const auto gen = ui::displayGeneration();
+    if (gen != paintedGeneration_) update();
+    const bool spinning = ui::ActivityIndicatorView::spinningCount() > 0;
+    if (spinning && !spinTimer_.isActive()) spinTimer_.start();
+    if (!spinning && spinTimer_.isActive()) spinTimer_.stop();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter qp(this);
+    qp.fillRect(QRect(0, 0, width(), height()), Qt::black);
+    auto window = ui::Application::sharedApplication().keyWindow();
+    if (!window) return;
+    window->layoutIfNeeded();
+    paintedGeneration_ = ui::displayGeneration();
+    QtPainter p(qp);
+    const Size s = ui::Device::current().screenSize();
+    p.scale(width() / s.width, height() / s.height);
+    p.translate(-window->frame().x(), -window->frame().y());
+    drawViewTree(p, *window);
+    p.translate(window->frame().x(), window->frame().y());
+    drawStatusBar(p, s.width);
+  }
+
+  void mousePressEvent(QMouseEvent* e) override { touch(ui::TouchPhase::Began, e); }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (e->buttons() & Qt::LeftButton) touch(ui::TouchPhase::Moved, e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override { touch(ui::TouchPhase::Ended, e); }
+
+  void keyPressEvent(QKeyEvent* e) override {
+    auto window = ui::Application::sharedApplication().keyWindow();
+    if (!window) return;
+    if (e->key() == Qt::Key_Backspace) window->sendKey(ui::Key::Backspace);
+    else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) window->sendKey(ui::Key::Return);
+    else if (!e->text().isEmpty() && e->text().at(0).isPrint()) window->sendText(e->text().toStdString());
+    else return;
+    MainLoop::main().runPending();
+    refreshIfChanged();
+  }
+
+ private:
+  void touch(ui::TouchPhase phase, QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton && phase != ui::TouchPhase::Moved) return;
+    auto window = ui::Application::sharedApplication().keyWindow();
+    if (!window) return;
+    const Size s = ui::Device::current().screenSize();
+    const QPointF pos = e->position();
+    window->sendTouch(1, phase, {pos.x() * s.width / width(), pos.y() * s.height / height()});
+    MainLoop::main().runPending();
+    refreshIfChanged();
+  }
+
+  QTimer spinTimer_;
+  std::uint64_t paintedGeneration_ = 0;
+};
+
+// Runs the main loop's work from Qt's event loop: posted work wakes it at once, the next
+// timer through a single-shot QTimer.
+class LoopDriver {
+ public:
+  explicit LoopDriver(PhoneWindow* window) : window_(window) {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { run(); });
+    MainLoop::main().setWaker([this] {
+      if (scheduled_.exchange(true)) return;
+      QMetaObject::invokeMethod(&context_, [this] {
+        scheduled_ = false;
+        run();
+      }, Qt::QueuedConnection);
+    });
+  }
+  ~LoopDriver() { MainLoop::main().setWaker(nullptr); }
+
+  void run() {
+    MainLoop::main().runPending();
+    const double next = MainLoop::main().secondsUntilNextTimer();
+    if (next >= 0) timer_.start(static_cast<int>(std::ceil(next * 1000)));
+    else timer_.stop();
+    window_->refreshIfChanged();
+  }
+
+ private:
+  PhoneWindow* window_;
+  QObject context_;
+  QTimer timer_;
+  std::atomic<bool> scheduled_{false};
+};
+
+}  // namespace
+
+int runApplication(int argc, char** argv, const std::function<void()>& setup) {
+  std::unique_ptr<QGuiApplication> app;
+  if (!QCoreApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
+  PhoneWindow phone;
+  LoopDriver driver(&phone);
+  if (setup) setup();
+  phone.show();
+  driver.run();
+  const int code = QGuiApplication::exec();
+  ui::Application::sharedApplication().reset();
+  return code;
+}
+
+}  // namespace platform::qt

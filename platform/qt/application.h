@@ -1,0 +1,13 @@
+#pragma once
+// The Qt back end's entry: the client's main() hands control over here.
+#include <functional>
+
+namespace platform::qt {
+
+// Makes the Qt application, drives the main loop from Qt's event loop, calls `setup` (which
+// makes the key window and its root screen) and shows that window in a phone-sized desktop
+// window: the view tree painted at the device's scale with the status bar on top, mouse
+// input turned into touches. Returns the exit code once the window is closed.
+int runApplication(int argc, char** argv, const std::function<void()>& setup);
+
+}  // namespace platform::qt

@@ -1,0 +1,78 @@
+#pragma once
+// Qt side of the graphics types, shared by the graphics sources and the Qt back end only.
+// Nothing outside platform/ includes this header.
+#include <QFont>
+#include <QGlyphRun>
+#include <QImage>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/font.h"
+#include "platform/graphics/image.h"
+
+namespace platform {
+
+struct Image::Data {
+  QImage image;            // pixels
+  double scale = 1;        // pixels per point
+  EdgeInsets capInsets;    // points kept unstretched when drawn larger (resizable images)
+};
+
+}  // namespace platform
+
+namespace platform::qt {
+
+QString toQString(const std::string& s);
+std::string fromQString(const QString& s);
+
+// The Qt font a name resolves to (cached). Its point size is in our points: fonts are
+// measured and laid out against referenceDevice(), whose 72 dpi makes one point one unit.
+const QFont& resolveFont(const Font& font);
+QPaintDevice* referenceDevice();
+
+struct FontMetrics {
+  double ascent = 0, descent = 0, lineHeight = 0;
+};
+FontMetrics metricsOf(const Font& font);
+
+// Text laid out once and drawn many times: glyph runs per line, positioned from (0, 0),
+// every baseline at line index * lineHeight + ascent.
+struct TextLayout {
+  struct Line {
+    std::vector<QGlyphRun> runs;
+    double width = 0;
+    double y = 0;  // top of the line
+  };
+  std::vector<Line> lines;
+  double lineHeight = 0;
+  Size size;  // unrounded
+
+  // The same glyphs at `scale` times the size (positions in device pixels from the
+  // layout's origin), made once per scale. Drawing these on an unscaled painter uses the
+  // glyph cache; drawing the runs above through a scaling transform would not.
+  const std::vector<std::vector<QGlyphRun>>& runsAtScale(double scale) const;
+
+ private:
+  mutable std::vector<std::pair<double, std::vector<std::vector<QGlyphRun>>>> scaled_;
+};
+
+// Lays out `text` (cached). maxWidth 0 = unbounded; maxHeight 0 = unbounded; maxLines 0 =
+// unlimited. Lines beyond the limits are dropped; the truncating modes elide the last line
+// kept when text was dropped or does not fit.
+std::shared_ptr<const TextLayout> layoutText(const std::string& text, const Font& font, double maxWidth,
+                                             double maxHeight, int maxLines, LineBreakMode mode);
+
+Image imageFromQImage(QImage image, double scale);
+
+}  // namespace platform::qt
+
+#include <QPainterPath>
+
+#include "platform/graphics/painter.h"
+
+namespace platform::qt {
+QPainterPath toQPath(const Path& path);
+}  // namespace platform::qt

@@ -1,0 +1,200 @@
+#include "platform/ui/button.h"
+
+#include <algorithm>
+
+#include "platform/graphics/painter.h"
+
+namespace platform::ui {
+
+namespace {
+const Color kSystemTint = Color::rgb255(0, 122, 255);
+
+Rect insetClamped(const Rect& r, const EdgeInsets& e) {
+  Rect out = r.inset(e);
+  out.size.width = std::max(0.0, out.size.width);
+  out.size.height = std::max(0.0, out.size.height);
+  return out;
+}
+}  // namespace
+
+Button::Button(ButtonType type) : type_(type) {
+  titleLabel_ = std::make_shared<Label>();
+  titleLabel_->setFont(Font::systemFont(15));
+  titleLabel_->setTextAlignment(TextAlignment::Left);
+  titleLabel_->setLineBreakMode(LineBreakMode::TruncateMiddle);
+  imageView_ = std::make_shared<ImageView>();
+  imageView_->setContentMode(ContentMode::ScaleToFill);
+  if (type_ == ButtonType::System) {
+    titleColors_[ControlState::Normal] = kSystemTint;
+    titleColors_[ControlState::Highlighted] = kSystemTint.withAlpha(0.3);
+    titleColors_[ControlState::Disabled] = Color::gray(0.55);
+  } else {
+    titleColors_[ControlState::Normal] = Color::white();
+  }
+}
+
+std::shared_ptr<Button> Button::buttonWithType(ButtonType type) { return std::make_shared<Button>(type); }
+
+template <class T>
+std::optional<T> Button::lookup(const std::map<unsigned, T>& m, unsigned state) {
+  if (auto it = m.find(state); it != m.end()) return it->second;
+  // Highlighted wins over selected, selected over disabled; normal underlies all.
+  for (unsigned s : {ControlState::Highlighted, ControlState::Selected, ControlState::Disabled}) {
+    if (!(state & s)) continue;
+    if (auto it = m.find(s); it != m.end()) return it->second;
+  }
+  if (auto it = m.find(ControlState::Normal); it != m.end()) return it->second;
+  return std::nullopt;
+}
+
+void Button::setTitle(const std::string& title, unsigned state) {
+  titles_[state] = title;
+  refresh();
+}
+
+std::optional<std::string> Button::titleForState(unsigned state) const { return lookup(titles_, state); }
+
+void Button::setTitleColor(const Color& c, unsigned state) {
+  titleColors_[state] = c;
+  refresh();
+}
+
+Color Button::titleColorForState(unsigned state) const { return lookup(titleColors_, state).value_or(Color::white()); }
+
+void Button::setImage(const Image& image, unsigned state) {
+  images_[state] = image;
+  refresh();
+}
+
+Image Button::imageForState(unsigned state) const { return lookup(images_, state).value_or(Image()); }
+
+void Button::setBackgroundImage(const Image& image, unsigned state) {
+  backgrounds_[state] = image;
+  refresh();
+}
+
+Image Button::backgroundImageForState(unsigned state) const { return lookup(backgrounds_, state).value_or(Image()); }
+
+std::string Button::currentTitle() const { return titleForState(state()).value_or(""); }
+Color Button::currentTitleColor() const { return titleColorForState(state()); }
+Image Button::currentImage() const { return imageForState(state()); }
+Image Button::currentBackgroundImage() const { return backgroundImageForState(state()); }
+
+void Button::setContentEdgeInsets(const EdgeInsets& e) {
+  contentInsets_ = e;
+  refresh();
+}
+void Button::setImageEdgeInsets(const EdgeInsets& e) {
+  imageInsets_ = e;
+  refresh();
+}
+void Button::setTitleEdgeInsets(const EdgeInsets& e) {
+  titleInsets_ = e;
+  refresh();
+}
+void Button::setContentHorizontalAlignment(ContentHorizontalAlignment a) {
+  hAlign_ = a;
+  refresh();
+}
+void Button::setContentVerticalAlignment(ContentVerticalAlignment a) {
+  vAlign_ = a;
+  refresh();
+}
+
+std::shared_ptr<Label> Button::titleLabel() {
+  if (!titleLabel_->superview()) refresh();
+  return titleLabel_;
+}
+
+std::shared_ptr<ImageView> Button::imageView() {
+  if (!imageView_->superview()) refresh();
+  return imageView_;
+}
+
+void Button::stateChanged() { refresh(); }
+
+void Button::refresh() {
+  if (weak_from_this().expired()) return;  // still being made
+  if (!imageView_->superview()) addSubview(imageView_);
+  if (!titleLabel_->superview()) addSubview(titleLabel_);
+  setNeedsLayout();
+  setNeedsDisplay();
+}
+
+Button::Layout Button::computeLayout(const Rect& bounds) const {
+  Layout out;
+  const Rect content = insetClamped(bounds, contentInsets_);
+  const Rect imageArea = insetClamped(content, imageInsets_);
+  const Rect titleArea = insetClamped(content, titleInsets_);
+
+  Size isz = currentImage().size();
+  // An image larger than its area is shrunk to fit, keeping its shape.
+  if (isz.width > 0 && isz.height > 0 && (isz.width > imageArea.width() || isz.height > imageArea.height())) {
+    const double s = std::min(imageArea.width() / isz.width, imageArea.height() / isz.height);
+    isz = {isz.width * s, isz.height * s};
+  }
+  const std::string title = currentTitle();
+  Size tsz = title.empty() ? Size{0, 0} : titleLabel_->font().measure(title, 0, LineBreakMode::Clip);
+  tsz.width = std::min(tsz.width, std::max(0.0, titleArea.width() - isz.width));
+  const double total = isz.width + tsz.width;
+
+  double ix, tx;
+  switch (hAlign_) {
+    case ContentHorizontalAlignment::Left:
+      ix = imageArea.x();
+      tx = titleArea.x() + isz.width;
+      break;
+    case ContentHorizontalAlignment::Right:
+      ix = imageArea.maxX() - total;
+      tx = titleArea.maxX() - tsz.width;
+      break;
+    default:
+      ix = imageArea.x() + (imageArea.width() - total) / 2;
+      tx = titleArea.x() + (titleArea.width() - total) / 2 + isz.width;
+      break;
+  }
+  auto vertical = [&](const Rect& area, double h) {
+    switch (vAlign_) {
+      case ContentVerticalAlignment::Top: return area.y();
+      case ContentVerticalAlignment::Bottom: return area.maxY() - h;
+      default: return area.y() + (area.height() - h) / 2;
+    }
+  };
+  out.image = {ix, vertical(imageArea, isz.height), isz.width, isz.height};
+  out.title = {tx, vertical(titleArea, tsz.height), tsz.width, tsz.height};
+  return out;
+}
+
+Rect Button::imageRectForBounds(const Rect& bounds) const { return computeLayout(bounds).image; }
+Rect Button::titleRectForBounds(const Rect& bounds) const { return computeLayout(bounds).title; }
+
+Size Button::sizeThatFits(Size) const {
+  const Size isz = currentImage().size();
+  const std::string title = currentTitle();
+  const Size tsz = title.empty() ? Size{0, 0} : titleLabel_->font().measure(title, 0, LineBreakMode::Clip);
+  Size s{isz.width + tsz.width + contentInsets_.left + contentInsets_.right,
+         std::max(isz.height, tsz.height) + contentInsets_.top + contentInsets_.bottom};
+  const Size bg = currentBackgroundImage().size();
+  return {std::max(s.width, bg.width), std::max(s.height, bg.height)};
+}
+
+void Button::layoutSubviews() {
+  if (!imageView_->superview()) addSubview(imageView_);
+  if (!titleLabel_->superview()) addSubview(titleLabel_);
+  const Layout l = computeLayout(bounds());
+  imageView_->setImage(currentImage());
+  imageView_->setFrame(l.image);
+  imageView_->setHidden(currentImage().isNull());
+  titleLabel_->setText(currentTitle());
+  Color c = currentTitleColor();
+  titleLabel_->setTextColor(c);
+  titleLabel_->setFrame(l.title);
+  titleLabel_->setHidden(currentTitle().empty());
+}
+
+void Button::draw(Painter& painter, const Rect&) {
+  const Image bg = currentBackgroundImage();
+  if (!bg.isNull()) painter.drawImage(bg, bounds());
+}
+
+}  // namespace platform::ui

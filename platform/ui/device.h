@@ -1,0 +1,46 @@
+#pragma once
+// The phone the client runs on: screen size in points, scale, idiom and system version.
+// Each is a setting, so tests can run a 320 x 480 phone, a tablet or an older system.
+#include <string>
+
+#include "platform/graphics/geometry.h"
+
+namespace platform::ui {
+
+enum class UserInterfaceIdiom { Phone = 0, Pad = 1 };
+
+class Device {
+ public:
+  static Device& current();
+
+  Size screenSize() const { return screenSize_; }
+  void setScreenSize(Size s) { screenSize_ = s; }
+  Rect screenBounds() const { return {0, 0, screenSize_.width, screenSize_.height}; }
+  // The screen below the status bar.
+  Rect applicationFrame() const { return {0, kStatusBarHeight, screenSize_.width, screenSize_.height - kStatusBarHeight}; }
+  // Pixels per point.
+  double scale() const { return scale_; }
+  void setScale(double s) { scale_ = s > 0 ? s : 1; }
+  // The display mode in pixels (640 x 1136 on the standard phone).
+  Size currentModeSize() const { return {screenSize_.width * scale_, screenSize_.height * scale_}; }
+  UserInterfaceIdiom userInterfaceIdiom() const { return idiom_; }
+  void setUserInterfaceIdiom(UserInterfaceIdiom i) { idiom_ = i; }
+  const std::string& systemVersion() const { return systemVersion_; }
+  void setSystemVersion(const std::string& v) { systemVersion_ = v; }
+  // The version read as a number ("7.0" -> 7.0), as screens compare it.
+  double systemVersionNumber() const;
+
+  // Back to the standard phone.
+  void reset();
+
+  static constexpr double kStatusBarHeight = 20;
+
+ private:
+  Device();
+  Size screenSize_;
+  double scale_ = 2;
+  UserInterfaceIdiom idiom_ = UserInterfaceIdiom::Phone;
+  std::string systemVersion_;
+};
+
+}  // namespace platform::ui

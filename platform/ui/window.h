@@ -1,0 +1,86 @@
+#pragma once
+// The phone window: the root of the view tree, the one entry of touches, and the host of
+// the screens (the root screen and those presented over it) below the overlays (alerts).
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/view.h"
+
+namespace platform::ui {
+
+class ViewController;
+
+// Keyboard input, taken by a first responder that implements it (text fields).
+class KeyInput {
+ public:
+  virtual ~KeyInput() = default;
+  virtual void insertText(const std::string& text) {}
+  virtual void deleteBackward() {}
+  // Return or Enter.
+  virtual void insertNewline() {}
+};
+
+enum class Key { Backspace, Return };
+
+class Window : public View {
+ public:
+  Window();
+  explicit Window(const Rect& frame);
+  ~Window() override;
+
+  // Makes this the application's key window and shows its root screen.
+  void makeKeyAndVisible();
+  bool isKeyWindow() const;
+  bool isVisible() const { return visible_; }
+
+  std::shared_ptr<ViewController> rootViewController() const { return root_; }
+  void setRootViewController(const std::shared_ptr<ViewController>& vc);
+
+  // Screens go below the overlays; overlays (alerts, sheets, popovers) above everything.
+  void addContentView(const std::shared_ptr<View>& v);
+  void addOverlayView(const std::shared_ptr<View>& v);
+  bool isOverlayView(const View* v) const;
+
+  // The one path of touch input, in window coordinates. Phases of one finger share `id`.
+  void sendTouch(int id, TouchPhase phase, Point location);
+  // Cancels every finger on the screen (the system takes the touches away).
+  void cancelAllTouches();
+  int activeTouchCount() const { return static_cast<int>(touches_.size()); }
+
+  // Keyboard input for the first responder (nothing happens when it takes no keys).
+  void sendText(const std::string& text);
+  void sendKey(Key key);
+
+  std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
+  bool setFirstResponder(const std::shared_ptr<View>& v);
+  void clearFirstResponder() { firstResponder_.reset(); }
+
+  // Gesture arbitration (recognisers call these while changing state).
+  bool gestureShouldBegin(GestureRecognizer& g);
+  void gestureDidBegin(GestureRecognizer& g);
+
+ private:
+  struct ActiveTouch {
+    std::shared_ptr<Touch> touch;
+    std::shared_ptr<View> view;                                   // hit-test result
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers;  // on the view and above
+    bool cancelledInView = false;
+  };
+  void deliverToView(ActiveTouch& at, TouchPhase phase);
+  void finishSequenceIfIdle();
+  std::vector<ActiveTouch*> touchesOf(const GestureRecognizer& g);
+
+  std::shared_ptr<ViewController> root_;
+  bool visible_ = false;
+  std::vector<std::weak_ptr<View>> overlays_;
+  std::map<int, ActiveTouch> touches_;
+  std::vector<std::shared_ptr<GestureRecognizer>> sequenceRecognizers_;
+  std::weak_ptr<View> firstResponder_;
+  double lastTapTime_ = -1;
+  Point lastTapPoint_;
+  int lastTapCount_ = 0;
+};
+
+}  // namespace platform::ui
