@@ -35,6 +35,9 @@ class BarButtonItem : public Object {
   void trigger();
   // The view the bar shows for this item.
   std::shared_ptr<View> barView(const Color& tint);
+  // Space that grows to share a toolbar's spare width (toolbar.cpp).
+  static std::shared_ptr<BarButtonItem> flexibleSpace();
+  bool isFlexibleSpace() const { return flexible_; }
 
  private:
   std::shared_ptr<View> customView_;
@@ -45,6 +48,7 @@ class BarButtonItem : public Object {
   bool hasTarget_ = false;
   Action action_;
   bool enabled_ = true;
+  bool flexible_ = false;
 };
 
 class NavigationItem : public Object {
