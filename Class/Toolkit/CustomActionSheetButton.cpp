@@ -5,7 +5,9 @@
 using namespace platform;
 using namespace platform::ui;
 
-CustomActionSheetButton::CustomActionSheetButton(Layout layout) : Button(ButtonType::Custom) {
+CustomActionSheetButton::CustomActionSheetButton() : Button(ButtonType::Custom) {}
+
+void CustomActionSheetButton::build(Layout layout) {
   imgButton_ = Button::buttonWithType(ButtonType::Custom);
   imgButton_->setUserInteractionEnabled(false);
   titleLabel_ = std::make_shared<Label>();
@@ -30,17 +32,21 @@ CustomActionSheetButton::CustomActionSheetButton(Layout layout) : Button(ButtonT
 }
 
 std::shared_ptr<CustomActionSheetButton> CustomActionSheetButton::init() {
-  auto b = std::make_shared<CustomActionSheetButton>(Layout::Menu);
+  auto b = std::make_shared<CustomActionSheetButton>();
+  b->build(Layout::Menu);
   b->setBackgroundImage(Image::named("ecouseListView_over"), ControlState::Highlighted);
   return b;
 }
 
 std::shared_ptr<CustomActionSheetButton> CustomActionSheetButton::initWithShare() {
-  return std::make_shared<CustomActionSheetButton>(Layout::Share);
+  auto b = std::make_shared<CustomActionSheetButton>();
+  b->build(Layout::Share);
+  return b;
 }
 
 void CustomActionSheetButton::stateChanged() {
   Button::stateChanged();
+  if (!imgButton_) return;
   imgButton_->setHighlighted(isHighlighted());
   imgButton_->setSelected(isSelected());
 }

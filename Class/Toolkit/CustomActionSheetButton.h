@@ -13,8 +13,8 @@
 
 class CustomActionSheetButton : public platform::ui::Button {
  public:
-  enum class Layout { Menu, Share };
-  explicit CustomActionSheetButton(Layout layout = Layout::Menu);
+  // An empty button; init() and initWithShare() make the real thing.
+  CustomActionSheetButton();
 
   // The menu layout with the highlighted background "ecouseListView_over".
   static std::shared_ptr<CustomActionSheetButton> init();
@@ -50,6 +50,9 @@ class CustomActionSheetButton : public platform::ui::Button {
   void stateChanged() override;
 
  private:
+  enum class Layout { Menu, Share };
+  void build(Layout layout);
+
   std::shared_ptr<platform::ui::Button> imgButton_;
   std::shared_ptr<platform::ui::Label> titleLabel_;
 };
