@@ -8,6 +8,8 @@
 #include "platform/foundation/text.h"
 #include "platform/graphics/font.h"
 #include "platform/net/form_request.h"
+#include "platform/foundation/sandbox.h"
+#include "platform/ui/device.h"
 #include "platform/ui/label.h"
 
 namespace txt = platform::text;
@@ -242,3 +244,14 @@ void Utility::set47_14ForUiLabel(platform::ui::Label& l) { style(l, "Verdana", 1
 void Utility::set47_13ForUiLabel(platform::ui::Label& l) { style(l, "Verdana", 13, "474747"); }
 void Utility::set47_12ForUiLabel(platform::ui::Label& l) { style(l, "Verdana", 12, "474747"); }
 void Utility::setBlack12ForUiLabel(platform::ui::Label& l) { style(l, "Verdana-Bold", 12, "474747"); }
+
+bool Utility::isIpad() {
+  return platform::ui::Device::current().userInterfaceIdiom() == platform::ui::UserInterfaceIdiom::Pad;
+}
+
+platform::Image Utility::imageNamedWithiPhone5(const std::string& name, const std::string& type) {
+  const auto mode = platform::ui::Device::current().currentModeSize();
+  const bool tallPhone = mode.width == 640 && mode.height == 1136;
+  const std::string file = (tallPhone ? name + "-568h@2x" : name) + "." + (type.empty() ? "png" : type);
+  return platform::Image::fromFile(platform::Sandbox::resourcePath() + "/images/" + file);
+}

@@ -19,6 +19,7 @@
 
 #include "platform/foundation/regex.h"
 #include "platform/graphics/color.h"
+#include "platform/graphics/image.h"
 
 namespace platform::ui {
 class Label;
@@ -100,6 +101,14 @@ class Utility {
   static std::string dateFromDateStr(const std::string& text);
   // Year minus 1911, month and day run together ("yyyy-M-dd" pieces), e.g. "115310".
   static std::string getMTimeFromDate(double date);
+
+  // ---- Device and package images.
+  // YES on a tablet.
+  static bool isIpad();
+  // An image file of the application package, read afresh (no cache). An empty type means
+  // "png"; on a 640 x 1136 display the "-568h@2x" variant of the name is read. A null image
+  // when the file is missing.
+  static platform::Image imageNamedWithiPhone5(const std::string& name, const std::string& type);
 
   // ---- Label styles: font and text colour of the shared looks.
   static void setWhite16ForUiLabel(platform::ui::Label& label);

@@ -58,7 +58,12 @@ namespace {
 
 std::mutex g_fontMutex;
 
-std::string fontKey(const Font& f) { return f.name() + "\x1f" + std::to_string(f.pointSize()); }
+std::string fontKey(const Font& f) {
+  const double size = f.pointSize();
+  std::string key(reinterpret_cast<const char*>(&size), sizeof size);
+  key += f.name();
+  return key;
+}
 
 QFont makeQFont(const Font& f) {
   QFont q;
@@ -79,11 +84,22 @@ struct FontEntry {
 };
 
 const FontEntry& fontEntry(const Font& f) {
+  // The last font asked for on this thread, without a lock: labels ask again and again.
+  thread_local std::string lastName;
+  thread_local double lastSize = -1;
+  thread_local const FontEntry* last = nullptr;
+  if (last && lastSize == f.pointSize() && lastName == f.name()) return *last;
   static auto* cache = new std::unordered_map<std::string, FontEntry>();
   std::lock_guard lock(g_fontMutex);
+  auto remember = [&](const FontEntry& e) -> const FontEntry& {
+    lastName = f.name();
+    lastSize = f.pointSize();
+    last = &e;
+    return e;
+  };
   auto key = fontKey(f);
   auto it = cache->find(key);
-  if (it != cache->end()) return it->second;
+  if (it != cache->end()) return remember(it->second);
   FontEntry e;
   e.font = makeQFont(f);
   QFontMetricsF m(e.font, referenceDevice());
@@ -92,7 +108,7 @@ const FontEntry& fontEntry(const Font& f) {
   e.metrics.ascent = m.ascent();
   e.metrics.descent = m.descent();
   e.metrics.lineHeight = m.ascent() + m.descent();
-  return cache->emplace(key, std::move(e)).first->second;
+  return remember(cache->emplace(key, std::move(e)).first->second);
 }
 
 QTextOption::WrapMode wrapModeFor(LineBreakMode mode, double maxWidth, int lineLimit) {
@@ -235,6 +251,29 @@ std::shared_ptr<const TextLayout> doLayout(const std::string& utf8, const Font& 
 
 }  // namespace
 
+const std::vector<std::vector<QGlyphRun>>& TextLayout::runsAtScale(double scale) const {
+  for (const auto& [s, runs] : scaled_)
+    if (s == scale) return runs;
+  std::vector<std::vector<QGlyphRun>> out;
+  out.reserve(lines.size());
+  for (const auto& line : lines) {
+    std::vector<QGlyphRun> scaledLine;
+    for (const auto& run : line.runs) {
+      QGlyphRun r = run;
+      QRawFont font = run.rawFont();
+      font.setPixelSize(font.pixelSize() * scale);
+      r.setRawFont(font);
+      QList<QPointF> positions = run.positions();
+      for (auto& p : positions) p *= scale;
+      r.setPositions(positions);
+      scaledLine.push_back(std::move(r));
+    }
+    out.push_back(std::move(scaledLine));
+  }
+  scaled_.emplace_back(scale, std::move(out));
+  return scaled_.back().second;
+}
+
 const QFont& resolveFont(const Font& font) { return fontEntry(font).font; }
 
 FontMetrics metricsOf(const Font& font) { return fontEntry(font).metrics; }
@@ -243,10 +282,16 @@ std::shared_ptr<const TextLayout> layoutText(const std::string& text, const Font
                                              double maxHeight, int maxLines, LineBreakMode mode) {
   static std::mutex mutex;
   static auto* cache = new std::unordered_map<std::string, std::shared_ptr<const TextLayout>>();
-  std::string key = fontKey(font);
-  key += '\x1f';
-  key += std::to_string(maxWidth) + '/' + std::to_string(maxHeight) + '/' + std::to_string(maxLines) + '/' +
-         std::to_string(static_cast<int>(mode));
+  // The key holds the numbers' bytes: formatting them would cost more than a cache hit.
+  struct Numbers {
+    double size, maxWidth, maxHeight;
+    int maxLines, mode;
+  } numbers{font.pointSize(), maxWidth, maxHeight, maxLines, static_cast<int>(mode)};
+  static_assert(sizeof(Numbers) == 3 * sizeof(double) + 2 * sizeof(int), "no padding in the key");
+  std::string key;
+  key.reserve(sizeof numbers + font.name().size() + text.size() + 2);
+  key.append(reinterpret_cast<const char*>(&numbers), sizeof numbers);
+  key += font.name();
   key += '\x1f';
   key += text;
   {

@@ -21,9 +21,9 @@ namespace qt {
 Image imageFromQImage(QImage image, double scale) {
   if (image.isNull()) return {};
   auto d = std::make_shared<Image::Data>();
-  d->image = image.format() == QImage::Format_ARGB32_Premultiplied
-                 ? std::move(image)
-                 : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // Opaque pictures stay opaque (no copy); everything else is premultiplied for drawing.
+  const bool ready = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32;
+  d->image = ready ? std::move(image) : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   d->scale = scale > 0 ? scale : 1;
   return Image(std::move(d));
 }

@@ -1,6 +1,7 @@
 #include "platform/qt/application.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRasterWindow>
@@ -64,6 +65,17 @@ class PhoneWindow : public QRasterWindow {
     if (e->buttons() & Qt::LeftButton) touch(ui::TouchPhase::Moved, e);
   }
   void mouseReleaseEvent(QMouseEvent* e) override { touch(ui::TouchPhase::Ended, e); }
+
+  void keyPressEvent(QKeyEvent* e) override {
+    auto window = ui::Application::sharedApplication().keyWindow();
+    if (!window) return;
+    if (e->key() == Qt::Key_Backspace) window->sendKey(ui::Key::Backspace);
+    else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) window->sendKey(ui::Key::Return);
+    else if (!e->text().isEmpty() && e->text().at(0).isPrint()) window->sendText(e->text().toStdString());
+    else return;
+    MainLoop::main().runPending();
+    refreshIfChanged();
+  }
 
  private:
   void touch(ui::TouchPhase phase, QMouseEvent* e) {

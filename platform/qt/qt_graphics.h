@@ -49,6 +49,14 @@ struct TextLayout {
   std::vector<Line> lines;
   double lineHeight = 0;
   Size size;  // unrounded
+
+  // The same glyphs at `scale` times the size (positions in device pixels from the
+  // layout's origin), made once per scale. Drawing these on an unscaled painter uses the
+  // glyph cache; drawing the runs above through a scaling transform would not.
+  const std::vector<std::vector<QGlyphRun>>& runsAtScale(double scale) const;
+
+ private:
+  mutable std::vector<std::pair<double, std::vector<std::vector<QGlyphRun>>>> scaled_;
 };
 
 // Lays out `text` (cached). maxWidth 0 = unbounded; maxHeight 0 = unbounded; maxLines 0 =

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 
 #include "platform/qt/qt_graphics.h"
 
@@ -21,6 +22,61 @@ QPen pen(const Color& c, double width) {
   p.setJoinStyle(Qt::MiterJoin);
   return p;
 }
+// Rounded rectangles are frequent (buttons, badges, boxes) and filling their outline as a
+// path is slow, so their corners are drawn once per radius, width, colour and scale into
+// small images; the straight parts are plain rectangles.
+struct CornerSet {
+  QImage corner[4];  // top-left, top-right, bottom-left, bottom-right
+  double side = 0;   // points each corner image covers
+};
+
+const CornerSet& cornersFor(double radius, double lineWidth, const Color& c, double scale) {
+  struct Key {
+    double radius, lineWidth, scale;
+    QRgb rgba;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<double>()(k.radius) ^ (std::hash<double>()(k.lineWidth) << 1) ^
+             (std::hash<double>()(k.scale) << 2) ^ (std::hash<unsigned>()(k.rgba) << 3);
+    }
+  };
+  static auto* cache = new std::unordered_map<Key, CornerSet, KeyHash>();
+  const QColor qc = toQColor(c);
+  const Key key{radius, lineWidth, scale, qc.rgba()};
+  if (auto it = cache->find(key); it != cache->end()) return it->second;
+  if (cache->size() > 256) cache->clear();
+
+  const int n = std::max(1, static_cast<int>(std::ceil(radius * scale)));
+  const double r = radius * scale, w = lineWidth * scale;
+  QImage tl(n, n, QImage::Format_ARGB32_Premultiplied);
+  tl.fill(Qt::transparent);
+  {
+    QPainter p(&tl);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (lineWidth <= 0) {
+      QPainterPath path;
+      path.addRoundedRect(QRectF(0, 0, 2.0 * n + 2, 2.0 * n + 2), r, r);
+      p.fillPath(path, qc);
+    } else {
+      QPen pen(qc);
+      pen.setWidthF(w);
+      p.setPen(pen);
+      p.setBrush(Qt::NoBrush);
+      const double inner = std::max(0.0, r - w / 2);
+      p.drawRoundedRect(QRectF(w / 2, w / 2, 2.0 * n + 2, 2.0 * n + 2), inner, inner);
+    }
+  }
+  CornerSet set;
+  set.side = n / scale;
+  set.corner[0] = tl;
+  set.corner[1] = tl.mirrored(true, false);
+  set.corner[2] = tl.mirrored(false, true);
+  set.corner[3] = tl.mirrored(true, true);
+  return cache->emplace(key, std::move(set)).first->second;
+}
+
 }  // namespace
 
 QColor toQColor(const Color& c) {
@@ -102,9 +158,42 @@ void QtPainter::fillRect(const Rect& r, const Color& c) {
   p_.fillRect(toQRect(r), toQColor(c));
 }
 
+bool QtPainter::uniformScale(double& scale) const {
+  const QTransform& t = p_.worldTransform();
+  if (t.type() > QTransform::TxScale || std::fabs(t.m11() - t.m22()) > 1e-9 || t.m11() <= 0) return false;
+  scale = t.m11();
+  return true;
+}
+
+bool QtPainter::drawCorners(const Rect& r, double radius, const Color& c, double lineWidth) {
+  double scale;
+  if (!uniformScale(scale)) return false;
+  const CornerSet& set = cornersFor(radius, lineWidth, c, scale);
+  const double s = set.side;
+  if (2 * s > r.width() || 2 * s > r.height()) return false;
+  const QRectF boxes[4] = {{r.x(), r.y(), s, s},
+                           {r.maxX() - s, r.y(), s, s},
+                           {r.x(), r.maxY() - s, s, s},
+                           {r.maxX() - s, r.maxY() - s, s, s}};
+  for (int i = 0; i < 4; ++i) p_.drawImage(boxes[i], set.corner[i]);
+  const QColor qc = toQColor(c);
+  if (lineWidth <= 0) {
+    p_.fillRect(QRectF(r.x() + s, r.y(), r.width() - 2 * s, r.height()), qc);
+    p_.fillRect(QRectF(r.x(), r.y() + s, s, r.height() - 2 * s), qc);
+    p_.fillRect(QRectF(r.maxX() - s, r.y() + s, s, r.height() - 2 * s), qc);
+  } else {
+    p_.fillRect(QRectF(r.x() + s, r.y(), r.width() - 2 * s, lineWidth), qc);
+    p_.fillRect(QRectF(r.x() + s, r.maxY() - lineWidth, r.width() - 2 * s, lineWidth), qc);
+    p_.fillRect(QRectF(r.x(), r.y() + s, lineWidth, r.height() - 2 * s), qc);
+    p_.fillRect(QRectF(r.maxX() - lineWidth, r.y() + s, lineWidth, r.height() - 2 * s), qc);
+  }
+  return true;
+}
+
 void QtPainter::fillRoundedRect(const Rect& r, double radius, const Color& c) {
   if (c.isClear()) return;
   if (radius <= 0) return fillRect(r, c);
+  if (drawCorners(r, radius, c, 0)) return;
   QPainterPath path;
   path.addRoundedRect(toQRect(r), radius, radius);
   p_.fillPath(path, toQColor(c));
@@ -113,6 +202,7 @@ void QtPainter::fillRoundedRect(const Rect& r, double radius, const Color& c) {
 void QtPainter::strokeRect(const Rect& r, const Color& c, double width, double radius) {
   if (c.isClear() || width <= 0) return;
   // The stroke lies inside the rectangle, as a layer's border does.
+  if (radius > 0 && drawCorners(r, radius, c, width)) return;
   const Rect inner = r.insetBy(width / 2, width / 2);
   p_.save();
   p_.setPen(pen(c, width));
@@ -193,21 +283,40 @@ void QtPainter::drawText(const std::string& text, const Rect& r, const Font& fon
     p_.setClipRect(toQRect(r), Qt::IntersectClip);
   }
   p_.setPen(toQColor(c));
+  std::vector<double> xs;
+  xs.reserve(layout->lines.size());
   for (const auto& line : layout->lines) {
     double x = r.x();
     if (align == TextAlign::Center) x += (r.width() - line.width) / 2;
     else if (align == TextAlign::Right) x += r.width() - line.width;
-    for (const auto& run : line.runs) p_.drawGlyphRun(QPointF(x, r.y()), run);
+    xs.push_back(x);
   }
+  drawLayout(*layout, xs, r.y());
   if (clip) p_.restore();
+}
+
+void QtPainter::drawLayout(const TextLayout& layout, const std::vector<double>& lineX, double y) {
+  double scale;
+  if (uniformScale(scale) && scale != 1) {
+    // Glyphs made at the device's size and drawn without a scaling transform.
+    const QTransform t = p_.worldTransform();
+    const auto& runs = layout.runsAtScale(scale);
+    p_.save();
+    p_.setWorldTransform(QTransform::fromTranslate(t.dx(), t.dy()));
+    for (std::size_t i = 0; i < runs.size(); ++i)
+      for (const auto& run : runs[i]) p_.drawGlyphRun(QPointF(lineX[i] * scale, y * scale), run);
+    p_.restore();
+    return;
+  }
+  for (std::size_t i = 0; i < layout.lines.size(); ++i)
+    for (const auto& run : layout.lines[i].runs) p_.drawGlyphRun(QPointF(lineX[i], y), run);
 }
 
 void QtPainter::drawTextAt(const std::string& text, Point topLeft, const Font& font, const Color& c) {
   if (text.empty() || c.isClear()) return;
   auto layout = layoutText(text, font, 0, 0, 0, LineBreakMode::Clip);
   p_.setPen(toQColor(c));
-  for (const auto& line : layout->lines)
-    for (const auto& run : line.runs) p_.drawGlyphRun(QPointF(topLeft.x, topLeft.y), run);
+  drawLayout(*layout, std::vector<double>(layout->lines.size(), topLeft.x), topLeft.y);
 }
 
 void QtPainter::drawImage(const Image& image, const Rect& r) {

@@ -6,6 +6,8 @@
 
 namespace platform::qt {
 
+struct TextLayout;
+
 class QtPainter : public Painter {
  public:
   explicit QtPainter(QPainter& p);
@@ -39,6 +41,10 @@ class QtPainter : public Painter {
   QPainter& qpainter() { return p_; }
 
  private:
+  bool uniformScale(double& scale) const;
+  void drawLayout(const TextLayout& layout, const std::vector<double>& lineX, double y);
+  // A rounded rectangle from cached corner images (false: draw it as a path instead).
+  bool drawCorners(const Rect& r, double radius, const Color& c, double lineWidth);
   QPainter& p_;
 };
 

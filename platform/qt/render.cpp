@@ -63,8 +63,15 @@ void drawStatusBar(Painter& p, double width) {
     if (i < 4) p.fillEllipse(dot, ink);
     else p.strokeEllipse(dot.insetBy(0.5, 0.5), ink, 1);
   }
-  // The time in the device's time zone, centred.
-  const std::string time = dates::format("HH:mm", Clock::now());
+  // The time in the device's time zone, centred (formatted once a minute).
+  static double shownMinute = -1;
+  static std::string shownZone, time;
+  const double minute = std::floor(Clock::now() / 60);
+  if (minute != shownMinute || shownZone != dates::timeZone()) {
+    shownMinute = minute;
+    shownZone = dates::timeZone();
+    time = dates::format("HH:mm", Clock::now());
+  }
   const Size ts = bold.measure(time);
   p.drawTextAt(time, {std::round((width - ts.width) / 2), textTop}, bold, ink);
   // Battery: a full outline with a nub, and its percentage before it.
@@ -101,7 +108,10 @@ Image renderView(ui::View& view, double scale) {
 Image renderWindow(ui::Window& window) {
   window.layoutIfNeeded();
   const double scale = ui::Device::current().scale();
-  QImage img = makeCanvas(window.frame().size, scale);
+  // The screen is opaque: an opaque canvas blends faster.
+  const Size size = window.frame().size;
+  QImage img(std::max(1, static_cast<int>(std::lround(size.width * scale))),
+             std::max(1, static_cast<int>(std::lround(size.height * scale))), QImage::Format_RGB32);
   img.fill(Qt::black);
   {
     QPainter qp(&img);

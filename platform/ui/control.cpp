@@ -1,52 +1,21 @@
 #include "platform/ui/control.h"
 
-#include <algorithm>
-
 #include "platform/ui/gesture_recognizer.h"
 
 namespace platform::ui {
 
-namespace {
-bool isUnset(const std::weak_ptr<const void>& w) {
-  std::weak_ptr<const void> empty;
-  return !w.owner_before(empty) && !empty.owner_before(w);
-}
-}  // namespace
-
 void Control::addTarget(std::weak_ptr<const void> target, Action action, unsigned events) {
-  if (!action || events == 0) return;
-  const bool has = !isUnset(target);
-  targets_.push_back({std::move(target), has, std::move(action), events});
+  targets_.add(std::move(target), std::move(action), events);
 }
 
-void Control::removeTarget(const void* target, unsigned events) {
-  for (auto& t : targets_) {
-    if (target && (!t.hasTarget || t.target.lock().get() != target)) continue;
-    t.events &= ~events;
-  }
-  std::erase_if(targets_, [](const Target& t) { return t.events == 0; });
-}
+void Control::removeTarget(const void* target, unsigned events) { targets_.remove(target, events); }
 
 void Control::sendActionsForControlEvents(unsigned events) {
   auto keep = self();
-  const auto copy = targets_;
-  for (const auto& t : copy) {
-    if (!(t.events & events)) continue;
-    if (t.hasTarget) {
-      auto alive = t.target.lock();
-      if (!alive) continue;
-      t.action(*this);
-    } else {
-      t.action(*this);
-    }
-  }
+  targets_.send(*this, events);
 }
 
-int Control::actionCount(unsigned events) const {
-  return static_cast<int>(std::count_if(targets_.begin(), targets_.end(), [&](const Target& t) {
-    return (t.events & events) && (!t.hasTarget || !t.target.expired());
-  }));
-}
+int Control::actionCount(unsigned events) const { return targets_.count(events); }
 
 void Control::setEnabled(bool e) {
   if (enabled_ == e) return;

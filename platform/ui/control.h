@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/target_action.h"
 #include "platform/ui/view.h"
 
 namespace platform::ui {
@@ -75,13 +76,7 @@ class Control : public View {
 
  private:
   bool insideWithSlop(Point p) const;
-  struct Target {
-    std::weak_ptr<const void> target;
-    bool hasTarget;
-    Action action;
-    unsigned events;
-  };
-  std::vector<Target> targets_;
+  TargetActionList<Control> targets_;
   bool enabled_ = true, selected_ = false, highlighted_ = false;
   bool tracking_ = false, touchInside_ = false;
   int trackedTouch_ = -1;

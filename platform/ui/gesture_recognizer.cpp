@@ -8,11 +8,6 @@
 namespace platform::ui {
 
 namespace {
-bool isUnset(const std::weak_ptr<const void>& w) {
-  std::weak_ptr<const void> empty;
-  return !w.owner_before(empty) && !empty.owner_before(w);
-}
-
 double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 bool isActive(GestureState s) { return s == GestureState::Began || s == GestureState::Changed; }
@@ -24,14 +19,10 @@ bool isTerminal(GestureState s) {
 GestureRecognizer::~GestureRecognizer() = default;
 
 void GestureRecognizer::addTarget(std::weak_ptr<const void> target, Action action) {
-  if (!action) return;
-  const bool has = !isUnset(target);
-  targets_.push_back({std::move(target), has, std::move(action)});
+  targets_.add(std::move(target), std::move(action));
 }
 
-void GestureRecognizer::removeTarget(const void* target) {
-  std::erase_if(targets_, [&](const Target& t) { return !target || (t.hasTarget && t.target.lock().get() == target); });
-}
+void GestureRecognizer::removeTarget(const void* target) { targets_.remove(target); }
 
 void GestureRecognizer::setEnabled(bool e) {
   if (enabled_ == e) return;
@@ -61,7 +52,7 @@ void GestureRecognizer::touchesCancelled(const TouchList&) {
 
 void GestureRecognizer::attachTo(View* v) {
   if (v) {
-    view_ = v->self();
+    view_ = std::static_pointer_cast<View>(v->weak_from_this().lock());
     return;
   }
   view_.reset();
@@ -98,18 +89,7 @@ void GestureRecognizer::setState(GestureState s) {
   if (isTerminal(state_) && touches_.empty()) resetToPossible();
 }
 
-void GestureRecognizer::sendActions() {
-  const auto copy = targets_;
-  for (const auto& t : copy) {
-    if (t.hasTarget) {
-      auto alive = t.target.lock();
-      if (!alive) continue;
-      t.action(*this);
-    } else {
-      t.action(*this);
-    }
-  }
-}
+void GestureRecognizer::sendActions() { targets_.send(*this); }
 
 void GestureRecognizer::resetToPossible() {
   state_ = GestureState::Possible;
@@ -135,9 +115,6 @@ void TapGestureRecognizer::touchesEnded(const TouchList&) {
   // Wait for the next tap; none in time means no multiple tap.
   timeout_ = MainLoop::main().after(kMultiTapInterval, weakSelf(), [this] {
     if (state() == GestureState::Possible) setState(GestureState::Failed);
-    if (numberOfTouches() == 0) {
-      taps_ = 0;
-    }
   });
 }
 

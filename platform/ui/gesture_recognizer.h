@@ -10,6 +10,7 @@
 #include "platform/foundation/main_loop.h"
 #include "platform/foundation/object.h"
 #include "platform/graphics/geometry.h"
+#include "platform/ui/target_action.h"
 #include "platform/ui/view.h"
 
 namespace platform::ui {
@@ -84,12 +85,7 @@ class GestureRecognizer : public Object {
   bool enabled_ = true;
   bool cancelsTouchesInView_ = true;
   std::weak_ptr<GestureRecognizerDelegate> delegate_;
-  struct Target {
-    std::weak_ptr<const void> target;
-    bool hasTarget;
-    Action action;
-  };
-  std::vector<Target> targets_;
+  TargetActionList<GestureRecognizer> targets_;
   TouchList touches_;
 };
 

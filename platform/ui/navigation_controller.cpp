@@ -11,11 +11,6 @@
 namespace platform::ui {
 
 namespace {
-bool isUnset(const std::weak_ptr<const void>& w) {
-  std::weak_ptr<const void> empty;
-  return !w.owner_before(empty) && !empty.owner_before(w);
-}
-
 std::shared_ptr<Button> textButton(const std::string& title, const Color& tint, bool bold) {
   auto b = Button::buttonWithType(ButtonType::Custom);
   b->titleLabel()->setFont(bold ? Font::boldSystemFont(16) : Font::systemFont(16));
@@ -35,8 +30,8 @@ BarButtonItem::BarButtonItem(std::shared_ptr<View> customView) : customView_(std
 
 BarButtonItem::BarButtonItem(std::string title, BarButtonItemStyle style, std::weak_ptr<const void> target,
                              Action action)
-    : title_(std::move(title)), style_(style), target_(std::move(target)), action_(std::move(action)) {
-  hasTarget_ = !isUnset(target_);
+    : title_(std::move(title)), style_(style) {
+  action_.add(std::move(target), std::move(action));
 }
 
 void BarButtonItem::setEnabled(bool e) {
@@ -45,15 +40,9 @@ void BarButtonItem::setEnabled(bool e) {
 }
 
 void BarButtonItem::trigger() {
-  if (!action_ || !enabled_) return;
+  if (!enabled_) return;
   auto keep = shared_from_this();
-  if (hasTarget_) {
-    auto alive = target_.lock();
-    if (!alive) return;
-    action_(*this);
-  } else {
-    action_(*this);
-  }
+  action_.send(*this);
 }
 
 std::shared_ptr<View> BarButtonItem::barView(const Color& tint) {

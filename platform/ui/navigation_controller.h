@@ -8,6 +8,7 @@
 
 #include "platform/graphics/image.h"
 #include "platform/ui/control.h"
+#include "platform/ui/target_action.h"
 #include "platform/ui/view.h"
 #include "platform/ui/view_controller.h"
 
@@ -44,9 +45,7 @@ class BarButtonItem : public Object {
   std::shared_ptr<View> made_;
   std::string title_;
   BarButtonItemStyle style_ = BarButtonItemStyle::Plain;
-  std::weak_ptr<const void> target_;
-  bool hasTarget_ = false;
-  Action action_;
+  TargetActionList<BarButtonItem> action_;
   bool enabled_ = true;
   bool flexible_ = false;
 };

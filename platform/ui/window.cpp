@@ -91,9 +91,18 @@ bool Window::setFirstResponder(const std::shared_ptr<View>& v) {
   return true;
 }
 
-std::shared_ptr<View> Window::hitTest(Point p) {
-  auto hit = View::hitTest(p);
-  return hit;
+void Window::sendText(const std::string& text) {
+  if (auto* input = dynamic_cast<KeyInput*>(firstResponder().get())) input->insertText(text);
+}
+
+void Window::sendKey(Key key) {
+  auto responder = firstResponder();
+  auto* input = dynamic_cast<KeyInput*>(responder.get());
+  if (!input) return;
+  switch (key) {
+    case Key::Backspace: input->deleteBackward(); break;
+    case Key::Return: input->insertNewline(); break;
+  }
 }
 
 // --- touches ---

@@ -3,6 +3,7 @@
 // the screens (the root screen and those presented over it) below the overlays (alerts).
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/ui/view.h"
@@ -10,6 +11,18 @@
 namespace platform::ui {
 
 class ViewController;
+
+// Keyboard input, taken by a first responder that implements it (text fields).
+class KeyInput {
+ public:
+  virtual ~KeyInput() = default;
+  virtual void insertText(const std::string& text) {}
+  virtual void deleteBackward() {}
+  // Return or Enter.
+  virtual void insertNewline() {}
+};
+
+enum class Key { Backspace, Return };
 
 class Window : public View {
  public:
@@ -36,11 +49,13 @@ class Window : public View {
   void cancelAllTouches();
   int activeTouchCount() const { return static_cast<int>(touches_.size()); }
 
+  // Keyboard input for the first responder (nothing happens when it takes no keys).
+  void sendText(const std::string& text);
+  void sendKey(Key key);
+
   std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
   bool setFirstResponder(const std::shared_ptr<View>& v);
   void clearFirstResponder() { firstResponder_.reset(); }
-
-  std::shared_ptr<View> hitTest(Point p) override;
 
   // Gesture arbitration (recognisers call these while changing state).
   bool gestureShouldBegin(GestureRecognizer& g);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <functional>
 
 #include "Core/Utility.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/dates.h"
+#include "platform/foundation/sandbox.h"
+#include "platform/ui/device.h"
 #include "platform/ui/label.h"
 #include "support/harness.h"
 
@@ -260,3 +264,34 @@ TEST(UtilityLabels, StylesSetFontAndColour) {
 }
 
 }  // namespace
+
+TEST(UtilityDevice, TabletIdiomAndTallScreenImageVariant) {
+  fstest::Harness h;
+  auto& device = platform::ui::Device::current();
+  EXPECT_FALSE(Utility::isIpad());
+  device.setUserInterfaceIdiom(platform::ui::UserInterfaceIdiom::Pad);
+  EXPECT_TRUE(Utility::isIpad());
+
+  // A package with a plain and a tall-screen variant of different sizes.
+  const std::string pkg = h.sandbox() + "/package";
+  platform::Sandbox::makeFolders(pkg + "/images");
+  const auto write = [&](const std::string& file, int w, int hgt) {
+    QImage img(w, hgt, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(QString::fromStdString(pkg + "/images/" + file), "PNG"));
+  };
+  write("splash.png", 10, 20);
+  write("splash-568h@2x.png", 30, 40);
+  platform::Sandbox::setResourcePath(pkg);
+
+  const auto tall = Utility::imageNamedWithiPhone5("splash", "");
+  device.setScreenSize({320, 480});
+  const auto shortScreen = Utility::imageNamedWithiPhone5("splash", "png");
+  const auto missing = Utility::imageNamedWithiPhone5("nothing", "png");
+  platform::Sandbox::setResourcePath("");
+
+  ASSERT_FALSE(tall.isNull());
+  ASSERT_FALSE(shortScreen.isNull());
+  EXPECT_NE(tall.size(), shortScreen.size());
+  EXPECT_TRUE(missing.isNull());
+}

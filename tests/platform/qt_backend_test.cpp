@@ -16,6 +16,24 @@ using namespace platform;
 using namespace platform::ui;
 
 namespace {
+// A view that takes keys, as a text field does.
+class KeyTaker : public View, public KeyInput {
+ public:
+  std::string text;
+  int newlines = 0;
+  bool canBecomeFirstResponder() const override { return true; }
+  void insertText(const std::string& t) override { text += t; }
+  void deleteBackward() override {
+    if (!text.empty()) text.pop_back();
+  }
+  void insertNewline() override { ++newlines; }
+};
+
+void key(QWindow* w, int k, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(w, &press);
+}
+
 void click(QWindow* w, QPointF p) {
   QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
@@ -26,12 +44,13 @@ void click(QWindow* w, QPointF p) {
 
 // The application's own loop, in real time: posted work and timers run from Qt's event
 // loop, and a mouse click on the phone window reaches a button as a touch.
-TEST(QtBackEnd, DrivesTheMainLoopAndTurnsClicksIntoTouches) {
+TEST(QtBackEnd, DrivesTheMainLoopAndTurnsClicksIntoTouchesAndKeysIntoText) {
   fstest::Harness h;
   Clock::useRealTime();
   bool posted = false, timerFired = false;
   int taps = 0;
   std::shared_ptr<Button> button;
+  auto field = std::make_shared<KeyTaker>();
   static char name[] = "client";
   char* argv[] = {name, nullptr};
   const int code = qt::runApplication(1, argv, [&] {
@@ -44,6 +63,8 @@ TEST(QtBackEnd, DrivesTheMainLoopAndTurnsClicksIntoTouches) {
     button->setFrame({100, 300, 120, 44});
     button->addTarget({}, [&](Control&) { ++taps; }, ControlEvent::TouchUpInside);
     root->view()->addSubview(button);
+    root->view()->addSubview(field);
+    field->becomeFirstResponder();
     MainLoop::main().post([&] { posted = true; });
     MainLoop::main().after(0.05, [&] {
       timerFired = true;
@@ -51,6 +72,10 @@ TEST(QtBackEnd, DrivesTheMainLoopAndTurnsClicksIntoTouches) {
       ASSERT_TRUE(phone);
       const double sx = phone->width() / 320.0, sy = phone->height() / 568.0;
       click(phone, QPointF(160 * sx, 322 * sy));
+      key(phone, Qt::Key_A, "a");
+      key(phone, Qt::Key_B, "b");
+      key(phone, Qt::Key_Backspace, "");
+      key(phone, Qt::Key_Return, "\r");
       QCoreApplication::quit();
     });
   });
@@ -58,4 +83,6 @@ TEST(QtBackEnd, DrivesTheMainLoopAndTurnsClicksIntoTouches) {
   EXPECT_TRUE(posted);
   EXPECT_TRUE(timerFired);
   EXPECT_EQ(taps, 1);
+  EXPECT_EQ(field->text, "a");
+  EXPECT_EQ(field->newlines, 1);
 }

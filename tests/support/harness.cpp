@@ -22,6 +22,14 @@
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/user_defaults.h"
 
+// Under AddressSanitizer: fontconfig keeps a few allocations until the process ends, which
+// the leak checker would report for every test that draws text; and the image plugins'
+// thread-local storage crashes the leak checker's scan unless it leaves TLS lookups alone.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+
 namespace fstest {
 
 namespace {

@@ -404,3 +404,40 @@ TEST(BaseViewController, NetworkReachabilityTest) {
   net::Reachability::setStatusOverride(net::NetworkStatus::ReachableViaWWAN);
   EXPECT_FALSE(s.screen->isNetworkNotReachable());
 }
+
+// A sample screen for the docs: the bar with its title and back arrow, a few rows and the
+// loading overlay (docs/screens/base-screen.png is a copy of this picture).
+TEST(BaseViewController, SampleScreenScreenshot) {
+  fstest::Harness h;
+  auto s = makeStack(h);
+  auto host = s.screen->view();
+  const char* rows[][2] = {{"华东建材有限公司", "跟进中 · 张伟"}, {"明达物流", "已签约 · 李娜"},
+                           {"新星电子科技", "初次接触 · 王强"}, {"盛世餐饮管理", "意向客户 · 赵敏"},
+                           {"远航贸易", "已成交 · 陈杰"}, {"青松医疗器械", "跟进中 · 刘洋"},
+                           {"金桥房产", "初次接触 · 孙丽"}};
+  double y = 10;
+  for (const auto& row : rows) {
+    auto cell = std::make_shared<View>(Rect{0, y, 320, 60});
+    cell->setBackgroundColor(Color::white());
+    auto name = std::make_shared<Label>(Rect{15, 10, 290, 22});
+    name->setFont(Font::named("Verdana", 16));
+    name->setTextColor(Color::rgb255(0x47, 0x47, 0x47));
+    name->setText(row[0]);
+    auto detail = std::make_shared<Label>(Rect{15, 34, 290, 18});
+    detail->setFont(Font::named("Verdana", 12));
+    detail->setTextColor(Color::rgb255(0x7c, 0x7c, 0x7c));
+    detail->setText(row[1]);
+    cell->addSubview(name);
+    cell->addSubview(detail);
+    auto line = std::make_shared<View>(Rect{15, 59.5, 305, 0.5});
+    line->setBackgroundColor(Color::rgb255(0xdd, 0xdd, 0xdd));
+    cell->addSubview(line);
+    host->addSubview(cell);
+    y += 60;
+  }
+  s.screen->showLoadingViewWithText("加载中...");
+  const std::string path = h.screenshot("base-screen");
+  const Image shot = Image::fromFile(path);
+  EXPECT_EQ(shot.pixelWidth(), 640);
+  EXPECT_EQ(shot.pixelHeight(), 1136);
+}
