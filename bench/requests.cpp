@@ -14,11 +14,8 @@
 #include <memory>
 #include <string>
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
-#include <QEventLoop>
-
 #include "Core/CLAccount.h"
+#include "bench_support.h"
 #include "platform/foundation/main_loop.h"
 #include "Core/Manager.h"
 #include "server/server.h"
@@ -39,21 +36,6 @@ double cpuSeconds() {
   getrusage(RUSAGE_SELF, &u);
   return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// Drives the Qt event loop and the main loop the way the application does: sleeping
-// until there is work (the test harness polls instead, which would count as client CPU).
-bool waitFor(const std::function<bool()>& condition, double seconds) {
-  auto* dispatcher = QCoreApplication::eventDispatcher();
-  platform::MainLoop::main().setWaker([dispatcher] { dispatcher->wakeUp(); });
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  bool held = false;
-  while (!(held = condition()) && std::chrono::steady_clock::now() < end) {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    platform::MainLoop::main().runPending();
-  }
-  platform::MainLoop::main().setWaker(nullptr);
-  return held;
 }
 
 // The server process: listens, tells the port, serves until the parent closes `quit`.
@@ -96,7 +78,7 @@ void BM_SignedRequests(benchmark::State& state) {
   auto sink = std::make_shared<Sink>();
   manager->setDelegate(sink);
   manager->loginAction();
-  if (!waitFor([&] { return sink->signedIn > 0; }, 10)) {
+  if (!fsbench::waitFor([&] { return sink->signedIn > 0; }, 10)) {
     state.SkipWithError("sign-in failed");
     return;
   }
@@ -115,7 +97,7 @@ void BM_SignedRequests(benchmark::State& state) {
     const double cpu0 = cpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < window; ++i) sendOne();
-    const bool finished = waitFor([&] { return done + sink->failed >= kRequests; }, 120);
+    const bool finished = fsbench::waitFor([&] { return done + sink->failed >= kRequests; }, 120);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     cpu += cpuSeconds() - cpu0;
     if (!finished || sink->failed) {

@@ -1,4 +1,6 @@
+#include "server/pictures.h"
 #include "server/routes.h"
+#include "server/instructions.h"
 #include "server/users.h"
 
 namespace standin {
@@ -7,6 +9,8 @@ namespace standin {
 const std::vector<Feature>& features() {
   static const std::vector<Feature> list = {
       users::feature(),
+      instructions::feature(),
+      pictures::feature(),
   };
   return list;
 }

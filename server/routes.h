@@ -32,6 +32,7 @@ struct RecordedRequest {
   std::string query;
   std::string contentType;
   std::string acceptEncoding;
+  std::string range;  // the Range header ("" without one)
   std::vector<std::pair<std::string, std::string>> fields;  // decoded, in order
   std::vector<RecordedFile> files;
 
@@ -47,6 +48,9 @@ struct Reply {
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
   bool gzip = false;  // send the body compressed (Content-Encoding: gzip)
+  // Send only this many bytes of the body (counted from its start), then close the
+  // connection: a transfer that breaks off.
+  std::optional<std::size_t> cutAfter;
 };
 
 // The reply envelope {"errorcode", "msg", "ret"}.

@@ -30,54 +30,31 @@ const char* kErrorPage =
 
 }  // namespace
 
-Fault Fault::refuse(int errorcode, const std::string& msg, const std::string& path, int times) {
+namespace {
+Fault makeFault(Fault::Kind kind, const std::string& path, int times) {
   Fault f;
-  f.kind = Kind::Refuse;
+  f.kind = kind;
+  f.path = path;
+  f.times = times;
+  return f;
+}
+}  // namespace
+
+Fault Fault::refuse(int errorcode, const std::string& msg, const std::string& path, int times) {
+  Fault f = makeFault(Kind::Refuse, path, times);
   f.errorcode = errorcode;
   f.msg = msg;
-  f.path = path;
-  f.times = times;
   return f;
 }
 
-Fault Fault::serverErrorPage(const std::string& path, int times) {
-  Fault f;
-  f.kind = Kind::ServerErrorPage;
-  f.path = path;
-  f.times = times;
-  return f;
-}
-
-Fault Fault::notJson(const std::string& path, int times) {
-  Fault f;
-  f.kind = Kind::NotJson;
-  f.path = path;
-  f.times = times;
-  return f;
-}
-
-Fault Fault::drop(const std::string& path, int times) {
-  Fault f;
-  f.kind = Kind::Drop;
-  f.path = path;
-  f.times = times;
-  return f;
-}
-
-Fault Fault::stall(const std::string& path, int times) {
-  Fault f;
-  f.kind = Kind::Stall;
-  f.path = path;
-  f.times = times;
-  return f;
-}
+Fault Fault::serverErrorPage(const std::string& path, int times) { return makeFault(Kind::ServerErrorPage, path, times); }
+Fault Fault::notJson(const std::string& path, int times) { return makeFault(Kind::NotJson, path, times); }
+Fault Fault::drop(const std::string& path, int times) { return makeFault(Kind::Drop, path, times); }
+Fault Fault::stall(const std::string& path, int times) { return makeFault(Kind::Stall, path, times); }
 
 Fault Fault::answer(const Reply& reply, const std::string& path, int times) {
-  Fault f;
-  f.kind = Kind::Answer;
+  Fault f = makeFault(Kind::Answer, path, times);
   f.reply = reply;
-  f.path = path;
-  f.times = times;
   return f;
 }
 
@@ -172,6 +149,7 @@ Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options)))
     if (auto q = req.target.find('?'); q != std::string::npos) rec.query = req.target.substr(q + 1);
     rec.contentType = req.get_header_value("Content-Type");
     rec.acceptEncoding = req.get_header_value("Accept-Encoding");
+    rec.range = req.get_header_value("Range");
     return rec;
   };
 
@@ -213,6 +191,18 @@ Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options)))
     }
     res.status = reply.status;
     for (const auto& [k, v] : reply.headers) res.set_header(k, v);
+    if (reply.cutAfter) {
+      // The headers promise the whole body; the connection closes at the cut.
+      auto body = std::make_shared<std::string>(std::move(reply.body));
+      const std::size_t cut = *reply.cutAfter;
+      res.set_content_provider(body->size(), reply.contentType,
+                               [body, cut](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 if (offset >= cut) return false;
+                                 sink.write(body->data() + offset, std::min(length, cut - offset));
+                                 return true;
+                               });
+      return;
+    }
     // Like the company's web server, longer answers go out compressed to clients that
     // accept it.
     if (reply.body.size() >= kCompressFrom && rec.acceptEncoding.find("gzip") != std::string::npos &&

@@ -5,6 +5,7 @@
 #include <openssl/rand.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,7 @@ namespace standin {
 
 namespace {
 
-constexpr int kIterations = 120000;
+std::atomic<int> g_iterations{120000};
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
@@ -119,10 +120,13 @@ std::string hashPassword(const std::string& password) {
   std::string salt(kSaltBytes, '\0');
   if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1)
     throw std::runtime_error("no random bytes");
-  return "pbkdf2-sha256$" + std::to_string(kIterations) + "$" +
+  const int iterations = g_iterations.load();
+  return "pbkdf2-sha256$" + std::to_string(iterations) + "$" +
          toHex(reinterpret_cast<const unsigned char*>(salt.data()), salt.size()) + "$" +
-         pbkdf2(password, salt, kIterations);
+         pbkdf2(password, salt, iterations);
 }
+
+void setPasswordIterations(int iterations) { g_iterations = iterations > 0 ? iterations : 1; }
 
 bool verifyPassword(const std::string& password, const std::string& stored) {
   // pbkdf2-sha256$iterations$salt$hash

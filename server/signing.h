@@ -23,8 +23,11 @@ bool sameSecret(std::string_view a, std::string_view b);
 // Random bytes from OpenSSL as lower-case hex.
 std::string randomHex(int bytes);
 
-// Stored password form: "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>".
+// Stored password form: "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>". Each stored
+// hash keeps its own iteration count.
 std::string hashPassword(const std::string& password);
+// Iterations of new hashes (120,000 unless changed; tests use fewer to stay quick).
+void setPasswordIterations(int iterations);
 bool verifyPassword(const std::string& password, const std::string& stored);
 
 // application/x-www-form-urlencoded body to fields, in order ("+" is a space).

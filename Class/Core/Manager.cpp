@@ -258,6 +258,16 @@ Manager::RequestPtr Manager::sendCall(const std::string& path, const nlohmann::j
   return request;
 }
 
+bool Manager::handledExpiry(const RequestPtr& request, const std::optional<nlohmann::json>& reply,
+                            const std::function<void()>& beforeLeaving) {
+  if (!reply || !reply->is_object() || errorCodeOf(*reply) != 1) return false;
+  if (sessionExpired(request, *reply)) {
+    if (beforeLeaving) beforeLeaving();
+    smashRequest(request);
+  }
+  return true;
+}
+
 bool Manager::sessionExpired(const RequestPtr& request, const nlohmann::json& reply) {
   if (request->userInfo().value(kSentAgain, false)) {
     // Already sent again after a re-login and refused once more: signing in yet again
@@ -279,24 +289,15 @@ Manager::RequestPtr Manager::sendListCall(const std::string& path, const nlohman
 }
 
 void Manager::listCallBack(const RequestPtr& request, const RecordReader& reader, const ListSuccess& success) {
-  const auto reply = parseJsonData(request->responseData());
-  if (reply && reply->is_object() && errorCodeOf(*reply) == 1) {
-    if (sessionExpired(request, *reply)) smashRequest(request);
-    return;
-  }
-  if (reply && reply->is_object() && errorCodeOf(*reply) == 0) {
+  detailCallBack(request, [&](const nlohmann::json& ret) {
     RecordList list;
-    const auto* ret = find(*reply, "ret");
-    if (ret && ret->is_array())
-      for (const auto& element : *ret)
+    if (ret.is_array())
+      for (const auto& element : ret)
         if (element.is_object() && reader)
           if (auto record = reader(element)) list.push_back(std::move(record));
     if (success) success(list);
     else if (auto d = delegate()) d->finishGetList(list);
-  } else if (auto d = delegate()) {
-    d->requestFailed(reply ? messageOf(*reply, kFailedTryLater) : kFailedTryLater);
-  }
-  smashRequest(request);
+  });
 }
 
 Manager::RequestPtr Manager::sendDetailCall(const std::string& path, const nlohmann::json& params,
@@ -308,10 +309,7 @@ Manager::RequestPtr Manager::sendDetailCall(const std::string& path, const nlohm
 
 void Manager::detailCallBack(const RequestPtr& request, const DetailSuccess& success) {
   const auto reply = parseJsonData(request->responseData());
-  if (reply && reply->is_object() && errorCodeOf(*reply) == 1) {
-    if (sessionExpired(request, *reply)) smashRequest(request);
-    return;
-  }
+  if (handledExpiry(request, reply)) return;
   if (reply && reply->is_object() && errorCodeOf(*reply) == 0) {
     const auto* ret = find(*reply, "ret");
     if (success) success(ret ? *ret : nlohmann::json());
@@ -330,13 +328,11 @@ Manager::RequestPtr Manager::sendStatusCall(const std::string& path, const nlohm
 
 void Manager::statusCallBack(const RequestPtr& request, const TextSuccess& success) {
   const auto reply = parseJsonData(request->responseData());
+  if (handledExpiry(request, reply)) return;
   auto d = delegate();
   if (!reply || !reply->is_object()) {
     if (d) d->finishGetNSString(kFailedTryLater);
-  } else if (const auto code = errorCodeOf(*reply); code == 1) {
-    if (sessionExpired(request, *reply)) smashRequest(request);
-    return;
-  } else if (code == 0) {
+  } else if (errorCodeOf(*reply) == 0) {
     const std::string text = messageOf(*reply, kSucceeded);
     if (success) success(text);
     else if (d) d->finishGetNSString(text);
@@ -360,13 +356,10 @@ void Manager::uploadCallBack(const RequestPtr& request, const std::string& idKey
                              const UploadDone& done) {
   const std::string tag = request->minionID();
   const auto reply = parseJsonData(request->responseData());
-  if (reply && reply->is_object() && errorCodeOf(*reply) == 1) {
-    if (sessionExpired(request, *reply)) {
-      if (done) done(tag);
-      smashRequest(request);
-    }
+  if (handledExpiry(request, reply, [&] {
+        if (done) done(tag);
+      }))
     return;
-  }
   auto d = delegate();
   const auto* ret = reply && reply->is_object() ? find(*reply, "ret") : nullptr;
   if (!reply || !reply->is_object()) {
@@ -396,10 +389,7 @@ void Manager::getCallBack(const RequestPtr& request) { statusCallBack(request, n
 
 void Manager::getCallBackForDictionary(const RequestPtr& request) {
   const auto reply = parseJsonData(request->responseData());
-  if (reply && reply->is_object() && errorCodeOf(*reply) == 1) {
-    if (sessionExpired(request, *reply)) smashRequest(request);
-    return;
-  }
+  if (handledExpiry(request, reply)) return;
   if (auto d = delegate()) d->getCallBackForDictionary(reply ? *reply : nlohmann::json());
   smashRequest(request);
 }
@@ -414,28 +404,24 @@ void Manager::requestWentWrong(const RequestPtr& request) {
   if (auto d = delegate()) d->requestFailed(kNetworkTrouble, 3);
 }
 
-Manager::RequestPtr Manager::sendRequest(const std::string& path) {
+Manager::RequestPtr Manager::sendPlainGet(const std::string& path, Handler onFinish) {
   auto r = gimmeARequestWithURL(noLoginwebAPIURLComposer(path));
-  r->setDidFinishHandler(bind([this](const RequestPtr& req) { getCallBack(req); }));
+  r->setDidFinishHandler(std::move(onFinish));
   r->setDidFailHandler(bind([this](const RequestPtr& req) { requestWentWrong(req); }));
   start(r);
   return r;
+}
+
+Manager::RequestPtr Manager::sendRequest(const std::string& path) {
+  return sendPlainGet(path, bind([this](const RequestPtr& r) { getCallBack(r); }));
 }
 
 Manager::RequestPtr Manager::sendRequestForDictionary(const std::string& path) {
-  auto r = gimmeARequestWithURL(noLoginwebAPIURLComposer(path));
-  r->setDidFinishHandler(bind([this](const RequestPtr& req) { getCallBackForDictionary(req); }));
-  r->setDidFailHandler(bind([this](const RequestPtr& req) { requestWentWrong(req); }));
-  start(r);
-  return r;
+  return sendPlainGet(path, bind([this](const RequestPtr& r) { getCallBackForDictionary(r); }));
 }
 
 Manager::RequestPtr Manager::sendUserForDictionary(const std::string& path) {
-  auto r = gimmeARequestWithURL(noLoginwebAPIURLComposer(path));
-  r->setDidFinishHandler(bind([this](const RequestPtr& req) { getCallBackUserForDictionary(req); }));
-  r->setDidFailHandler(bind([this](const RequestPtr& req) { requestWentWrong(req); }));
-  start(r);
-  return r;
+  return sendPlainGet(path, bind([this](const RequestPtr& r) { getCallBackUserForDictionary(r); }));
 }
 
 void Manager::handleErrorWithDic(const nlohmann::json& dictionary, const RequestPtr& request) {
@@ -468,23 +454,32 @@ std::string Manager::accountUserId() { return CLAccount::curAccount()->uid(); }
 
 std::string Manager::accountCompanyId() { return ESettingManager::manager()->UserInforCompanyId(); }
 
+Manager::RequestPtr Manager::sendUnlisted(const char* path, const nlohmann::json& params, bool withToken,
+                                          Handler onFinish) {
+  const auto json = toJSONData(params);
+  if (!json) return nullptr;
+  auto request = newRequest(noLoginwebAPIURLComposer(path));
+  request->setTimeOutSeconds(kTimeOut);
+  request->setRequestMethod("POST");
+  request->addPostValue("data", *json);
+  if (withToken) request->addPostValue("token", *toserverJSONData(json));
+  request->setDidFinishHandler(std::move(onFinish));
+  request->setDidFailHandler(bind([this](const RequestPtr& r) { requestWentWrong(r); }));
+  start(request);
+  return request;
+}
+
 Manager::RequestPtr Manager::startSignIn() {
   auto account = CLAccount::curAccount();
   if (!account->legalUser()) {
     if (auto d = delegate()) d->loginFailed();
     return nullptr;
   }
-  auto request = newRequest(noLoginwebAPIURLComposer(kLoginPath));
-  request->setTimeOutSeconds(kTimeOut);
-  request->setRequestMethod("POST");
-  const auto json = toJSONData({{"mobile", account->username()},
-                                {"password", account->password()},
-                                {"iosToken", EPushMessage::shareInstance()->getDeviceToken()}});
-  if (!json) return nullptr;
-  request->addPostValue("data", *json);
-  request->setDidFinishHandler(bind([this](const RequestPtr& r) { loginCallBack(r); }));
-  request->setDidFailHandler(bind([this](const RequestPtr& r) { requestWentWrong(r); }));
-  start(request);
+  auto request = sendUnlisted(kLoginPath,
+                              {{"mobile", account->username()},
+                               {"password", account->password()},
+                               {"iosToken", EPushMessage::shareInstance()->getDeviceToken()}},
+                              false, bind([this](const RequestPtr& r) { loginCallBack(r); }));
   signIn_ = request;
   return request;
 }
@@ -609,17 +604,11 @@ void Manager::replayWaitingRequests() {
 
 void Manager::RegisterAction(const std::optional<std::string>& companyName) {
   auto account = CLAccount::curAccount();
-  auto request = newRequest(noLoginwebAPIURLComposer(kRegisterPath));
-  request->setTimeOutSeconds(kTimeOut);
-  request->setRequestMethod("POST");
-  const auto json = toJSONData({{"phone", account->username()},
-                                {"password", account->password()},
-                                {"companyName", companyName.value_or("")}});
-  if (!json) return;
-  request->addPostValue("data", *json);
-  request->setDidFinishHandler(bind([this](const RequestPtr& r) { RegisterCallBack(r); }));
-  request->setDidFailHandler(bind([this](const RequestPtr& r) { requestWentWrong(r); }));
-  start(request);
+  sendUnlisted(kRegisterPath,
+               {{"phone", account->username()},
+                {"password", account->password()},
+                {"companyName", companyName.value_or("")}},
+               false, bind([this](const RequestPtr& r) { RegisterCallBack(r); }));
 }
 
 void Manager::RegisterCallBack(const RequestPtr& request) {
@@ -641,16 +630,8 @@ void Manager::RegisterCallBack(const RequestPtr& request) {
 }
 
 void Manager::logoutAction() {
-  auto request = newRequest(noLoginwebAPIURLComposer(kLogoutPath));
-  request->setTimeOutSeconds(kTimeOut);
-  request->setRequestMethod("POST");
-  const auto json = toJSONData({{"userId", ESettingManager::manager()->UserInforid()}});
-  if (!json) return;
-  request->addPostValue("data", *json);
-  request->addPostValue("token", *toserverJSONData(json));
-  request->setDidFinishHandler(bind([this](const RequestPtr& r) { logoutActionCallBack(r); }));
-  request->setDidFailHandler(bind([this](const RequestPtr& r) { requestWentWrong(r); }));
-  start(request);
+  sendUnlisted(kLogoutPath, {{"userId", ESettingManager::manager()->UserInforid()}}, true,
+               bind([this](const RequestPtr& r) { logoutActionCallBack(r); }));
 }
 
 void Manager::logoutActionCallBack(const RequestPtr& request) {

@@ -177,9 +177,16 @@ class Manager : public platform::Object {
   // third time: the delegate gets requestFailed(text, 1) and this returns true, upon
   // which the caller takes the request off the list.
   bool sessionExpired(const RequestPtr& request, const nlohmann::json& reply);
+  // The same for a parsed answer: true when it said "errorcode" 1 and has been dealt
+  // with (`beforeLeaving` runs when the request leaves the list for good).
+  bool handledExpiry(const RequestPtr& request, const std::optional<nlohmann::json>& reply,
+                     const std::function<void()>& beforeLeaving = nullptr);
 
  private:
   RequestPtr startSignIn();
+  // An unlisted 12-second POST of `params` as "data" (and its "token" when `withToken`).
+  RequestPtr sendUnlisted(const char* path, const nlohmann::json& params, bool withToken, Handler onFinish);
+  RequestPtr sendPlainGet(const std::string& path, Handler onFinish);
   // Steps shared by sign-in and registration replies: store the user, the session and the
   // menu, save the account, announce the sign-in.
   void storeSignedInUser(const nlohmann::json& reply);

@@ -113,7 +113,7 @@ TEST(FormRequest, FilePartsAlwaysGoMultipart) {
   fstest::ServerFixture s;
   addEcho(s);
   const std::string path = platform::Sandbox::join(platform::Sandbox::tmp(), "picture.jpg");
-  const std::string jpeg("\xff\xd8\xff\xe0 picture \r\n--not-a-boundary\0 end", 40);
+  const std::string jpeg = std::string("\xff\xd8\xff\xe0 picture \r\n--not-a-boundary") + '\0' + " end";
   std::ofstream(path, std::ios::binary) << jpeg;
   Outcome out;
   auto r = makeRequest(s.url(kPath), out);
@@ -263,18 +263,23 @@ TEST(FormRequest, NoHandlerRunsAfterCancelDetachOrTheOwnersDeath) {
     r->setDidFailHandler([&](const auto&) { ++calls; });
     return r;
   };
-  auto cancelled = counting(s.url(kPath));
-  auto detached = counting(s.url(kPath));
+  // The owner dies while its request waits on the server.
+  s->addFault(standin::Fault::stall(kPath));
   auto orphan = counting(s.url(kPath));
-  auto invalid = counting("ftp://x/");  // fails on the next turn of the loop
   auto owner = std::make_shared<int>(0);
   orphan->setOwner(owner);
-  for (auto& r : {cancelled, detached, orphan, invalid}) r->startAsynchronous();
+  orphan->startAsynchronous();
+  ASSERT_TRUE(h.runUntil([&] { return s->requestCount(kPath) == 1; }));
+  owner.reset();
+  s->releaseStalls();
+
+  auto cancelled = counting(s.url(kPath));
+  auto detached = counting(s.url(kPath));
+  auto invalid = counting("ftp://x/");  // would fail on the next turn of the loop
+  for (auto& r : {cancelled, detached, invalid}) r->startAsynchronous();
   cancelled->cancel();
   detached->clearDelegatesAndCancel();
   invalid->cancel();
-  ASSERT_TRUE(h.runUntil([&] { return s->requestCount(kPath) >= 1; }));
-  owner.reset();
   // A request nobody holds any more still runs to its end (the caller let it go).
   auto released = counting(s.url(kPath));
   released->startAsynchronous();

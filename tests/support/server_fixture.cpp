@@ -10,6 +10,8 @@
 namespace fstest {
 
 ServerFixture::ServerFixture(bool demo) {
+  // Full-strength hashing costs seconds per person under the sanitizers.
+  standin::setPasswordIterations(1000);
   standin::Server::Options options;
   options.demo = demo;
   server_ = std::make_unique<standin::Server>(options);

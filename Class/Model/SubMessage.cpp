@@ -1,0 +1,96 @@
+#include "Model/SubMessage.h"
+
+#include "Core/LocalFileManager.h"
+#include "Toolkit/StyledText.h"
+
+// ---------------------------------------------------------------------------------------
+// TextMessage
+
+TextMessage::TextMessage() = default;
+
+std::shared_ptr<TextMessage> TextMessage::gangTextMessage() {
+  auto part = std::make_shared<TextMessage>();
+  part->setMessType(1);
+  return part;
+}
+
+void TextMessage::setMessType(std::int32_t v) {
+  messType_ = v;
+  if (v == 1) {
+    maxContentWidth_ = 196.0;
+    textFont_ = platform::Font::systemFont(14);
+  }
+}
+
+void TextMessage::parseTheText() {
+  styledContent_ = StyledText::styledTextFromString(textContent_);
+  styledContent_->setMaxWidth(maxContentWidth_);
+  styledContent_->setTextFont(textFont_);
+  // The wide layout shows mentions without their "@".
+  styledContent_->setShowAtSymbol(messType_ == 0);
+  styledContent_->parseText();
+  textHeight_ = styledContent_->textHeight();
+  setHeight(height() + textHeight_);
+  setWidth(styledContent_->textWidth());
+}
+
+void TextMessage::needLocationInfo(bool need) {
+  hasLocation_ = need;
+  if (need) coordinate_ = {30.2789167, 120.12030114};
+}
+
+// ---------------------------------------------------------------------------------------
+// PictureMessage
+
+PictureMessage::PictureMessage() {
+  setHeight(100.0);
+  setWidth(100.0);
+}
+
+std::shared_ptr<PictureMessage> PictureMessage::pictureMessageForGang() {
+  auto part = std::make_shared<PictureMessage>();
+  part->setMessType(1);
+  return part;
+}
+
+void PictureMessage::setMessType(std::int32_t v) {
+  messType_ = v;
+  if (v == 1) setHeight(450.0);
+}
+
+const std::string& PictureMessage::imgPath() {
+  if (imgPath_.empty()) imgPath_ = LocalFileManager::manager()->pathForImageFile("chat_" + poid());
+  return imgPath_;
+}
+
+// ---------------------------------------------------------------------------------------
+// AudioMessage
+
+AudioMessage::AudioMessage() {
+  setWidth(kWidth);
+  setHeight(kHeight);
+}
+
+void AudioMessage::setDuration(double seconds) {
+  duration_ = seconds;
+  setWidth(kWidth);
+  setHeight(kHeight);
+}
+
+std::string AudioMessage::fileBaseName() const {
+  if (!mediaId().empty()) return LocalFileManager::hashName(mediaId());
+  // The id comes from the server: it must stay one plain name inside the audio folder.
+  return LocalFileManager::safeName(aid_);
+}
+
+std::string AudioMessage::audioPath() const {
+  return LocalFileManager::manager()->pathForAudioFile(fileBaseName() + ".amr");
+}
+
+std::string AudioMessage::amrAudioPath() const {
+  return LocalFileManager::manager()->tempPathForFile(fileBaseName() + ".amr");
+}
+
+std::string AudioMessage::mp3AudioPath() const {
+  return LocalFileManager::manager()->pathForAudioFile(fileBaseName() + ".wav");
+}

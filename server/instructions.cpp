@@ -1,0 +1,415 @@
+#include "server/instructions.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <charconv>
+#include <ctime>
+#include <map>
+
+#include "server/server.h"
+#include "server/signing.h"
+
+namespace standin::instructions {
+
+namespace {
+
+std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS instructions (
+  id INTEGER PRIMARY KEY,
+  user_id INTEGER NOT NULL,
+  from_user INTEGER NOT NULL DEFAULT 0,
+  operator INTEGER NOT NULL DEFAULT 0,
+  name TEXT NOT NULL DEFAULT '',
+  type TEXT NOT NULL DEFAULT 'text',
+  level TEXT NOT NULL DEFAULT '',
+  description TEXT NOT NULL DEFAULT '',
+  status INTEGER NOT NULL DEFAULT 3,
+  target INTEGER NOT NULL DEFAULT 0,
+  memo TEXT NOT NULL DEFAULT '',
+  longitude REAL NOT NULL DEFAULT 0,
+  latitude REAL NOT NULL DEFAULT 0,
+  country TEXT NOT NULL DEFAULT '',
+  province TEXT NOT NULL DEFAULT '',
+  city TEXT NOT NULL DEFAULT '',
+  district TEXT NOT NULL DEFAULT '',
+  address TEXT NOT NULL DEFAULT '',
+  text_string TEXT NOT NULL DEFAULT '',
+  location_id INTEGER NOT NULL DEFAULT 0,
+  start_time INTEGER NOT NULL DEFAULT 0,
+  end_time INTEGER NOT NULL DEFAULT 0,
+  add_time_client INTEGER NOT NULL DEFAULT 0,
+  add_time INTEGER NOT NULL,
+  update_time INTEGER NOT NULL,
+  image_key TEXT NOT NULL DEFAULT '',
+  voice_key TEXT NOT NULL DEFAULT '',
+  video_key TEXT NOT NULL DEFAULT '',
+  is_bind INTEGER NOT NULL DEFAULT 0,
+  customer_id INTEGER NOT NULL DEFAULT 0,
+  customer_name TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS instructions_by_user ON instructions(user_id, add_time);
+CREATE TABLE IF NOT EXISTS instruction_media (
+  key TEXT PRIMARY KEY,
+  instruction_id INTEGER NOT NULL,
+  kind TEXT NOT NULL,
+  file_name TEXT NOT NULL,
+  content TEXT NOT NULL
+);
+)sql";
+
+constexpr const char* kMediaPath = "API/spot/instruction/media.do";
+
+// The client sends every value as text; the server also takes numbers.
+std::string text(const nlohmann::json& data, const char* key) {
+  if (!data.is_object()) return {};
+  auto it = data.find(key);
+  if (it == data.end()) return {};
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
+  if (it->is_number()) return std::to_string(it->get<double>());
+  return {};
+}
+
+std::int64_t integer(const nlohmann::json& data, const char* key) {
+  if (data.is_object()) {
+    auto it = data.find(key);
+    if (it != data.end() && it->is_number()) return static_cast<std::int64_t>(it->get<double>());
+  }
+  const std::string s = text(data, key);
+  std::int64_t v = 0;
+  const char* b = s.data();
+  while (b < s.data() + s.size() && *b == ' ') ++b;
+  std::from_chars(b, s.data() + s.size(), v);
+  return v;
+}
+
+double real(const nlohmann::json& data, const char* key) {
+  if (data.is_object()) {
+    auto it = data.find(key);
+    if (it != data.end() && it->is_number()) return it->get<double>();
+  }
+  const std::string s = text(data, key);
+  double v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
+}
+
+std::string base64(const std::string& bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+std::string unbase64(const std::string& text) {
+  std::string out(3 * (text.size() / 4) + 3, '\0');
+  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  if (n < 0) return {};
+  std::size_t size = static_cast<std::size_t>(n);
+  // EVP_DecodeBlock counts the padding as zero bytes.
+  if (!text.empty() && text.back() == '=') --size;
+  if (text.size() > 1 && text[text.size() - 2] == '=') --size;
+  out.resize(size);
+  return out;
+}
+
+std::int64_t companyOf(Database& db, std::int64_t userId) {
+  auto row = db.queryOne("SELECT company_id FROM users WHERE id = ?", {userId});
+  return row ? (*row)["company_id"].get<std::int64_t>() : -1;
+}
+
+bool isManager(Database& db, std::int64_t userId) {
+  auto row = db.queryOne("SELECT role_ids FROM users WHERE id = ?", {userId});
+  if (!row) return false;
+  const std::string roles = (*row)["role_ids"].get<std::string>();
+  return roles.find("|1|") != std::string::npos || roles.find("|2|") != std::string::npos;
+}
+
+// A person reads and binds their own instructions; bosses and managers those of their
+// company's people too.
+bool maySee(Database& db, std::int64_t self, std::int64_t owner) {
+  if (self == owner) return true;
+  const auto company = companyOf(db, owner);
+  return company >= 0 && company == companyOf(db, self) && isManager(db, self);
+}
+
+std::int64_t dayStart(std::int64_t t) {
+  const std::int64_t local = t + kDayOffset;
+  const std::int64_t day = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+  return day * 86400 - kDayOffset;
+}
+
+std::string mediaURL(Context& ctx, const std::string& key) {
+  return key.empty() ? std::string() : ctx.server.baseURL() + kMediaPath + "?key=" + key;
+}
+
+nlohmann::json instructionJson(Context& ctx, const nlohmann::json& r) {
+  return {
+      {"id", r["id"]},
+      {"userId", r["user_id"]},
+      {"fromUser", r["from_user"]},
+      {"operator", r["operator"]},
+      {"name", r["name"]},
+      {"type", r["type"]},
+      {"level", r["level"]},
+      {"description", r["description"]},
+      {"status", r["status"]},
+      {"target", r["target"]},
+      {"memo", r["memo"]},
+      {"longitude", r["longitude"]},
+      {"latitude", r["latitude"]},
+      {"country", r["country"]},
+      {"province", r["province"]},
+      {"city", r["city"]},
+      {"district", r["district"]},
+      {"address", r["address"]},
+      {"textString", r["text_string"]},
+      {"locationId", r["location_id"]},
+      {"startTime", r["start_time"]},
+      {"endTime", r["end_time"]},
+      {"addTime", r["add_time"]},
+      {"updateTime", r["update_time"]},
+      {"imageIndex", mediaURL(ctx, r["image_key"].get<std::string>())},
+      {"voiceIndex", mediaURL(ctx, r["voice_key"].get<std::string>())},
+      {"videoIndex", mediaURL(ctx, r["video_key"].get<std::string>())},
+      {"isBind", r["is_bind"]},
+      {"customerId", r["customer_id"]},
+      {"customerName", r["customer_name"]},
+  };
+}
+
+// The media a kind of send must carry, under the form field "data1".
+const RecordedFile* mediaPart(const RecordedRequest& request) {
+  for (const auto& f : request.files)
+    if (f.key == "data1") return &f;
+  return nullptr;
+}
+
+std::string storeMedia(Database& db, std::int64_t instructionId, const std::string& kind, const RecordedFile& file) {
+  const std::string key = randomHex(16);
+  db.run("INSERT INTO instruction_media (key, instruction_id, kind, file_name, content) VALUES (?, ?, ?, ?, ?)",
+         {key, instructionId, kind, file.fileName, base64(file.content)});
+  return key;
+}
+
+// "instruction/add.do" (kind "") and the three uploads ("image", "voice", "video").
+Reply add(Context& ctx, const std::string& kind) {
+  const auto& d = ctx.data;
+  if (!d.is_object()) return envelope(3, "参数错误");
+  // An instruction is sent by the person it belongs to.
+  if (integer(d, "userId") != ctx.session->userId) return envelope(3, "无权操作");
+  std::string type = text(d, "type");
+  if (!kind.empty() && type != kind) return envelope(3, "指令类型不符");
+  if (type.empty()) type = "text";
+  const RecordedFile* file = kind.empty() ? nullptr : mediaPart(ctx.request);
+  if (!kind.empty() && (!file || file->content.empty())) return envelope(3, "文件不能为空");
+
+  std::lock_guard lock(ctx.db.mutex());
+  const std::int64_t t = now();
+  std::int64_t id = integer(d, "id");
+  auto existing = id > 0 ? ctx.db.queryOne("SELECT user_id FROM instructions WHERE id = ?", {id}) : std::nullopt;
+  if (existing && (*existing)["user_id"].get<std::int64_t>() != ctx.session->userId) return envelope(3, "无权操作");
+  if (existing) {
+    // A task being completed, or a record sent again: its state and text change.
+    ctx.db.run(
+        "UPDATE instructions SET status = ?, description = ?, text_string = ?, memo = ?, end_time = ?, "
+        "update_time = ? WHERE id = ?",
+        {integer(d, "status"), text(d, "description"), text(d, "textString"), text(d, "memo"),
+         integer(d, "endTime"), t, id});
+  } else {
+    // A new record; an id the server never gave (the client's own local id) is not kept.
+    id = ctx.db.run(
+        "INSERT INTO instructions (user_id, from_user, operator, name, type, level, description, status, target, "
+        "memo, longitude, latitude, country, province, city, district, address, text_string, start_time, "
+        "end_time, add_time_client, add_time, update_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?, ?, ?, ?, ?, ?, ?, ?)",
+        {ctx.session->userId, integer(d, "fromUser"), integer(d, "operator"), text(d, "name"), type,
+         text(d, "level"), text(d, "description"), integer(d, "status"), integer(d, "target"), text(d, "memo"),
+         real(d, "longitude"), real(d, "latitude"), text(d, "country"), text(d, "province"), text(d, "city"),
+         text(d, "district"), text(d, "address"), text(d, "textString"), integer(d, "startTime"),
+         integer(d, "endTime"), integer(d, "addTimeClient"), t, t});
+    ctx.db.run("UPDATE users SET instruction_num = instruction_num + 1 WHERE id = ?", {ctx.session->userId});
+  }
+  if (file) {
+    const std::string key = storeMedia(ctx.db, id, kind, *file);
+    ctx.db.run("UPDATE instructions SET " + kind + "_key = ? WHERE id = ?", {key, id});
+  }
+  return success({{"id", id}, {"type", type}}, "操作成功");
+}
+
+Reply list(Context& ctx) {
+  const auto& d = ctx.data;
+  if (integer(d, "userId") != ctx.session->userId) return envelope(3, "无权查看");
+  const std::string status = text(d, "status");
+  auto rows = status.empty()
+                  ? ctx.db.query("SELECT * FROM instructions WHERE user_id = ? ORDER BY add_time DESC, id DESC",
+                                 {ctx.session->userId})
+                  : ctx.db.query(
+                        "SELECT * FROM instructions WHERE user_id = ? AND status = ? ORDER BY add_time DESC, id DESC",
+                        {ctx.session->userId, integer(d, "status")});
+  nlohmann::json ret = nlohmann::json::array();
+  for (const auto& r : rows) ret.push_back(instructionJson(ctx, r));
+  return success(ret);
+}
+
+Reply groupList(Context& ctx) {
+  const auto& d = ctx.data;
+  const std::int64_t self = ctx.session->userId;
+  if (integer(d, "userId") != self) return envelope(3, "无权查看");
+  const std::int64_t staffId = integer(d, "staffId");
+  const std::int64_t target = staffId > 0 ? staffId : self;
+  if (!maySee(ctx.db, self, target)) return envelope(3, "无权查看");
+  const std::int64_t page = std::max<std::int64_t>(1, integer(d, "pageNow"));
+  std::int64_t days = integer(d, "days");
+  if (days < 1 || days > 31) days = 5;
+  const std::int64_t date = integer(d, "date");
+
+  auto rows = date > 0 ? ctx.db.query(
+                             "SELECT * FROM instructions WHERE user_id = ? AND add_time < ? "
+                             "ORDER BY add_time DESC, id DESC",
+                             {target, dayStart(date) + 86400})
+                       : ctx.db.query("SELECT * FROM instructions WHERE user_id = ? ORDER BY add_time DESC, id DESC",
+                                      {target});
+  auto person = ctx.db.queryOne("SELECT realname FROM users WHERE id = ?", {target});
+  const std::string name = person ? (*person)["realname"].get<std::string>() : std::string();
+
+  // Days newest first, each with its instructions newest first.
+  std::vector<std::pair<std::int64_t, std::vector<nlohmann::json>>> groups;
+  for (const auto& r : rows) {
+    const std::int64_t day = dayStart(r["add_time"].get<std::int64_t>());
+    if (groups.empty() || groups.back().first != day) groups.push_back({day, {}});
+    groups.back().second.push_back(r);
+  }
+  nlohmann::json ret = nlohmann::json::array();
+  const std::int64_t from = (page - 1) * days;
+  for (std::int64_t i = from; i < from + days && i < static_cast<std::int64_t>(groups.size()); ++i) {
+    const auto& [day, items] = groups[static_cast<std::size_t>(i)];
+    const auto& newest = items.front();
+    std::int64_t start = newest["start_time"].get<std::int64_t>(), end = start, updated = 0;
+    nlohmann::json children = nlohmann::json::array();
+    for (const auto& r : items) {
+      start = std::min(start, r["start_time"].get<std::int64_t>());
+      end = std::max(end, r["end_time"].get<std::int64_t>());
+      updated = std::max(updated, r["update_time"].get<std::int64_t>());
+      children.push_back(instructionJson(ctx, r));
+    }
+    ret.push_back({
+        {"id", newest["id"]},
+        {"date", day},
+        {"startTime", start},
+        {"endTime", end},
+        {"updateTime", updated},
+        {"name", name},
+        {"type", "day"},
+        {"status", 3},
+        {"description", ""},
+        {"level", ""},
+        {"target", 0},
+        {"userId", target},
+        {"fromUser", 0},
+        {"operator", 0},
+        {"memo", ""},
+        {"locationId", 0},
+        {"address", newest["address"]},
+        {"country", newest["country"]},
+        {"province", newest["province"]},
+        {"city", newest["city"]},
+        {"instructions", children},
+    });
+  }
+  return success(ret);
+}
+
+Reply bindCustomer(Context& ctx) {
+  const auto& d = ctx.data;
+  const std::int64_t self = ctx.session->userId;
+  if (integer(d, "userId") != self) return envelope(3, "无权操作");
+  const std::int64_t id = integer(d, "instructionId");
+  const std::int64_t customer = integer(d, "customerId");
+  auto row = ctx.db.queryOne("SELECT user_id FROM instructions WHERE id = ?", {id});
+  if (!row) return envelope(3, "指令不存在");
+  if (!maySee(ctx.db, self, (*row)["user_id"].get<std::int64_t>())) return envelope(3, "无权操作");
+  if (customer <= 0) return envelope(3, "请选择客户");
+  ctx.db.run("UPDATE instructions SET is_bind = 1, customer_id = ?, customer_name = ?, update_time = ? WHERE id = ?",
+             {customer, text(d, "customerName"), now(), id});
+  return success(nullptr, "关联成功");
+}
+
+// Media files are addressed by an unguessable key, as the company's file store does.
+Reply media(Context& ctx) {
+  const auto key = ctx.request.field("key");
+  auto row = key ? ctx.db.queryOne("SELECT kind, content FROM instruction_media WHERE key = ?", {*key})
+                 : std::nullopt;
+  if (!row) {
+    Reply r = envelope(404, "文件不存在");
+    r.status = 404;
+    return r;
+  }
+  Reply r;
+  const std::string kind = (*row)["kind"].get<std::string>();
+  r.contentType = kind == "image" ? "image/jpeg" : kind == "voice" ? "audio/amr" : "video/mp4";
+  r.body = unbase64((*row)["content"].get<std::string>());
+  return r;
+}
+
+void seedDemo(Database& db) {
+  const std::int64_t today = dayStart(now());
+  auto people = db.query("SELECT id, realname FROM users ORDER BY id");
+  for (const auto& p : people) {
+    const auto id = p["id"].get<std::int64_t>();
+    InstructionSpec checkIn{id, "signin", "", "签到", 3, 30.2741, 120.1551, "浙江省杭州市西湖区文三路", "杭州市",
+                            today + 9 * 3600};
+    addInstruction(db, checkIn);
+    InstructionSpec note{id, "text", "上午拜访客户，对方对新产品很感兴趣 (微笑)", "", 3, 30.2800, 120.1600,
+                         "浙江省杭州市西湖区教工路", "杭州市", today - 86400 + 15 * 3600};
+    addInstruction(db, note);
+    InstructionSpec task{id, "text", "", "本周内回访三家重点客户", 0, 0, 0, "", "", today - 2 * 86400 + 10 * 3600};
+    addInstruction(db, task);
+  }
+}
+
+}  // namespace
+
+std::int64_t addInstruction(Database& db, const InstructionSpec& s) {
+  return db.run(
+      "INSERT INTO instructions (user_id, type, description, text_string, status, longitude, latitude, address, "
+      "city, start_time, end_time, add_time_client, add_time, update_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+      "?, ?, ?, ?)",
+      {s.userId, s.type, s.description, s.textString, s.status, s.longitude, s.latitude, s.address, s.city,
+       s.startTime, s.startTime, s.startTime, s.startTime, s.startTime});
+}
+
+std::optional<nlohmann::json> instructionRow(Database& db, std::int64_t id) {
+  return db.queryOne("SELECT * FROM instructions WHERE id = ?", {id});
+}
+
+std::optional<std::string> mediaBytes(Database& db, const std::string& key) {
+  auto row = db.queryOne("SELECT content FROM instruction_media WHERE key = ?", {key});
+  if (!row) return std::nullopt;
+  return unbase64((*row)["content"].get<std::string>());
+}
+
+Feature feature() {
+  return Feature{
+      "instructions",
+      [](Database& db) { db.exec(kSchema); },
+      [](RouteRegistry& r) {
+        r.add("API/spot/instruction/add.do", Access::Signed, [](Context& c) { return add(c, ""); });
+        r.add("API/spot/instruction/image/add.do", Access::Signed, [](Context& c) { return add(c, "image"); });
+        r.add("API/spot/instruction/voice/add.do", Access::Signed, [](Context& c) { return add(c, "voice"); });
+        r.add("API/spot/instruction/video/add.do", Access::Signed, [](Context& c) { return add(c, "video"); });
+        r.add("API/spot/instruction/list.do", Access::Signed, list);
+        r.add("API/spot/instruction/group/list.do", Access::Signed, groupList);
+        r.add("API/spot/instruction/group/list/customer.do", Access::Signed, bindCustomer);
+        r.add(kMediaPath, Access::Open, media);
+      },
+      seedDemo,
+  };
+}
+
+}  // namespace standin::instructions

@@ -1,0 +1,41 @@
+#pragma once
+// Instructions: check-ins, texts, pictures, voice recordings and videos that people send,
+// stored per person with their media; the flat list, the day groups of a trace and the
+// binding of an instruction to a customer.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "server/database.h"
+#include "server/routes.h"
+
+namespace standin::instructions {
+
+// Seconds east of UTC of the company's days (China Standard Time).
+constexpr std::int64_t kDayOffset = 8 * 3600;
+
+struct InstructionSpec {
+  std::int64_t userId = 0;
+  std::string type = "text";
+  std::string textString;
+  std::string description;
+  std::int64_t status = 3;
+  double latitude = 0;
+  double longitude = 0;
+  std::string address;
+  std::string city;
+  std::int64_t startTime = 0;  // also the end and add time
+};
+
+// Stores an instruction as if it had been sent; returns its id.
+std::int64_t addInstruction(Database& db, const InstructionSpec& spec);
+// The stored row of an instruction (column names), or nothing.
+std::optional<nlohmann::json> instructionRow(Database& db, std::int64_t id);
+// The bytes of a stored media file, or nothing.
+std::optional<std::string> mediaBytes(Database& db, const std::string& key);
+
+Feature feature();
+
+}  // namespace standin::instructions

@@ -1,0 +1,181 @@
+#include "server/pictures.h"
+
+#include <zlib.h>
+
+#include <charconv>
+
+#include "server/server.h"
+
+namespace standin::pictures {
+
+namespace {
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS picture (
+  path TEXT PRIMARY KEY,
+  content_type TEXT NOT NULL,
+  bytes TEXT NOT NULL,
+  drop_next INTEGER NOT NULL DEFAULT 0
+);
+)";
+
+void appendBigEndian(std::string& out, std::uint32_t v) {
+  out.push_back(static_cast<char>(v >> 24));
+  out.push_back(static_cast<char>(v >> 16));
+  out.push_back(static_cast<char>(v >> 8));
+  out.push_back(static_cast<char>(v));
+}
+
+void appendChunk(std::string& out, const char* type, const std::string& data) {
+  appendBigEndian(out, static_cast<std::uint32_t>(data.size()));
+  const std::string typed = std::string(type, 4) + data;
+  out += typed;
+  const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+  appendBigEndian(out, static_cast<std::uint32_t>(crc));
+}
+
+// The first byte asked for by "bytes=N-" or "bytes=N-M"; nullopt for anything else.
+std::optional<std::size_t> rangeStart(const std::string& header) {
+  const std::string prefix = "bytes=";
+  if (header.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  const char* begin = header.data() + prefix.size();
+  const char* end = header.data() + header.size();
+  std::size_t first = 0;
+  auto [next, ec] = std::from_chars(begin, end, first);
+  if (ec != std::errc() || next == end || *next != '-') return std::nullopt;
+  if (std::string(next + 1, end).find_first_of(",") != std::string::npos) return std::nullopt;
+  return first;
+}
+
+Reply answer(Context& ctx) {
+  auto row = ctx.db.queryOne("SELECT content_type, bytes, drop_next FROM picture WHERE path = ?",
+                             {ctx.request.path});
+  if (!row) {
+    Reply missing;
+    missing.status = 404;
+    missing.contentType = "text/plain; charset=utf-8";
+    missing.body = "no such picture";
+    return missing;
+  }
+  Reply r;
+  r.contentType = (*row)["content_type"].get<std::string>();
+  r.body = (*row)["bytes"].get<std::string>();
+  r.headers = {{"Accept-Ranges", "bytes"}};
+  if ((*row)["drop_next"].get<std::int64_t>() > 0) {
+    ctx.db.run("UPDATE picture SET drop_next = drop_next - 1 WHERE path = ?", {ctx.request.path});
+    r.cutAfter = r.body.size() / 2;
+  }
+  if (!ctx.request.range.empty()) {
+    if (auto first = rangeStart(ctx.request.range); first && *first < r.body.size()) {
+      r.status = 206;  // the HTTP layer sends the part asked for, with its Content-Range
+    } else if (first) {
+      r.status = 416;
+      r.headers.emplace_back("Content-Range", "bytes */" + std::to_string(r.body.size()));
+      r.body.clear();
+      r.cutAfter.reset();
+    }
+  }
+  return r;
+}
+
+void store(Database& db, const std::string& path, const std::string& bytes, const std::string& contentType) {
+  db.run(
+      "INSERT INTO picture (path, content_type, bytes) VALUES (?, ?, ?) "
+      "ON CONFLICT(path) DO UPDATE SET content_type = excluded.content_type, bytes = excluded.bytes",
+      {path, contentType, bytes});
+}
+
+struct DemoPicture {
+  const char* path;
+  int width;
+  int height;
+};
+
+constexpr DemoPicture kDemo[] = {
+    {"pictures/demo/avatar-1.png", 96, 96},   {"pictures/demo/avatar-2.png", 96, 96},
+    {"pictures/demo/avatar-3.png", 96, 96},   {"pictures/demo/avatar-4.png", 96, 96},
+    {"pictures/demo/avatar-5.png", 96, 96},   {"pictures/demo/avatar-6.png", 96, 96},
+    {"pictures/demo/photo-1.png", 640, 480},  {"pictures/demo/photo-2.png", 480, 640},
+    {"pictures/demo/photo-3.png", 640, 360},
+};
+
+}  // namespace
+
+std::string png(int width, int height, std::uint32_t seed, bool noise) {
+  std::string raw;
+  raw.reserve(static_cast<std::size_t>(height) * (1 + static_cast<std::size_t>(width) * 3));
+  std::uint32_t state = seed * 2654435761u + 1;
+  const int r0 = static_cast<int>(seed * 67 % 200), g0 = static_cast<int>(seed * 131 % 200),
+            b0 = static_cast<int>(seed * 197 % 200);
+  for (int y = 0; y < height; ++y) {
+    raw.push_back('\0');  // no filter
+    for (int x = 0; x < width; ++x) {
+      if (noise) {
+        for (int c = 0; c < 3; ++c) {
+          state ^= state << 13;
+          state ^= state >> 17;
+          state ^= state << 5;
+          raw.push_back(static_cast<char>(state & 0xff));
+        }
+      } else {
+        raw.push_back(static_cast<char>(r0 + 55 * x / std::max(1, width)));
+        raw.push_back(static_cast<char>(g0 + 55 * y / std::max(1, height)));
+        raw.push_back(static_cast<char>(b0 + 55 * (x + y) / std::max(1, width + height)));
+      }
+    }
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packedSize, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+            static_cast<uLong>(raw.size()), noise ? Z_NO_COMPRESSION : Z_BEST_SPEED);
+  packed.resize(packedSize);
+
+  std::string out("\x89PNG\r\n\x1a\n", 8);
+  std::string header;
+  appendBigEndian(header, static_cast<std::uint32_t>(width));
+  appendBigEndian(header, static_cast<std::uint32_t>(height));
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter, no interlace
+  appendChunk(out, "IHDR", header);
+  appendChunk(out, "IDAT", packed);
+  appendChunk(out, "IEND", "");
+  return out;
+}
+
+void put(Server& server, const std::string& path, const std::string& bytes, const std::string& contentType) {
+  store(server.db(), path, bytes, contentType);
+  server.routes().add(path, Access::Open, answer);
+}
+
+std::string bytesAt(Server& server, const std::string& path) {
+  auto row = server.db().queryOne("SELECT bytes FROM picture WHERE path = ?", {path});
+  return row ? (*row)["bytes"].get<std::string>() : std::string();
+}
+
+void dropNext(Server& server, const std::string& path, int times) {
+  server.db().run("UPDATE picture SET drop_next = ? WHERE path = ?", {std::int64_t{times}, path});
+}
+
+const std::vector<std::string>& demoPaths() {
+  static const std::vector<std::string> paths = [] {
+    std::vector<std::string> out;
+    for (const auto& d : kDemo) out.emplace_back(d.path);
+    return out;
+  }();
+  return paths;
+}
+
+Feature feature() {
+  return Feature{
+      "pictures",
+      [](Database& db) { db.exec(kSchema); },
+      [](RouteRegistry& r) {
+        for (const auto& d : kDemo) r.add(d.path, Access::Open, answer);
+      },
+      [](Database& db) {
+        std::uint32_t seed = 1;
+        for (const auto& d : kDemo) store(db, d.path, png(d.width, d.height, seed++), "image/png");
+      },
+  };
+}
+
+}  // namespace standin::pictures

@@ -1,0 +1,42 @@
+#pragma once
+// Pictures served by the stand-in server: uploaded ones and the demonstration set.
+//
+//   GET /<path>                200 the picture's bytes (Accept-Ranges: bytes)
+//   GET /<path>, Range: bytes=N-   206 the bytes from N on; 416 when N is past the end
+//   GET /<unknown path>        404
+//
+// Tests can make the next answers for a picture break off half-way (dropNext); an error
+// status or an answer held back come from the server's faults (Fault::answer,
+// Fault::serverErrorPage, Fault::stall) on the picture's path.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "server/routes.h"
+
+namespace standin {
+class Server;
+}
+
+namespace standin::pictures {
+
+// Keeps `bytes` as the picture at `path` ("pictures/..." without a leading "/") and
+// answers GET requests for it from now on. A picture already there is replaced.
+void put(Server& server, const std::string& path, const std::string& bytes,
+         const std::string& contentType = "image/png");
+// The picture's bytes, or "" when there is none.
+std::string bytesAt(Server& server, const std::string& path);
+// The next `times` answers for the picture send half of its body, then close.
+void dropNext(Server& server, const std::string& path, int times = 1);
+
+// A PNG picture of width x height pixels, the same for the same seed: a soft gradient, or
+// with `noise` random pixels stored without compression (its size is then about
+// width * height * 3 bytes).
+std::string png(int width, int height, std::uint32_t seed, bool noise = false);
+
+// Paths of the demonstration pictures (avatars, then photos).
+const std::vector<std::string>& demoPaths();
+
+Feature feature();
+
+}  // namespace standin::pictures
