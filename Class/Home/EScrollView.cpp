@@ -168,12 +168,17 @@ void EScrollView::loadScrollViewWithPage(int page) {
   }
 }
 
-void EScrollView::scrollViewDidScroll(ScrollView& scrollView) {
-  if (pageControlUsed_) return;
+int EScrollView::pageAtOffset(const ScrollView& scrollView) {
   const double w = scrollView.frame().width();
   const double x = scrollView.contentOffset().x;
-  const int page = static_cast<int>(std::floor((x - w / 2) / w)) + 1;
   Log::debug(offsetText(x));
+  // The page whose centre is nearest.
+  return static_cast<int>(std::floor((x - w / 2) / w)) + 1;
+}
+
+void EScrollView::scrollViewDidScroll(ScrollView& scrollView) {
+  if (pageControlUsed_) return;
+  const int page = pageAtOffset(scrollView);
   ESettingManager::manager()->setUserCurInstructionType(text::formatInt(page));
   loadScrollViewWithPage(page);
 }

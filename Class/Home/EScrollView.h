@@ -49,6 +49,9 @@ class EScrollView : public platform::ui::View, public platform::ui::ScrollViewDe
   // Lays out page p (0..4) if it is not yet in the scroll view, moves the indicator to it
   // and gives the check-in press to the button only on page 0.
   void loadScrollViewWithPage(int page);
+  // The page a paged scroll view is nearest to (its offset goes to the debug log); the
+  // feature menu pages the same way.
+  static int pageAtOffset(const platform::ui::ScrollView& scrollView);
 
   void scrollViewDidScroll(platform::ui::ScrollView& scrollView) override;
   void scrollViewWillBeginDragging(platform::ui::ScrollView& scrollView) override;

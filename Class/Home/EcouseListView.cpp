@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "Core/ESettingManager.h"
 #include "Core/Utility.h"
+#include "Home/EScrollView.h"
 #include "Home/PWNumberBadgeView.h"
 #include "Toolkit/CustomActionSheetButton.h"
 #include "platform/foundation/log.h"
@@ -185,13 +185,7 @@ void EcouseListView::loadScrollViewWithPage(int page) {
 
 void EcouseListView::scrollViewDidScroll(ScrollView& scrollView) {
   if (pageControlUsed_) return;
-  const double w = scrollView.frame().width();
-  const double x = scrollView.contentOffset().x;
-  const int page = static_cast<int>(std::floor((x - w / 2) / w)) + 1;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", x);
-  Log::debug(buf);
-  loadScrollViewWithPage(page);
+  loadScrollViewWithPage(EScrollView::pageAtOffset(scrollView));
 }
 
 void EcouseListView::scrollViewWillBeginDragging(ScrollView&) { pageControlUsed_ = false; }
