@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "server/geocode.h"
 #include "server/signing.h"
 
 namespace standin {
@@ -219,6 +220,8 @@ Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options)))
     }
   };
 
+  // Reverse geocoding for the client's position samples, before the catch-all routes.
+  fsserver::registerGeocodeRoute(d_->http);
   d_->http.Post(".*", [toRecord, respond](const httplib::Request& req, httplib::Response& res,
                                           const httplib::ContentReader& reader) {
     RecordedRequest rec = toRecord(req);

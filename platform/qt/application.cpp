@@ -24,6 +24,11 @@ namespace platform::qt {
 
 namespace {
 
+std::function<void()>& framePainted() {
+  static std::function<void()> handler;
+  return handler;
+}
+
 // The desktop window that shows the phone's key window.
 class PhoneWindow : public QRasterWindow {
  public:
@@ -60,6 +65,12 @@ class PhoneWindow : public QRasterWindow {
     drawViewTree(p, *window);
     p.translate(window->frame().x(), window->frame().y());
     drawStatusBar(p, s.width);
+    if (framePainted()) {
+      // The handler may render or change the tree; it runs once this paint is over.
+      QMetaObject::invokeMethod(this, [] {
+        if (auto& handler = framePainted()) handler();
+      }, Qt::QueuedConnection);
+    }
   }
 
   void mousePressEvent(QMouseEvent* e) override { touch(ui::TouchPhase::Began, e); }
@@ -145,6 +156,13 @@ class LoopDriver {
 };
 
 }  // namespace
+
+void setFramePaintedHandler(std::function<void()> handler) { framePainted() = std::move(handler); }
+
+void quitApplication(int code) {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { QCoreApplication::exit(code); },
+                            Qt::QueuedConnection);
+}
 
 int runApplication(int argc, char** argv, const std::function<void()>& setup) {
   std::unique_ptr<QGuiApplication> app;

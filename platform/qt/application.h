@@ -10,4 +10,10 @@ namespace platform::qt {
 // input turned into touches. Returns the exit code once the window is closed.
 int runApplication(int argc, char** argv, const std::function<void()>& setup);
 
+// Called on the main thread after every frame painted into the phone window (start-up
+// timing, screenshots of the running client). Nothing: no call.
+void setFramePaintedHandler(std::function<void()> handler);
+// Ends runApplication with `code` once control is back in the event loop.
+void quitApplication(int code);
+
 }  // namespace platform::qt

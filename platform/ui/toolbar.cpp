@@ -97,4 +97,8 @@ void Toolbar::draw(Painter& p, const Rect&) {
   }
 }
 
+std::shared_ptr<BarButtonItem> BarButtonItem::flexibleSpace() {
+  return std::make_shared<BarButtonItem>(BarButtonSystemItem::FlexibleSpace);
+}
+
 }  // namespace platform::ui
