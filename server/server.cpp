@@ -81,7 +81,8 @@ struct Server::Impl {
   std::map<std::string, Session> sessions;  // by code
   std::deque<std::string> sessionOrder;     // oldest first
   std::condition_variable stallCv;
-  std::uint64_t stallGeneration = 0;
+  std::uint64_t stallsTaken = 0;
+  std::uint64_t stallsReleased = 0;
   bool stopping = false;
 
   std::optional<Fault> takeFault(const std::string& path) {
@@ -100,10 +101,9 @@ struct Server::Impl {
     return std::nullopt;
   }
 
-  void stall() {
+  void stall(std::uint64_t ticket) {
     std::unique_lock lock(mutex);
-    const auto generation = stallGeneration;
-    stallCv.wait_for(lock, kLongestStall, [&] { return stopping || stallGeneration != generation; });
+    stallCv.wait_for(lock, kLongestStall, [&] { return stopping || stallsReleased >= ticket; });
   }
 
   Reply dispatch(Server& server, const RecordedRequest& request) {
@@ -154,15 +154,19 @@ Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options)))
   };
 
   auto respond = [this](const RecordedRequest& rec, httplib::Response& res) {
+    // The fault is chosen (and a stall counted) before the request shows in the record, so
+    // a test that saw it there and then releases the stalls always releases this one.
+    auto fault = d_->takeFault(rec.path);
+    std::uint64_t stallTicket = 0;
     {
       std::lock_guard lock(d_->mutex);
+      if (fault && fault->kind == Fault::Kind::Stall) stallTicket = ++d_->stallsTaken;
       d_->record.push_back(rec);
     }
     if (!d_->options.quiet) std::printf("%s /%s\n", rec.method.c_str(), rec.path.c_str());
     Reply reply;
-    auto fault = d_->takeFault(rec.path);
-    if (fault && fault->kind == Fault::Kind::Stall) {
-      d_->stall();
+    if (stallTicket) {
+      d_->stall(stallTicket);
       fault.reset();
     }
     if (fault && fault->kind == Fault::Kind::Drop) {
@@ -344,7 +348,7 @@ void Server::clearFaults() {
 void Server::releaseStalls() {
   {
     std::lock_guard lock(d_->mutex);
-    ++d_->stallGeneration;
+    d_->stallsReleased = d_->stallsTaken;
   }
   d_->stallCv.notify_all();
 }

@@ -1,6 +1,7 @@
 #include "platform/qt/application.h"
 
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include "platform/foundation/main_loop.h"
 #include "platform/qt/qt_painter.h"
 #include "platform/qt/render.h"
+#include "platform/qt/text_input.h"
 #include "platform/ui/activity_indicator.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
@@ -77,18 +79,35 @@ class PhoneWindow : public QRasterWindow {
   }
   void mouseReleaseEvent(QMouseEvent* e) override { touch(ui::TouchPhase::Ended, e); }
 
+  // Typing goes to the text input that has the focus.
   void keyPressEvent(QKeyEvent* e) override {
-    auto window = ui::Application::sharedApplication().keyWindow();
-    if (!window) return;
-    if (e->key() == Qt::Key_Backspace) window->sendKey(ui::Key::Backspace);
-    else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) window->sendKey(ui::Key::Return);
-    else if (!e->text().isEmpty() && e->text().at(0).isPrint()) window->sendText(e->text().toStdString());
-    else return;
+    if (deliverKeyPress(*e)) afterInput();
+    else QRasterWindow::keyPressEvent(e);
+  }
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::InputMethod) {
+      if (deliverInputMethod(*static_cast<QInputMethodEvent*>(e))) afterInput();
+      e->accept();
+      return true;
+    }
+    if (e->type() == QEvent::InputMethodQuery) {
+      auto* q = static_cast<QInputMethodQueryEvent*>(e);
+      for (int bit = 0; bit < 32; ++bit) {
+        const auto query = static_cast<Qt::InputMethodQuery>(1u << bit);
+        if (q->queries() & query) q->setValue(query, inputMethodQuery(query));
+      }
+      q->accept();
+      return true;
+    }
+    return QRasterWindow::event(e);
+  }
+
+ private:
+  void afterInput() {
     MainLoop::main().runPending();
     refreshIfChanged();
   }
 
- private:
   void touch(ui::TouchPhase phase, QMouseEvent* e) {
     if (e->button() != Qt::LeftButton && phase != ui::TouchPhase::Moved) return;
     auto window = ui::Application::sharedApplication().keyWindow();
@@ -149,6 +168,7 @@ int runApplication(int argc, char** argv, const std::function<void()>& setup) {
   std::unique_ptr<QGuiApplication> app;
   if (!QCoreApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
   PhoneWindow phone;
+  installTextInput(&phone);
   LoopDriver driver(&phone);
   if (setup) setup();
   phone.show();

@@ -34,6 +34,8 @@ BarButtonItem::BarButtonItem(std::string title, BarButtonItemStyle style, std::w
   action_.add(std::move(target), std::move(action));
 }
 
+BarButtonItem::BarButtonItem(BarButtonSystemItem space, double width) : space_(space), width_(width) {}
+
 void BarButtonItem::setEnabled(bool e) {
   enabled_ = e;
   if (auto c = std::dynamic_pointer_cast<Control>(customView_ ? customView_ : made_)) c->setEnabled(e);
@@ -47,6 +49,7 @@ void BarButtonItem::trigger() {
 
 std::shared_ptr<View> BarButtonItem::barView(const Color& tint) {
   if (customView_) return customView_;
+  if (space_) return nullptr;
   if (!made_) {
     auto b = textButton(title_, tint, style_ == BarButtonItemStyle::Done);
     b->setEnabled(enabled_);

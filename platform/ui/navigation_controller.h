@@ -3,6 +3,7 @@
 // title view, left and right items, a back button) over the top screen's view.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ namespace platform::ui {
 class NavigationBar;
 
 enum class BarButtonItemStyle { Plain = 0, Bordered = 1, Done = 2 };
+// Spaces between the items of a toolbar.
+enum class BarButtonSystemItem { FlexibleSpace, FixedSpace };
 enum class BarMetrics { Default = 0, LandscapePhone = 1 };
 
 class BarButtonItem : public Object {
@@ -26,6 +29,13 @@ class BarButtonItem : public Object {
   explicit BarButtonItem(std::shared_ptr<View> customView);
   // A text item; the action runs on touch up inside while `target` lives.
   BarButtonItem(std::string title, BarButtonItemStyle style, std::weak_ptr<const void> target, Action action);
+  // A space: a flexible one shares the free width of a toolbar, a fixed one is `width` wide.
+  explicit BarButtonItem(BarButtonSystemItem space, double width = 0);
+
+  bool isSpace() const { return space_.has_value(); }
+  bool isFlexibleSpace() const { return space_ == BarButtonSystemItem::FlexibleSpace; }
+  double width() const { return width_; }
+  void setWidth(double w) { width_ = w; }
 
   const std::shared_ptr<View>& customView() const { return customView_; }
   const std::string& title() const { return title_; }
@@ -34,11 +44,9 @@ class BarButtonItem : public Object {
   void setEnabled(bool e);
   // Sends the item's action (text items).
   void trigger();
+  bool hasAction() const { return action_.count() > 0; }
   // The view the bar shows for this item.
   std::shared_ptr<View> barView(const Color& tint);
-  // Space that grows to share a toolbar's spare width (toolbar.cpp).
-  static std::shared_ptr<BarButtonItem> flexibleSpace();
-  bool isFlexibleSpace() const { return flexible_; }
 
  private:
   std::shared_ptr<View> customView_;
@@ -47,7 +55,8 @@ class BarButtonItem : public Object {
   BarButtonItemStyle style_ = BarButtonItemStyle::Plain;
   TargetActionList<BarButtonItem> action_;
   bool enabled_ = true;
-  bool flexible_ = false;
+  std::optional<BarButtonSystemItem> space_;
+  double width_ = 0;
 };
 
 class NavigationItem : public Object {

@@ -361,9 +361,16 @@ bool View::becomeFirstResponder() {
   return w->setFirstResponder(self());
 }
 
-bool View::resignFirstResponder() {
+bool View::resignFirstResponder() { return resign(false); }
+
+bool View::resign(bool force) {
   auto w = window();
-  if (w && w->firstResponder().get() == this) w->clearFirstResponder();
+  if (!w || w->firstResponder().get() != this) return true;
+  if (!force && !canResignFirstResponder()) return false;
+  auto keep = self();
+  w->clearFirstResponder();
+  didResignFirstResponder();
+  w->firstResponderChanged();
   return true;
 }
 
@@ -372,12 +379,12 @@ bool View::isFirstResponder() const {
   return w && w->firstResponder().get() == this;
 }
 
-bool View::endEditing(bool) {
+bool View::endEditing(bool force) {
   auto w = window();
   if (!w) return false;
   auto fr = w->firstResponder();
   if (!fr || !fr->isDescendantOfView(this)) return false;
-  return fr->resignFirstResponder();
+  return force ? fr->resign(true) : fr->resignFirstResponder();
 }
 
 // --- layout and display ---

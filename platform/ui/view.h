@@ -151,12 +151,14 @@ class View : public Object {
   // Asked before a recogniser watching a touch in this view begins (controls keep taps).
   virtual bool gestureRecognizerShouldBegin(GestureRecognizer& g) { return true; }
 
-  // Keyboard focus (text input).
+  // Keyboard focus (text input). Views that take the focus override the hooks below
+  // rather than these two, so that a forced end of editing runs the same steps.
   virtual bool canBecomeFirstResponder() const { return false; }
-  bool becomeFirstResponder();
+  virtual bool becomeFirstResponder();
   virtual bool resignFirstResponder();
   bool isFirstResponder() const;
-  // Resigns the first responder when it is this view or inside it.
+  // Resigns the first responder when it is this view or inside it; `force` ends editing
+  // even when the view would rather keep the focus.
   bool endEditing(bool force);
 
   // Layout runs before drawing and before touches are delivered, for every view marked.
@@ -183,11 +185,18 @@ class View : public Object {
   virtual void didMoveToWindow() {}
   virtual void didAddSubview(const std::shared_ptr<View>& v) {}
   virtual void willRemoveSubview(const std::shared_ptr<View>& v) {}
+  // Asked before the focus leaves this view (not asked when editing is ended by force).
+  virtual bool canResignFirstResponder() { return true; }
+  // After this view took or lost the focus.
+  virtual void didBecomeFirstResponder() {}
+  virtual void didResignFirstResponder() {}
 
  private:
   void autoresize(Size oldSize);
   void notifyWindowChange();
   void markSubtreeForLayout();
+  friend class Window;
+  bool resign(bool force);
 
   Rect frame_;
   Point boundsOrigin_;

@@ -7,6 +7,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/text_input.h"
 #include "platform/ui/view_controller.h"
 
 namespace platform::ui {
@@ -86,24 +88,24 @@ bool Window::isOverlayView(const View* v) const {
 bool Window::setFirstResponder(const std::shared_ptr<View>& v) {
   auto current = firstResponder_.lock();
   if (current == v) return true;
-  if (current && !current->resignFirstResponder()) return false;
+  if (current) {
+    passingFocus_ = static_cast<bool>(v);
+    const bool resigned = current->resignFirstResponder();
+    passingFocus_ = false;
+    if (!resigned) return false;
+  }
   firstResponder_ = v;
+  if (v) v->didBecomeFirstResponder();
+  firstResponderChanged();
   return true;
 }
 
-void Window::sendText(const std::string& text) {
-  if (auto* input = dynamic_cast<KeyInput*>(firstResponder().get())) input->insertText(text);
+void Window::firstResponderChanged() {
+  if (passingFocus_) return;
+  if (!isKeyWindow()) return;
+  Keyboard::shared().focusChanged(std::dynamic_pointer_cast<TextInput>(firstResponder_.lock()));
 }
 
-void Window::sendKey(Key key) {
-  auto responder = firstResponder();
-  auto* input = dynamic_cast<KeyInput*>(responder.get());
-  if (!input) return;
-  switch (key) {
-    case Key::Backspace: input->deleteBackward(); break;
-    case Key::Return: input->insertNewline(); break;
-  }
-}
 
 // --- touches ---
 

@@ -12,18 +12,6 @@ namespace platform::ui {
 
 class ViewController;
 
-// Keyboard input, taken by a first responder that implements it (text fields).
-class KeyInput {
- public:
-  virtual ~KeyInput() = default;
-  virtual void insertText(const std::string& text) {}
-  virtual void deleteBackward() {}
-  // Return or Enter.
-  virtual void insertNewline() {}
-};
-
-enum class Key { Backspace, Return };
-
 class Window : public View {
  public:
   Window();
@@ -49,13 +37,12 @@ class Window : public View {
   void cancelAllTouches();
   int activeTouchCount() const { return static_cast<int>(touches_.size()); }
 
-  // Keyboard input for the first responder (nothing happens when it takes no keys).
-  void sendText(const std::string& text);
-  void sendKey(Key key);
-
   std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
+  // Moves the focus to `v` (the current responder resigns first and may refuse).
   bool setFirstResponder(const std::shared_ptr<View>& v);
   void clearFirstResponder() { firstResponder_.reset(); }
+  // The keyboard follows the focus: up while a text input of the key window has it.
+  void firstResponderChanged();
 
   // Gesture arbitration (recognisers call these while changing state).
   bool gestureShouldBegin(GestureRecognizer& g);
@@ -78,6 +65,7 @@ class Window : public View {
   std::map<int, ActiveTouch> touches_;
   std::vector<std::shared_ptr<GestureRecognizer>> sequenceRecognizers_;
   std::weak_ptr<View> firstResponder_;
+  bool passingFocus_ = false;  // one responder resigns for another: the keyboard stays
   double lastTapTime_ = -1;
   Point lastTapPoint_;
   int lastTapCount_ = 0;

@@ -36,6 +36,17 @@ void addListRoute(fstest::ServerFixture& s) {
   });
 }
 
+// A client signed in to a stand-in server that offers the test operation.
+struct Online {
+  fstest::Harness h;
+  fstest::ServerFixture s;
+  fstest::SignedIn who;
+  Online() {
+    addListRoute(s);
+    who = fstest::signIn(h, s);
+  }
+};
+
 standin::Reply jsonBody(const std::string& body) {
   standin::Reply r;
   r.body = body;
@@ -146,10 +157,10 @@ TEST(ManagerSigning, TokenCoversTheEscapedTextAndTheSessionCode) {
 }
 
 TEST(ManagerSigning, ServerAcceptsTheTokenOverTheExactPostedText) {
-  fstest::Harness h;
-  fstest::ServerFixture s;
-  addListRoute(s);
-  auto who = fstest::signIn(h, s);
+  Online o;
+  auto& h = o.h;
+  auto& s = o.s;
+  const auto& who = o.who;
   auto delegate = std::make_shared<RecordingDelegate>();
   auto manager = std::make_shared<Manager>();
   manager->setDelegate(delegate);
@@ -176,10 +187,9 @@ TEST(ManagerSigning, UnsignedJSONIsNeverSent) {
 }
 
 TEST(ManagerFamilies, ListReplies) {
-  fstest::Harness h;
-  fstest::ServerFixture s;
-  addListRoute(s);
-  fstest::signIn(h, s);
+  Online o;
+  auto& h = o.h;
+  auto& s = o.s;
   std::vector<Row> rows = {
       answer("records, non-records skipped", R"({"errorcode":0,"ret":[{"name":"a"},5,"x",{"name":"b"}]})",
              {"finishGetList:2"}),
@@ -212,10 +222,9 @@ TEST(ManagerFamilies, ListReplies) {
 }
 
 TEST(ManagerFamilies, StatusReplies) {
-  fstest::Harness h;
-  fstest::ServerFixture s;
-  addListRoute(s);
-  fstest::signIn(h, s);
+  Online o;
+  auto& h = o.h;
+  auto& s = o.s;
   std::vector<Row> rows = {
       answer("success with msg", R"({"errorcode":0,"msg":"保存成功"})", {"finishGetNSString:保存成功"}),
       answer("success, empty msg", R"({"errorcode":0,"msg":""})", {"finishGetNSString:操作成功"}),
@@ -230,10 +239,9 @@ TEST(ManagerFamilies, StatusReplies) {
 }
 
 TEST(ManagerFamilies, UploadReplies) {
-  fstest::Harness h;
-  fstest::ServerFixture s;
-  addListRoute(s);
-  fstest::signIn(h, s);
+  Online o;
+  auto& h = o.h;
+  auto& s = o.s;
   std::vector<Row> rows = {
       answer("id as number", R"({"errorcode":0,"ret":{"resId":77}})", {"upload:T1:77", "done:T1"}),
       answer("id missing", R"({"errorcode":0,"ret":{}})", {"upload:T1:(nothing)", "done:T1"}),
@@ -264,10 +272,9 @@ TEST(ManagerFamilies, UploadReplies) {
 }
 
 TEST(ManagerFamilies, DictionaryReplies) {
-  fstest::Harness h;
-  fstest::ServerFixture s;
-  addListRoute(s);
-  fstest::signIn(h, s);
+  Online o;
+  auto& h = o.h;
+  auto& s = o.s;
   std::vector<Row> rows = {
       answer("success", R"({"errorcode":0,"ret":{"a":1}})", {R"(getCallBackForDictionary:{"errorcode":0,"ret":{"a":1}})"}),
       answer("refused", R"({"errorcode":5,"msg":""})", {R"(getCallBackForDictionary:{"errorcode":5,"msg":""})"}),
@@ -280,10 +287,9 @@ TEST(ManagerFamilies, DictionaryReplies) {
 }
 
 TEST(ManagerLifetime, DestroyedManagerGetsNoCallback) {
-  fstest::Harness h;
-  fstest::ServerFixture s;
-  addListRoute(s);
-  fstest::signIn(h, s);
+  Online o;
+  auto& h = o.h;
+  auto& s = o.s;
   auto delegate = std::make_shared<RecordingDelegate>();
   auto manager = std::make_shared<Manager>();
   manager->setDelegate(delegate);

@@ -31,6 +31,17 @@ void addRoute(fstest::ServerFixture& s) {
   });
 }
 
+// A client signed in to a stand-in server that offers the test operation.
+struct Online {
+  fstest::Harness h;
+  fstest::ServerFixture s;
+  fstest::SignedIn who;
+  Online() {
+    addRoute(s);
+    who = fstest::signIn(h, s);
+  }
+};
+
 std::shared_ptr<platform::Object> anyRecord(const json&) { return std::make_shared<platform::Object>(); }
 
 struct Client {
@@ -177,10 +188,10 @@ TEST(SignIn, RefusalsAndFailures) {
 }
 
 TEST(Relogin, ExpiredRequestIsSentAgainOnceWithTheSameDataAndANewToken) {
-  fstest::Harness h;
-  fstest::ServerFixture s;
-  addRoute(s);
-  auto who = fstest::signIn(h, s);
+  Online o;
+  auto& h = o.h;
+  auto& s = o.s;
+  const auto& who = o.who;
   s->expireSessions();
   Client c;
   c.manager->sendListCall(kPath, {{"userId", Manager::accountUserId()}, {"q", "a+b 中"}}, anyRecord);
@@ -199,10 +210,9 @@ TEST(Relogin, ExpiredRequestIsSentAgainOnceWithTheSameDataAndANewToken) {
 }
 
 TEST(Relogin, UploadKeepsItsTagThroughTheReplayAndATimedOutReplayGoesAgain) {
-  fstest::Harness h;
-  fstest::ServerFixture s;
-  addRoute(s);
-  fstest::signIn(h, s);
+  Online o;
+  auto& h = o.h;
+  auto& s = o.s;
   s->expireSessions();
   s->addFault(Fault::stall(kPath).passing(1));  // the replay hangs
   Client c;
@@ -241,10 +251,9 @@ TEST(Relogin, UploadKeepsItsTagThroughTheReplayAndATimedOutReplayGoesAgain) {
 }
 
 TEST(Relogin, RequestsWaitingTogetherShareOneSignIn) {
-  fstest::Harness h;
-  fstest::ServerFixture s;
-  addRoute(s);
-  fstest::signIn(h, s);
+  Online o;
+  auto& h = o.h;
+  auto& s = o.s;
   Client c;
   // One request times out first; then two more meet an expired session at once.
   s->addFault(Fault::stall(kPath));
@@ -266,10 +275,9 @@ TEST(Relogin, RequestsWaitingTogetherShareOneSignIn) {
 }
 
 TEST(Relogin, ReplayCancelsTheTransferStillUnderWay) {
-  fstest::Harness h;
-  fstest::ServerFixture s;
-  addRoute(s);
-  fstest::signIn(h, s);
+  Online o;
+  auto& h = o.h;
+  auto& s = o.s;
   Client c;
   s->addFault(Fault::stall(kPath));
   c.manager->sendListCall(kPath, {{"n", "slow"}}, anyRecord);
@@ -289,10 +297,9 @@ TEST(Relogin, ReplayCancelsTheTransferStillUnderWay) {
 }
 
 TEST(Relogin, TwoExpiriesInARowLoseNothingAndARepeatedRefusalEnds) {
-  fstest::Harness h;
-  fstest::ServerFixture s;
-  addRoute(s);
-  fstest::signIn(h, s);
+  Online o;
+  auto& h = o.h;
+  auto& s = o.s;
   Client c;
   for (int round = 1; round <= 2; ++round) {
     s->expireSessions();
@@ -332,10 +339,10 @@ TEST(Relogin, BeforeAnySignInTheTokenUsesNullAndNoAccountMeansLoginFailed) {
 }
 
 TEST(Account, SurvivesARestart) {
-  fstest::Harness h;
-  fstest::ServerFixture s;
-  addRoute(s);
-  auto who = fstest::signIn(h, s);
+  Online o;
+  auto& h = o.h;
+  auto& s = o.s;
+  const auto& who = o.who;
   // A new process: every single instance and cached value is gone, the files and the
   // keychain stay.
   platform::Resettable::resetAll();
@@ -389,10 +396,9 @@ TEST(Registration, SignsInWithoutReplayOrRefusesKeepingTheAccount) {
 }
 
 TEST(SignOut, EndsTheSessionOrDeletesTheAccountWhenRefused) {
-  fstest::Harness h;
-  fstest::ServerFixture s;
-  addRoute(s);
-  fstest::signIn(h, s);
+  Online o;
+  auto& h = o.h;
+  auto& s = o.s;
   Client c;
   c.manager->logoutAction();
   ASSERT_TRUE(h.runUntil([&] { return !c.delegate->events.empty(); }));

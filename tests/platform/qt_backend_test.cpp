@@ -8,6 +8,7 @@
 #include "platform/foundation/main_loop.h"
 #include "platform/qt/application.h"
 #include "platform/ui/button.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 #include "support/harness.h"
@@ -16,19 +17,6 @@ using namespace platform;
 using namespace platform::ui;
 
 namespace {
-// A view that takes keys, as a text field does.
-class KeyTaker : public View, public KeyInput {
- public:
-  std::string text;
-  int newlines = 0;
-  bool canBecomeFirstResponder() const override { return true; }
-  void insertText(const std::string& t) override { text += t; }
-  void deleteBackward() override {
-    if (!text.empty()) text.pop_back();
-  }
-  void insertNewline() override { ++newlines; }
-};
-
 void key(QWindow* w, int k, const QString& text) {
   QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
   QCoreApplication::sendEvent(w, &press);
@@ -50,7 +38,7 @@ TEST(QtBackEnd, DrivesTheMainLoopAndTurnsClicksIntoTouchesAndKeysIntoText) {
   bool posted = false, timerFired = false;
   int taps = 0;
   std::shared_ptr<Button> button;
-  auto field = std::make_shared<KeyTaker>();
+  auto field = std::make_shared<TextView>(Rect{10, 100, 300, 100});
   static char name[] = "client";
   char* argv[] = {name, nullptr};
   const int code = qt::runApplication(1, argv, [&] {
@@ -83,6 +71,5 @@ TEST(QtBackEnd, DrivesTheMainLoopAndTurnsClicksIntoTouchesAndKeysIntoText) {
   EXPECT_TRUE(posted);
   EXPECT_TRUE(timerFired);
   EXPECT_EQ(taps, 1);
-  EXPECT_EQ(field->text, "a");
-  EXPECT_EQ(field->newlines, 1);
+  EXPECT_EQ(field->text(), "a\n");
 }

@@ -65,6 +65,16 @@ class Harness {
   void touchUp(platform::Point p, int finger = 1);
   void touchCancel(int finger = 1);
 
+  // Typing into the text input that has the focus, through the input method's commit (the
+  // path every committed text takes, Chinese included); a line feed presses return. Each
+  // fails the test (and returns false) when no text input has the focus.
+  bool type(const std::string& text);
+  // The input method's composition in progress (shown underlined, not yet typed).
+  bool compose(const std::string& preedit);
+  // A key of the desktop keyboard: a Qt key code, Qt modifier bits and the key's text.
+  bool pressKey(int qtKey, int modifiers = 0, const std::string& text = "");
+  bool pressReturn();
+
   // Finders over what is on screen.
   std::shared_ptr<platform::ui::AlertView> visibleAlert();
   std::vector<std::string> alertButtonTitles();

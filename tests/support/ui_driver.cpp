@@ -2,11 +2,16 @@
 // and screenshots.
 #include <gtest/gtest.h>
 
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+
 #include <cmath>
 #include <functional>
 
 #include "platform/foundation/sandbox.h"
 #include "platform/qt/render.h"
+#include "platform/qt/text_input.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/label.h"
@@ -135,6 +140,43 @@ bool Harness::pan(const std::shared_ptr<View>& view, Point from, Point to) {
   touchUp(b);
   return true;
 }
+
+namespace {
+bool hasFocusedInput() {
+  if (Keyboard::focusedInput()) return true;
+  ADD_FAILURE() << "no text input has the focus";
+  return false;
+}
+}  // namespace
+
+bool Harness::type(const std::string& text) {
+  if (!hasFocusedInput()) return false;
+  QInputMethodEvent e;
+  e.setCommitString(QString::fromStdString(text));
+  qt::deliverInputMethod(e);
+  pump();
+  return true;
+}
+
+bool Harness::compose(const std::string& preedit) {
+  if (!hasFocusedInput()) return false;
+  const QString p = QString::fromStdString(preedit);
+  QList<QInputMethodEvent::Attribute> attributes{{QInputMethodEvent::Cursor, static_cast<int>(p.size()), 1}};
+  QInputMethodEvent e(p, attributes);
+  qt::deliverInputMethod(e);
+  pump();
+  return true;
+}
+
+bool Harness::pressKey(int qtKey, int modifiers, const std::string& text) {
+  if (!hasFocusedInput()) return false;
+  QKeyEvent e(QEvent::KeyPress, qtKey, Qt::KeyboardModifiers(modifiers), QString::fromStdString(text));
+  qt::deliverKeyPress(e);
+  pump();
+  return true;
+}
+
+bool Harness::pressReturn() { return pressKey(Qt::Key_Return, 0, "\r"); }
 
 std::shared_ptr<AlertView> Harness::visibleAlert() {
   auto alerts = AlertView::visibleAlerts();

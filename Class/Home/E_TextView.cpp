@@ -1,0 +1,152 @@
+#include "Home/E_TextView.h"
+
+#include "Core/Utility.h"
+#include "platform/graphics/image.h"
+#include "platform/ui/application.h"
+#include "platform/ui/device.h"
+#include "platform/ui/window.h"
+
+using namespace platform;
+using namespace platform::ui;
+
+namespace {
+constexpr double kTitleHeight = 30;
+constexpr double kBottomBarHeight = 44;
+constexpr double kButtonsHeight = 40;
+// The sheet sits this far above the middle of the window, clear of the keyboard.
+constexpr double kAboveMiddle = 110;
+}  // namespace
+
+std::shared_ptr<E_TextView> E_TextView::initWithFrame(const Rect& frame) {
+  auto sheet = std::make_shared<E_TextView>(frame);
+  sheet->initTheInterface();
+  return sheet;
+}
+
+E_TextView::E_TextView(const Rect& frame) : View(frame) {}
+
+void E_TextView::initTheInterface() {
+  const double W = frame().width(), H = frame().height();
+  setBackgroundColor(Color::white());
+  setBorderColor(Color::gray(0.85));
+  setBorderWidth(1.0);
+
+  titleName_ = std::make_shared<Label>(Rect{0, 0, W, kTitleHeight});
+  titleName_->setFont(Font::systemFont(17));
+  titleName_->setBackgroundColor(Utility::colorWithHexString("a1a1a1"));
+  addSubview(titleName_);
+
+  auto self = weak_from_this();
+  closeButton_ = Button::buttonWithType(ButtonType::Custom);
+  closeButton_->setFrame({W - 40, 0, 40, kTitleHeight});
+  closeButton_->setImage(Image::named("colseBtu"), ControlState::Normal);
+  closeButton_->setImageEdgeInsets({6.5, 11, 6.5, 11});
+  closeButton_->addTarget(self, [this](Control&) { dismiss(); }, ControlEvent::TouchUpInside);
+  addSubview(closeButton_);
+
+  textView_ = std::make_shared<TextView>(Rect{4, 34, W - 8, H - 77});
+  Label look;
+  Utility::setGray13ForUiLabel(look);
+  textView_->setFont(look.font());
+  textView_->setTextColor(look.textColor());
+  addSubview(textView_);
+
+  auto bottomBar = std::make_shared<View>(Rect{0, H - kBottomBarHeight, W, kBottomBarHeight});
+  bottomBar->setBackgroundColor(Utility::colorWithHexString("f2f2f2"));
+  addSubview(bottomBar);
+
+  sendButton_ = Button::buttonWithType(ButtonType::Custom);
+  sendButton_->setFrame({25, H - 37, 230, 29});
+  sendButton_->setTitle("确认发送", ControlState::Normal);
+  Utility::setWhite16ForUiLabel(*sendButton_->titleLabel());
+  sendButton_->setTitleColor(sendButton_->titleLabel()->textColor(), ControlState::Normal);
+  sendButton_->setTitleColor(Color::white().withAlpha(0.6), ControlState::Disabled);
+  sendButton_->setBackgroundImage(Image::named("submitbg"), ControlState::Normal);
+  sendButton_->setBackgroundImage(Image::named("submitbg_over"), ControlState::Highlighted);
+  sendButton_->setBackgroundImage(Image::named("submitbg_over"), ControlState::Disabled);
+  sendButton_->addTarget(self, [this](Control& sender) { endRecord(&sender); }, ControlEvent::TouchUpInside);
+  addSubview(sendButton_);
+}
+
+void E_TextView::show() {
+  refreshTheUserInterface();
+  // A sheet shown again may send again, also after a send that the server refused.
+  sendButton_->setEnabled(true);
+  auto window = Application::sharedApplication().keyWindow();
+  if (!window) return;
+  if (controlForDismiss_) window->addOverlayView(controlForDismiss_);
+  window->addOverlayView(self());
+  const Rect wb = window->bounds();
+  setCenter({wb.width() / 2, wb.height() / 2 - kAboveMiddle});
+  animatedIn();
+  focusTimer_.cancel();
+  focusTimer_ = MainLoop::main().after(kFocusDelay, weak_from_this(), [this] { initUI(); });
+}
+
+void E_TextView::dismiss() { animatedOut(); }
+
+void E_TextView::touchForDismissSelf(Object*) { animatedOut(); }
+
+void E_TextView::animatedIn() {
+  setAlpha(0);
+  View::animate(kAnimationDuration, [this] { setAlpha(1); });
+}
+
+void E_TextView::animatedOut() {
+  // The pending focus belongs to this showing: a closed sheet does not take the keyboard.
+  focusTimer_.cancel();
+  std::weak_ptr<E_TextView> weak = std::static_pointer_cast<E_TextView>(self());
+  View::animate(kAnimationDuration, [this] { setAlpha(0); }, [weak](bool) {
+    auto sheet = weak.lock();
+    if (!sheet) return;
+    // Shown again while fading out: it stays.
+    if (sheet->alpha() > 0) return;
+    if (sheet->controlForDismiss_) sheet->controlForDismiss_->removeFromSuperview();
+    sheet->removeFromSuperview();
+  });
+}
+
+void E_TextView::initUI() {
+  if (!window()) return;
+  textView_->becomeFirstResponder();
+}
+
+void E_TextView::endRecord(Object*) {
+  endEditing(true);
+  const std::string text = textView_->text();
+  if (Utility::isLegalString(text)) {
+    sendButton_->setEnabled(false);
+    if (auto d = delegate()) d->sendTextMessage(text);
+  } else if (auto d = delegate()) {
+    d->requestFailed("请输入内容");
+  }
+}
+
+void E_TextView::sendDidFail() { sendButton_->setEnabled(true); }
+
+void E_TextView::refreshTheUserInterface() {
+  const double W = frame().width(), H = frame().height();
+  if (!cancelButton_ && !doneButton_) {
+    if (!controlForDismiss_) {
+      controlForDismiss_ = std::make_shared<Control>(Device::current().screenBounds());
+      controlForDismiss_->setBackgroundColor(Color{0.16, 0.17, 0.21, 0.5});
+      controlForDismiss_->addTarget(weak_from_this(), [this](Control& sender) { touchForDismissSelf(&sender); },
+                                    ControlEvent::TouchUpInside);
+    }
+    return;
+  }
+  if (mainPopoverListView_) {
+    const Rect f = mainPopoverListView_->frame();
+    mainPopoverListView_->setFrame({f.x(), 32, f.width(), f.height() - kButtonsHeight});
+  }
+  if (doneButton_ && cancelButton_) {
+    doneButton_->setFrame({0, H - kButtonsHeight, W / 2, kButtonsHeight});
+    cancelButton_->setFrame({W / 2, H - kButtonsHeight, W / 2, kButtonsHeight});
+    addSubview(doneButton_);
+    addSubview(cancelButton_);
+  } else {
+    auto only = doneButton_ ? doneButton_ : cancelButton_;
+    only->setFrame({0, H - kButtonsHeight, W, kButtonsHeight});
+    addSubview(only);
+  }
+}
