@@ -32,7 +32,8 @@ void BaseActionSheet::build(float height, const std::string& title, const std::s
   });
   toolBar_ = std::make_shared<Toolbar>(Rect{0, 0, barSize.width, barSize.height});
   toolBar_->setBarStyle(BarStyle::Black);
-  toolBar_->setItems({cancel, BarButtonItem::flexibleSpace(), titleItem, BarButtonItem::flexibleSpace(), doneItem});
+  toolBar_->setItems({cancel, std::make_shared<BarButtonItem>(BarButtonSystemItem::FlexibleSpace), titleItem,
+                      std::make_shared<BarButtonItem>(BarButtonSystemItem::FlexibleSpace), doneItem});
   addSubview(toolBar_);
   view_ = std::make_shared<View>(Rect{0, barSize.height, barSize.width, contentHeight});
   view_->setBackgroundColor(kGroupedBackground);

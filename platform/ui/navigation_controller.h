@@ -47,8 +47,6 @@ class BarButtonItem : public Object {
   bool hasAction() const { return action_.count() > 0; }
   // The view the bar shows for this item.
   std::shared_ptr<View> barView(const Color& tint);
-  // Space that grows to share a toolbar's spare width.
-  static std::shared_ptr<BarButtonItem> flexibleSpace();
 
  private:
   std::shared_ptr<View> customView_;

@@ -97,8 +97,4 @@ void Toolbar::draw(Painter& p, const Rect&) {
   }
 }
 
-std::shared_ptr<BarButtonItem> BarButtonItem::flexibleSpace() {
-  return std::make_shared<BarButtonItem>(BarButtonSystemItem::FlexibleSpace);
-}
-
 }  // namespace platform::ui

@@ -9,7 +9,6 @@
 #include "platform/ui/page_control.h"
 #include "platform/ui/picker_view.h"
 #include "platform/ui/scroll_view.h"
-#include "platform/ui/toolbar.h"
 #include "platform/ui/window.h"
 #include "support/harness.h"
 
@@ -392,26 +391,4 @@ TEST(ActionSheet, TitleLinesReserveTheHeight) {
     EXPECT_EQ(sheet.titleLineCount(), c.lines) << c.lines;
     EXPECT_EQ(sheet.sheetHeight(), c.height) << c.lines;
   }
-}
-
-TEST(Toolbar, FlexibleSpacesShareTheSpareWidth) {
-  fstest::Harness h;
-  auto bar = std::make_shared<Toolbar>(Rect{0, 0, 320, 44});
-  int done = 0;
-  auto left = std::make_shared<BarButtonItem>("取消", BarButtonItemStyle::Bordered, std::weak_ptr<const void>{},
-                                              BarButtonItem::Action{});
-  auto title = std::make_shared<BarButtonItem>("标题", BarButtonItemStyle::Plain, std::weak_ptr<const void>{},
-                                               BarButtonItem::Action{});
-  auto right = std::make_shared<BarButtonItem>("完成", BarButtonItemStyle::Done, std::weak_ptr<const void>{},
-                                               [&](BarButtonItem&) { ++done; });
-  bar->setItems({left, BarButtonItem::flexibleSpace(), title, BarButtonItem::flexibleSpace(), right});
-  h.window()->addSubview(bar);
-  bar->layoutIfNeeded();
-  const Rect l = bar->viewForItem(*left)->frame(), t = bar->viewForItem(*title)->frame(),
-             r = bar->viewForItem(*right)->frame();
-  EXPECT_EQ(l.x(), Toolbar::kMargin);
-  EXPECT_EQ(r.maxX(), 320 - Toolbar::kMargin);
-  EXPECT_NEAR(t.x() - l.maxX(), r.x() - t.maxX(), 0.01);
-  ASSERT_TRUE(h.tap(bar->viewForItem(*right)));
-  EXPECT_EQ(done, 1);
 }

@@ -144,7 +144,7 @@ TEST(BaseActionSheet, DoneAndCancelCloseTheSheetWithOrWithoutADelegate) {
       sheet->showInView(h.window());
       ASSERT_TRUE(sheet->isVisible());
       const auto& items = sheet->toolBar()->items();
-      ASSERT_TRUE(h.tap(sheet->toolBar()->viewForItem(*(done ? items[4] : items[0]))));
+      ASSERT_TRUE(h.tap(sheet->toolBar()->viewForItem(done ? *items[4] : *items[0])));
       EXPECT_FALSE(sheet->isVisible());
       EXPECT_TRUE(ActionSheet::visibleSheets().empty());
       EXPECT_EQ(chooser->cancels, withDelegate && !done ? 1 : 0);

@@ -1,0 +1,246 @@
+#include "Home/ZOVViewController.h"
+
+#include "Core/CLAccount.h"
+#include "Core/ESettingManager.h"
+#include "Core/LocationManager.h"
+#include "Core/Utility.h"
+#include "Customers/ZOVAddressController.h"
+#include "Customers/ZOVCustomerViewController.h"
+#include "Customers/ZOVShareResourceViewController.h"
+#include "Home/ZOVLoginViewController.h"
+#include "Home/ZOVTaskViewController.h"
+#include "Reports/ZOVWorkReportViewController.h"
+#include "Reports/ZOVWorkReport_createViewController.h"
+#include "Staff/ZOVStaffViewController.h"
+#include "Staff/ZOVUser_Setting2ViewController.h"
+#include "Staff/ZOVUser_SettingViewController.h"
+#include "Staff/ZOV_LocusViewController.h"
+#include "Toolkit/PhotoDownloadCenter.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/main_loop.h"
+#include "platform/foundation/text.h"
+#include "platform/graphics/image.h"
+#include "platform/ui/device.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/navigation_controller.h"
+
+using namespace platform;
+using namespace platform::ui;
+
+std::optional<std::int64_t> taskCountOf(const std::any& object) {
+  if (const auto* v = std::any_cast<int>(&object)) return *v;
+  if (const auto* v = std::any_cast<std::int64_t>(&object)) return *v;
+  if (const auto* v = std::any_cast<double>(&object)) return static_cast<std::int64_t>(*v);
+  if (const auto* v = std::any_cast<std::string>(&object)) {
+    if (!text::isNumber(*v)) return std::nullopt;
+    return text::longLongValue(text::trim(*v));
+  }
+  return std::nullopt;
+}
+
+ZOVViewController::ZOVViewController() { isFristPage = true; }
+
+void ZOVViewController::viewDidLoad() {
+  isFristPage = true;
+  BaseViewController::viewDidLoad();
+  const Size screen = Device::current().screenSize();
+  const double W = screen.width, H = screen.height;
+  auto root = view();
+
+  scrollView_ = EScrollView::initWithFrame({0, 0, W, 220});
+  scrollView_->setDelegate(weakAs<EScrollViewDelegate>());
+  auto background = std::make_shared<ImageView>(scrollView_->bounds());
+  background->setImage(Image::named("main_qiandao_bg"));
+  background->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+  scrollView_->insertSubview(background, 0);
+  root->addSubview(scrollView_);
+
+  classView_ = std::make_shared<EcouseListView>(Rect{0, scrollView_->frame().height(), W, H - 280});
+  classView_->setDelegate(weakAs<EcouseListViewDelegate>());
+  root->addSubview(classView_);
+  classView_->show();
+
+  userInfoLab_ = std::make_shared<Label>(Rect{0, H - 40, W, 20});
+  userInfoLab_->setFont(Font::named("Verdana", 12));
+  userInfoLab_->setTextColor(Utility::colorWithHexString("3c3c3c"));
+  userInfoLab_->setTextAlignment(TextAlignment::Center);
+  root->addSubview(userInfoLab_);
+
+  auto signOut = std::make_shared<Label>(Rect{240, H - 40, 50, 20});
+  Utility::setRed16ForUiLabel(*signOut);
+  signOut->setFont(Font::named("Verdana", 12));
+  signOut->setText("注销");
+  root->addSubview(signOut);
+
+  logoutButton_ = Button::buttonWithType(ButtonType::Custom);
+  logoutButton_->setBackgroundColor(Color::clear());
+  logoutButton_->setTag(2);
+  logoutButton_->setFrame({160, H - 40, 160, 40});
+  logoutButton_->addTarget(weak_from_this(), [this](Control& sender) { loginOut(&sender); },
+                           ControlEvent::TouchUpInside);
+  root->addSubview(logoutButton_);
+
+  updateLocation();
+  sendLocation();
+
+  auto& center = NotificationCenter::defaultCenter();
+  center.addObserver(weak_from_this(), "UserWantLogOff", [this](const Notification&) { logOut(); });
+  center.addObserver(weak_from_this(), "UserWantLogin", [this](const Notification&) { login(); });
+  center.addObserver(weak_from_this(), "UploadTaskNotifyName", [this](const Notification& n) { insertTaskNumber(n); });
+
+  photodownloadCenter_ = PhotoDownloadCenter::userAvatarCenter();
+  photodownloadCenter_->setUp();
+}
+
+void ZOVViewController::viewWillAppear(bool animated) {
+  BaseViewController::viewWillAppear(animated);
+  if (auto nav = navigationController()) nav->setNavigationBarHidden(true, animated);
+  if (CLAccount::curAccount()->legalUser()) {
+    auto settings = ESettingManager::manager();
+    userInfoLab_->setText("姓名:" + settings->UserInforrealname() + " 员工编号:" + settings->UserInforid() + "  ");
+  }
+  scrollView_->locouseLab()->setText(EScrollView::kCheckInCaption);
+  scrollView_->clickBtu()->setUserInteractionEnabled(true);
+  if (!CLAccount::curAccount()->legalUser()) logOut();
+}
+
+void ZOVViewController::viewWillDisappear(bool animated) {
+  if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+  if (chatMan_) {
+    chatMan_->setDelegate({});
+    chatMan_.reset();
+  }
+  BaseViewController::viewWillDisappear(animated);
+}
+
+// ---- notifications ----
+
+void ZOVViewController::logOut() {
+  MainLoop::main().after(kLoginDelay, weak_from_this(), [this] { presentLoginSheet(); });
+}
+
+void ZOVViewController::presentLoginSheet() {
+  // One sheet at a time: a request while one is up shows no second one.
+  if (auto top = navigationController(); top && top->presentedViewController()) return;
+  if (presentedViewController()) return;
+  auto loginScreen = std::make_shared<ZOVLoginViewController>();
+  loginScreen->setDelegate(weakAs<LoginViewControllerDelegate>());
+  auto sheet = std::make_shared<NavigationController>(loginScreen);
+  presentViewController(sheet, true);
+}
+
+void ZOVViewController::login() { classView_->show(); }
+
+void ZOVViewController::insertTaskNumber(const Notification& notification) {
+  const auto n = taskCountOf(notification.object);
+  if (n && *n > 0) classView_->insertTaskNumber(static_cast<int>(*n));
+}
+
+// ---- sign-out ----
+
+void ZOVViewController::loginOut(Object*) {
+  auto alert = std::make_shared<AlertView>("注销当前用户？", "", weakAs<AlertViewDelegate>(), "取消",
+                                           std::vector<std::string>{"注销"});
+  alert->setTag(kLogoutAlertTag);
+  alert->show();
+}
+
+void ZOVViewController::alertViewDidDismissWithButtonIndex(AlertView& alert, int buttonIndex) {
+  BaseViewController::alertViewDidDismissWithButtonIndex(alert, buttonIndex);
+  if (alert.tag() == kLogoutAlertTag && buttonIndex == 1) finishLogoutAction("");
+}
+
+void ZOVViewController::finishLogoutAction(const std::string&) {
+  CLAccount::logout();
+  NotificationCenter::defaultCenter().post("UserWantLogOff");
+}
+
+// ---- position ----
+
+void ZOVViewController::updateLocation() {
+  LocationManager::shareLocation()->startLocation();
+  MainLoop::main().after(kLocationInterval, weak_from_this(), [this] { updateLocation(); });
+}
+
+// ---- carousel ----
+
+void ZOVViewController::showLoadingViewWithText(const std::string& text) {
+  BaseViewController::showLoadingViewWithText(text);
+}
+
+void ZOVViewController::hideLoadingView() { BaseViewController::hideLoadingView(); }
+
+void ZOVViewController::clcick(Object*) {
+  if (!scrollView_->clickBtu()->isSelected()) {
+    Log::debug("check-in: nothing to send");
+    // The press that put up "开始打卡" has ended without a check-in of its own.
+    if (hudView && hudView->labelText() == EScrollView::kStartText) hideLoadingView();
+    return;
+  }
+  if (!chatMan_) {
+    chatMan_ = std::make_shared<ZOVChatMessageManager>();
+    chatMan_->setDelegate(weakAs<ChatMessageManagerDelegate>());
+  }
+  showLoadingViewWithText("打卡中..");
+  auto message = chatMan_->newLocationMessage();
+  chatMan_->submitLocationMessage(message);
+  Log::debug("check-in sent: " + message->mid());
+}
+
+// ---- menu ----
+
+void ZOVViewController::push(const std::shared_ptr<ViewController>& screen) {
+  screen->setHidesBottomBarWhenPushed(true);
+  if (auto nav = navigationController()) nav->pushViewController(screen, true);
+}
+
+void ZOVViewController::goList() {
+  instructionNumber_ = 0;
+  push(std::make_shared<ZOV_LocusViewController>());
+}
+
+void ZOVViewController::goEmployeeList() { push(std::make_shared<ZOVStaffViewController>()); }
+void ZOVViewController::goAddressList() { push(std::make_shared<ZOVAddressController>()); }
+void ZOVViewController::goCreateworkReport() { push(std::make_shared<ZOVWorkReport_createViewController>()); }
+void ZOVViewController::goworkReportList() { push(std::make_shared<ZOVWorkReportViewController>()); }
+void ZOVViewController::goCustomerList() { push(std::make_shared<ZOVCustomerViewController>()); }
+void ZOVViewController::goShareResource() { push(std::make_shared<ZOVShareResourceViewController>()); }
+void ZOVViewController::goWorkList() { push(std::make_shared<ZOVTaskViewController>()); }
+
+void ZOVViewController::gosettingViewController() {
+  auto staff = ESettingManager::manager()->UserInforStaff();
+  if (!staff) {
+    logOut();
+    return;
+  }
+  const int role = text::intValue(ESettingManager::manager()->UserInforRolse());
+  std::shared_ptr<StaffRecordScreen> screen;
+  if (role == 1 || role == 2) screen = std::make_shared<ZOVUser_Setting2ViewController>();
+  else screen = std::make_shared<ZOVUser_SettingViewController>();
+  screen->setStaff(staff);
+  push(screen);
+}
+
+void ZOVViewController::addInstruction() { classView_->insertNumber(instructionNumber_); }
+
+// ---- instruction client ----
+
+void ZOVViewController::finishSendMessage(const std::optional<std::string>& msg,
+                                          const std::optional<std::string>& msgType, bool isShow) {
+  const std::string kind = msgType.value_or("");
+  if (kind != "image" && kind != "voice" && kind != "video" && kind != "text") {
+    scrollView_->locouseLab()->setText(kCheckInDone);
+    scrollView_->clickBtu()->setUserInteractionEnabled(false);
+  }
+  hidePopView();
+  if (isShow) requestFailed(msg.value_or(""), 0);
+  ++instructionNumber_;
+  addInstruction();
+}
+
+void ZOVViewController::requestFailed(const std::string& text, std::int32_t errorCode) {
+  if (errorCode == 7) hidePopView();
+  BaseViewController::requestFailed(text, errorCode);
+}
+
+void ZOVViewController::hidePopView() { hideLoadingView(); }

@@ -1,0 +1,148 @@
+// Cold start of the client: from starting the fieldstaff-client process to its first
+// painted frame of the home screen, with a signed-in user stored (profile, menu, account).
+// The client runs on the offscreen platform and quits after the first frame
+// (FIELDSTAFF_EXIT_AFTER_FIRST_FRAME), printing how long that took by its own clock.
+// Goal: under 300 ms.
+//
+// The stored password lives in the keychain; run this under a Secret Service (as
+// scripts/test does) for the client to find the account valid. Without one the home draws
+// the same first frame and presents the sign-in sheet 0.1 s later.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Core/CLAccount.h"
+#include "Core/ESettingManager.h"
+#include "platform/foundation/keychain.h"
+#include "platform/foundation/sandbox.h"
+#include "platform/foundation/user_defaults.h"
+#include "server/users.h"
+#include "support/harness.h"
+
+extern char** environ;
+
+namespace {
+
+// A client home with the demonstration boss signed in, as a previous run leaves it.
+std::string preparedHome() {
+  const std::string home = fstest::Harness::outputDir() + "/cold-start-home";
+  std::error_code ec;
+  std::filesystem::remove_all(home, ec);
+  platform::Sandbox::setHome(home);
+  platform::UserDefaults::standard().reload();
+  // The client's own keychain entry, so that the child process finds the password; it is
+  // removed again when the benchmark ends.
+  platform::Keychain::setService("fieldstaff-client");
+  auto settings = ESettingManager::manager();
+  settings->setUserInforrealname("王建国");
+  settings->setUserInforid("1");
+  settings->setUserInforRolse("1");
+  settings->setUserInforMenu(standin::users::menusFor("|1|"));
+  auto account = CLAccount::curAccount();
+  account->setUsername(standin::users::kDemoMobile);
+  account->setPassword(standin::users::kDemoPassword);
+  account->setUid("1");
+  account->setChosen(true);
+  CLAccount::save();
+  return home;
+}
+
+struct Run {
+  double wallMs = 0;    // spawn to the first-frame line
+  double clientMs = 0;  // the client's own count from main()
+  bool ok = false;
+};
+
+Run startOnce(const std::string& home) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string kv = *e;
+    if (kv.rfind("FIELDSTAFF_", 0) == 0 || kv.rfind("QT_QPA_PLATFORM=", 0) == 0) continue;
+    env.push_back(kv);
+  }
+  env.push_back("FIELDSTAFF_HOME=" + home);
+  env.push_back("FIELDSTAFF_EXIT_AFTER_FIRST_FRAME=1");
+  env.push_back("FIELDSTAFF_NMEA_FILE=" + platform::Sandbox::resourcePath() + "/tracks/beijing-walk.nmea");
+  env.push_back("FIELDSTAFF_BASE_URL=http://127.0.0.1:9/");
+  env.push_back("QT_QPA_PLATFORM=offscreen");
+  std::vector<char*> envp;
+  for (auto& s : env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  int pipefd[2];
+  if (pipe(pipefd) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipefd[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipefd[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string path = FIELDSTAFF_CLIENT_PATH;
+  char* argv[] = {path.data(), nullptr};
+
+  Run run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipefd[1]);
+  if (spawned != 0) {
+    close(pipefd[0]);
+    return run;
+  }
+  std::string out;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(pipefd[0], buf, sizeof buf)) > 0) {
+    out.append(buf, static_cast<std::size_t>(n));
+    if (out.find('\n') != std::string::npos && out.find("first frame") != std::string::npos) break;
+  }
+  run.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  while (read(pipefd[0], buf, sizeof buf) > 0) {
+  }
+  close(pipefd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const auto at = out.find("first frame ");
+  if (at != std::string::npos) {
+    run.clientMs = std::strtod(out.c_str() + at + 12, nullptr);
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  return run;
+}
+
+void BM_ColdStartToFirstHomeFrame(benchmark::State& state) {
+  fstest::Harness h;
+  const std::string home = preparedHome();
+  const bool accountStored = CLAccount::curAccount()->legalUser() && platform::Keychain::usingSecretService();
+  double clientTotal = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    const Run run = startOnce(home);
+    if (!run.ok) {
+      state.SkipWithError("the client did not report its first frame");
+      break;
+    }
+    state.SetIterationTime(run.wallMs / 1000.0);
+    clientTotal += run.clientMs;
+    ++runs;
+  }
+  if (runs > 0) state.counters["client_ms"] = clientTotal / runs;
+  state.counters["goal_ms"] = 300;
+  state.SetLabel(accountStored ? "stored account" : "no keychain: account not valid");
+  CLAccount::logout();
+}
+BENCHMARK(BM_ColdStartToFirstHomeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+BENCHMARK_MAIN();
