@@ -43,10 +43,10 @@ double cpuSeconds() {
   standin::Server::Options options;
   options.keepAlive = true;  // as a production web server does
   standin::Server server(options);
-  standin::users::UserSpec spec;
-  spec.mobile = kMobile;
-  spec.password = kPassword;
-  standin::users::addUser(server.db(), spec);
+  standin::users::NewUser details;
+  details.mobile = kMobile;
+  details.password = kPassword;
+  standin::users::addUser(server.db(), details);
   server.routes().add(kPath, standin::Access::Signed, [](standin::Context& c) {
     return standin::success({{"userId", c.session->userId}}, "已保存");
   });

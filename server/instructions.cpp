@@ -362,20 +362,20 @@ void seedDemo(Database& db) {
   auto people = db.query("SELECT id, realname FROM users ORDER BY id");
   for (const auto& p : people) {
     const auto id = p["id"].get<std::int64_t>();
-    InstructionSpec checkIn{id, "signin", "", "签到", 3, 30.2741, 120.1551, "浙江省杭州市西湖区文三路", "杭州市",
+    NewInstruction checkIn{id, "signin", "", "签到", 3, 30.2741, 120.1551, "浙江省杭州市西湖区文三路", "杭州市",
                             today + 9 * 3600};
     addInstruction(db, checkIn);
-    InstructionSpec note{id, "text", "上午拜访客户，对方对新产品很感兴趣 (微笑)", "", 3, 30.2800, 120.1600,
+    NewInstruction note{id, "text", "上午拜访客户，对方对新产品很感兴趣 (微笑)", "", 3, 30.2800, 120.1600,
                          "浙江省杭州市西湖区教工路", "杭州市", today - 86400 + 15 * 3600};
     addInstruction(db, note);
-    InstructionSpec task{id, "text", "", "本周内回访三家重点客户", 0, 0, 0, "", "", today - 2 * 86400 + 10 * 3600};
+    NewInstruction task{id, "text", "", "本周内回访三家重点客户", 0, 0, 0, "", "", today - 2 * 86400 + 10 * 3600};
     addInstruction(db, task);
   }
 }
 
 }  // namespace
 
-std::int64_t addInstruction(Database& db, const InstructionSpec& s) {
+std::int64_t addInstruction(Database& db, const NewInstruction& s) {
   return db.run(
       "INSERT INTO instructions (user_id, type, description, text_string, status, longitude, latitude, address, "
       "city, start_time, end_time, add_time_client, add_time, update_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "

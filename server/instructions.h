@@ -16,7 +16,7 @@ namespace standin::instructions {
 // Seconds east of UTC of the company's days (China Standard Time).
 constexpr std::int64_t kDayOffset = 8 * 3600;
 
-struct InstructionSpec {
+struct NewInstruction {
   std::int64_t userId = 0;
   std::string type = "text";
   std::string textString;
@@ -30,7 +30,7 @@ struct InstructionSpec {
 };
 
 // Stores an instruction as if it had been sent; returns its id.
-std::int64_t addInstruction(Database& db, const InstructionSpec& spec);
+std::int64_t addInstruction(Database& db, const NewInstruction& details);
 // The stored row of an instruction (column names), or nothing.
 std::optional<nlohmann::json> instructionRow(Database& db, std::int64_t id);
 // The bytes of a stored media file, or nothing.

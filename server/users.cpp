@@ -88,13 +88,13 @@ Reply regist(Context& ctx) {
   std::lock_guard lock(ctx.db.mutex());
   if (ctx.db.queryOne("SELECT id FROM users WHERE mobile = ?", {phone})) return envelope(3, "该手机号已注册");
   if (company.empty()) company = phone;
-  UserSpec spec;
-  spec.mobile = phone;
-  spec.password = password;
-  spec.roleIds = "|1|";
-  spec.companyId = addCompany(ctx.db, company);
-  const auto id = addUser(ctx.db, spec);
-  return signedIn(ctx, id, spec.companyId, "注册成功");
+  NewUser details;
+  details.mobile = phone;
+  details.password = password;
+  details.roleIds = "|1|";
+  details.companyId = addCompany(ctx.db, company);
+  const auto id = addUser(ctx.db, details);
+  return signedIn(ctx, id, details.companyId, "注册成功");
 }
 
 Reply logout(Context& ctx) {
@@ -107,14 +107,14 @@ void seedDemo(Database& db) {
   const auto company = addCompany(db, "演示科技有限公司");
   const auto sales = addDepartment(db, company, "销售部");
   const auto market = addDepartment(db, company, "市场部");
-  UserSpec boss{kDemoMobile, kDemoPassword, "王建国", "|1|", company, 0, 0, 1, "总经理", "wang@example.com", ""};
+  NewUser boss{kDemoMobile, kDemoPassword, "王建国", "|1|", company, 0, 0, 1, "总经理", "wang@example.com", ""};
   const auto bossId = addUser(db, boss);
-  UserSpec manager{"13800000002", kDemoPassword, "李秀英", "|2|", company, sales, bossId, 2, "销售经理",
+  NewUser manager{"13800000002", kDemoPassword, "李秀英", "|2|", company, sales, bossId, 2, "销售经理",
                    "li@example.com", ""};
   const auto managerId = addUser(db, manager);
-  addUser(db, UserSpec{"13800000003", kDemoPassword, "张伟", "|3|", company, sales, managerId, 1, "销售代表",
+  addUser(db, NewUser{"13800000003", kDemoPassword, "张伟", "|3|", company, sales, managerId, 1, "销售代表",
                        "zhang@example.com", ""});
-  addUser(db, UserSpec{"13800000004", kDemoPassword, "刘芳", "|3|", company, market, managerId, 2, "市场专员",
+  addUser(db, NewUser{"13800000004", kDemoPassword, "刘芳", "|3|", company, market, managerId, 2, "市场专员",
                        "liu@example.com", ""});
 }
 
@@ -128,14 +128,14 @@ std::int64_t addDepartment(Database& db, std::int64_t companyId, const std::stri
   return db.run("INSERT INTO departments (company_id, name) VALUES (?, ?)", {companyId, name});
 }
 
-std::int64_t addUser(Database& db, const UserSpec& spec) {
+std::int64_t addUser(Database& db, const NewUser& details) {
   std::lock_guard lock(db.mutex());
-  const auto company = spec.companyId ? spec.companyId : addCompany(db, spec.realname.empty() ? spec.mobile : spec.realname);
+  const auto company = details.companyId ? details.companyId : addCompany(db, details.realname.empty() ? details.mobile : details.realname);
   return db.run(
       "INSERT INTO users (company_id, mobile, password_hash, realname, sex, role_ids, dep_id, sup_user, position, "
       "email, avatar, add_time, update_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      {company, spec.mobile, hashPassword(spec.password), spec.realname, std::int64_t{spec.sex}, spec.roleIds,
-       spec.depId, spec.supUser, spec.position, spec.email, spec.avatar, now(), now()});
+      {company, details.mobile, hashPassword(details.password), details.realname, std::int64_t{details.sex}, details.roleIds,
+       details.depId, details.supUser, details.position, details.email, details.avatar, now(), now()});
 }
 
 nlohmann::json userEntity(Database& db, std::int64_t userId) {

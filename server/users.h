@@ -11,7 +11,7 @@
 
 namespace standin::users {
 
-struct UserSpec {
+struct NewUser {
   std::string mobile;
   std::string password;
   std::string realname;
@@ -28,7 +28,7 @@ struct UserSpec {
 std::int64_t addCompany(Database& db, const std::string& name);
 std::int64_t addDepartment(Database& db, std::int64_t companyId, const std::string& name);
 // Returns the new person's id.
-std::int64_t addUser(Database& db, const UserSpec& spec);
+std::int64_t addUser(Database& db, const NewUser& details);
 // The person's record as sign-in replies carry it ("userEntity").
 nlohmann::json userEntity(Database& db, std::int64_t userId);
 // The feature menu for a role-list text.

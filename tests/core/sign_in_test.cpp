@@ -67,9 +67,9 @@ TEST(SignIn, StoresEveryUserFieldAndAnnouncesIt) {
   fstest::ServerFixture s;
   const auto company = standin::users::addCompany(s->db(), "测试公司");
   const auto dep = standin::users::addDepartment(s->db(), company, "销售部");
-  standin::users::UserSpec spec{"13911112222", "pw 秘密+1", "李四", "|2|", company, dep, 5, 2, "经理", "li@x.cn", "av9"};
-  const auto id = standin::users::addUser(s->db(), spec);
-  fstest::storeAccount(spec.mobile, spec.password);
+  standin::users::NewUser details{"13911112222", "pw 秘密+1", "李四", "|2|", company, dep, 5, 2, "经理", "li@x.cn", "av9"};
+  const auto id = standin::users::addUser(s->db(), details);
+  fstest::storeAccount(details.mobile, details.password);
   auto observer = std::make_shared<int>(0);
   int announced = 0;
   platform::NotificationCenter::defaultCenter().addObserver(observer, "UserWantLogin",
@@ -83,7 +83,7 @@ TEST(SignIn, StoresEveryUserFieldAndAnnouncesIt) {
   // What went out: no token, the three keys, no push token here.
   auto rec = s->requests(kLogin).at(0);
   EXPECT_EQ(rec.field("token"), std::nullopt);
-  EXPECT_EQ(rec.data(), (json{{"mobile", spec.mobile}, {"password", spec.password}, {"iosToken", ""}}));
+  EXPECT_EQ(rec.data(), (json{{"mobile", details.mobile}, {"password", details.password}, {"iosToken", ""}}));
 
   const std::string code = s->sessions().back().code;
   auto settings = ESettingManager::manager();
@@ -106,7 +106,7 @@ TEST(SignIn, StoresEveryUserFieldAndAnnouncesIt) {
   EXPECT_EQ(staff->isLogin(), 1);
   EXPECT_GT(staff->addTime(), 0);
   EXPECT_EQ(staff->realname(), "李四");
-  EXPECT_EQ(staff->mobile(), spec.mobile);
+  EXPECT_EQ(staff->mobile(), details.mobile);
   EXPECT_EQ(staff->departmentName(), "销售部");
   EXPECT_EQ(staff->position(), "经理");
   EXPECT_EQ(staff->email(), "li@x.cn");
@@ -118,7 +118,7 @@ TEST(SignIn, StoresEveryUserFieldAndAnnouncesIt) {
   EXPECT_TRUE(h.logContains("\"sessionCode\":\"***\""));
   for (const auto& line : h.logLines()) {
     EXPECT_EQ(line.find(code), std::string::npos) << line;
-    EXPECT_EQ(line.find(spec.password), std::string::npos) << line;
+    EXPECT_EQ(line.find(details.password), std::string::npos) << line;
   }
 }
 

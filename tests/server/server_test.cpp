@@ -82,17 +82,17 @@ TEST(ServerLogin, RepliesWithSessionUserAndMenusOrRefuses) {
   fstest::ServerFixture s;
   const auto company = standin::users::addCompany(s->db(), "测试公司");
   const auto dep = standin::users::addDepartment(s->db(), company, "销售部");
-  standin::users::UserSpec spec;
-  spec.mobile = "13900000002";
-  spec.password = "秘密 pass+word";
-  spec.realname = "张三";
-  spec.roleIds = "|2|";
-  spec.companyId = company;
-  spec.depId = dep;
-  spec.position = "经理";
-  const auto id = standin::users::addUser(s->db(), spec);
+  standin::users::NewUser details;
+  details.mobile = "13900000002";
+  details.password = "秘密 pass+word";
+  details.realname = "张三";
+  details.roleIds = "|2|";
+  details.companyId = company;
+  details.depId = dep;
+  details.position = "经理";
+  const auto id = standin::users::addUser(s->db(), details);
 
-  auto a = postForm(h, s.url(kLogin), {{"data", loginData(spec.mobile, spec.password)}});
+  auto a = postForm(h, s.url(kLogin), {{"data", loginData(details.mobile, details.password)}});
   ASSERT_TRUE(a.answered) << a.error;
   ASSERT_EQ(a.json.value("errorcode", -1), 0) << a.body;
   const auto& ret = a.json["ret"];
@@ -117,7 +117,7 @@ TEST(ServerLogin, RepliesWithSessionUserAndMenusOrRefuses) {
   EXPECT_EQ(out.json.value("errorcode", -1), 0) << out.body;
 
   for (const auto& [mobile, password] : std::vector<std::pair<std::string, std::string>>{
-           {spec.mobile, "wrong"}, {"13999999999", spec.password}, {spec.mobile, ""}}) {
+           {details.mobile, "wrong"}, {"13999999999", details.password}, {details.mobile, ""}}) {
     auto refused = postForm(h, s.url(kLogin), {{"data", loginData(mobile, password)}});
     EXPECT_EQ(refused.json.value("errorcode", -1), 2) << mobile << "/" << password;
     EXPECT_FALSE(refused.json.contains("ret"));

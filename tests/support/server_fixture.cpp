@@ -33,13 +33,13 @@ ServerFixture::~ServerFixture() {
 std::int64_t ServerFixture::addUser(const std::string& mobile, const std::string& password,
                                     const std::string& roleIds, const std::string& realname,
                                     std::int64_t companyId) {
-  standin::users::UserSpec spec;
-  spec.mobile = mobile;
-  spec.password = password;
-  spec.roleIds = roleIds;
-  spec.realname = realname;
-  spec.companyId = companyId;
-  return standin::users::addUser(server_->db(), spec);
+  standin::users::NewUser details;
+  details.mobile = mobile;
+  details.password = password;
+  details.roleIds = roleIds;
+  details.realname = realname;
+  details.companyId = companyId;
+  return standin::users::addUser(server_->db(), details);
 }
 
 std::string ServerFixture::sessionFor(std::int64_t userId) {
