@@ -90,16 +90,7 @@ void EScrollView::build() {
   }
 
   setAutoresizesSubviews(true);
-  scrollView_ = std::make_shared<ScrollView>(b);
-  scrollView_->setAutoresizingMask(Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleWidth |
-                                   Autoresizing::FlexibleRightMargin | Autoresizing::FlexibleTopMargin |
-                                   Autoresizing::FlexibleHeight | Autoresizing::FlexibleBottomMargin);
-  scrollView_->setShowsHorizontalScrollIndicator(false);
-  scrollView_->setShowsVerticalScrollIndicator(false);
-  scrollView_->setContentMode(ContentMode::Center);
-  scrollView_->setContentSize({kPageCount * b.width(), b.height()});
-  scrollView_->setDelegate(weakAs<ScrollViewDelegate>());
-  scrollView_->setPagingEnabled(true);
+  scrollView_ = makePagedScrollView(b, kPageCount, weakAs<ScrollViewDelegate>());
   addSubview(scrollView_);
 
   for (int i = 0; i < kPageCount; ++i) {
@@ -166,6 +157,21 @@ void EScrollView::loadScrollViewWithPage(int page) {
     view->setFrame({page * b.width() + 115, (b.height() - kPageHeight) / 2, kPageWidth, kPageHeight});
     scrollView_->addSubview(view);
   }
+}
+
+std::shared_ptr<ScrollView> EScrollView::makePagedScrollView(const Rect& bounds, int pages,
+                                                             std::weak_ptr<ScrollViewDelegate> delegate) {
+  auto scroll = std::make_shared<ScrollView>(bounds);
+  scroll->setAutoresizingMask(Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleWidth |
+                              Autoresizing::FlexibleRightMargin | Autoresizing::FlexibleTopMargin |
+                              Autoresizing::FlexibleHeight | Autoresizing::FlexibleBottomMargin);
+  scroll->setShowsHorizontalScrollIndicator(false);
+  scroll->setShowsVerticalScrollIndicator(false);
+  scroll->setContentMode(ContentMode::Center);
+  scroll->setContentSize({pages * bounds.width(), bounds.height()});
+  scroll->setDelegate(std::move(delegate));
+  scroll->setPagingEnabled(true);
+  return scroll;
 }
 
 int EScrollView::pageAtOffset(const ScrollView& scrollView) {

@@ -52,6 +52,10 @@ class EScrollView : public platform::ui::View, public platform::ui::ScrollViewDe
   // The page a paged scroll view is nearest to (its offset goes to the debug log); the
   // feature menu pages the same way.
   static int pageAtOffset(const platform::ui::ScrollView& scrollView);
+  // A paged strip of `pages` pages filling `bounds`, resizing with its superview, without
+  // indicators.
+  static std::shared_ptr<platform::ui::ScrollView> makePagedScrollView(
+      const platform::Rect& bounds, int pages, std::weak_ptr<platform::ui::ScrollViewDelegate> delegate);
 
   void scrollViewDidScroll(platform::ui::ScrollView& scrollView) override;
   void scrollViewWillBeginDragging(platform::ui::ScrollView& scrollView) override;

@@ -67,18 +67,9 @@ void EcouseListView::show() {
   kNumberOfPages_ = static_cast<int>(std::ceil(buttons_.size() / number_));
 
   setAutoresizesSubviews(true);
-  scrollView_ = std::make_shared<ScrollView>(b);
-  scrollView_->setAutoresizingMask(Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleWidth |
-                                   Autoresizing::FlexibleRightMargin | Autoresizing::FlexibleTopMargin |
-                                   Autoresizing::FlexibleHeight | Autoresizing::FlexibleBottomMargin);
-  scrollView_->setShowsHorizontalScrollIndicator(false);
-  scrollView_->setShowsVerticalScrollIndicator(false);
-  scrollView_->setContentMode(ContentMode::Center);
+  scrollView_ = EScrollView::makePagedScrollView(b, kNumberOfPages_, weakAs<ScrollViewDelegate>());
   const double P = scrollView_->frame().width();
   const double H = scrollView_->frame().height();
-  scrollView_->setContentSize({kNumberOfPages_ * P, H});
-  scrollView_->setDelegate(weakAs<ScrollViewDelegate>());
-  scrollView_->setPagingEnabled(true);
   addSubview(scrollView_);
 
   // With no button there is no cell to size a grid by: the menu stays blank.

@@ -358,3 +358,24 @@ TEST(AppDelegate, TokenBadgeAndTheReporter) {
     if (a->title() == "更新新版本") updateAlert = a->buttonTitleAtIndex(0) == "取消" && a->buttonTitleAtIndex(1) == "确定";
   EXPECT_TRUE(updateAlert);
 }
+
+TEST(HomeScreen, ACancelledCheckInPressLeavesNothingOverTheScreen) {
+  fstest::Harness h;
+  fstest::ServerFixture server(true);
+  Client c(h, server);
+  c.signIn();
+  const Rect r = c.checkInButton()->convertRect(c.checkInButton()->bounds(), nullptr);
+  h.touchDown({r.midX(), r.midY()});
+  h.advance(0.7);
+  EXPECT_EQ(h.promptText(), "开始打卡");
+  h.touchCancel();  // a call comes in
+  EXPECT_TRUE(h.visibleOverlays().empty());
+  h.advance(3);
+  h.pump();
+  EXPECT_EQ(c.checkIns(), 0u);
+  EXPECT_EQ(c.caption(), "一键签到(长按2秒)");
+  // Nothing lies over the screen: the menu still opens.
+  ASSERT_TRUE(h.tap(c.home()->classView()->buttons().front()));
+  h.advance(0.5);
+  EXPECT_EQ(c.app->navigationController()->viewControllers().size(), 2u);
+}
