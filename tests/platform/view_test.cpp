@@ -214,8 +214,7 @@ TEST(Button, TitlesAndImagesFallBackToNormalByState) {
 
 TEST(Button, EdgeInsetsPlaceImageAndTitle) {
   fstest::Harness h;
-  auto b = Button::buttonWithType(ButtonType::Custom);
-  b->setFrame({0, 0, 44, 44});
+  auto b = std::make_shared<Button>(Rect{0, 0, 44, 44});
   Image img = qt::renderView(*std::make_shared<View>(Rect{0, 0, 44, 44}), 2);
   b->setImage(img, ControlState::Normal);
   // Drawn at half size against the left edge: the inset area is 22 x 22 at (0, 11).
@@ -227,8 +226,7 @@ TEST(Button, EdgeInsetsPlaceImageAndTitle) {
   EXPECT_EQ(b->imageView()->frame(), (Rect{22, 11, 22, 22}));
 
   // Image and title side by side, centred together; insets move each.
-  auto t = Button::buttonWithType(ButtonType::Custom);
-  t->setFrame({0, 0, 200, 40});
+  auto t = std::make_shared<Button>(Rect{0, 0, 200, 40});
   Image small = qt::renderView(*std::make_shared<View>(Rect{0, 0, 20, 20}), 2);
   t->setImage(small, ControlState::Normal);
   t->setTitle("Title", ControlState::Normal);
@@ -243,8 +241,7 @@ TEST(Button, EdgeInsetsPlaceImageAndTitle) {
 TEST(Button, TouchesSendControlEventsThroughTheWindow) {
   fstest::Harness h;
   auto window = h.window();
-  auto b = Button::buttonWithType(ButtonType::System);
-  b->setFrame({100, 100, 80, 40});
+  auto b = std::make_shared<Button>(Rect{100, 100, 80, 40}, ButtonType::System);
   b->setTitle("OK", ControlState::Normal);
   window->addSubview(b);
   ControlLog log;
@@ -284,7 +281,7 @@ TEST(Button, TouchesSendControlEventsThroughTheWindow) {
 
 TEST(Button, ActionsStopWhenTheirTargetDies) {
   fstest::Harness h;
-  auto b = Button::buttonWithType(ButtonType::Custom);
+  auto b = std::make_shared<Button>();
   auto target = std::make_shared<int>(0);
   int calls = 0;
   b->addTarget(target, [&](Control&) { ++calls; }, ControlEvent::TouchUpInside);
