@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/qt/render.h"
 #include "platform/ui/button.h"
@@ -290,4 +291,37 @@ TEST(Button, ActionsStopWhenTheirTargetDies) {
   b->sendActionsForControlEvents(ControlEvent::TouchUpInside);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(b->actionCount(ControlEvent::TouchUpInside), 0);
+}
+
+TEST(View, SettingTheValueAViewAlreadyHasNeitherLaysOutNorRepaints) {
+  fstest::Harness h;
+  auto label = std::make_shared<Label>(Rect{0, 0, 100, 20});
+  auto button = std::make_shared<Button>(Rect{0, 0, 100, 44});
+  // Each case sets a value twice: the first changes what is shown, the second must not.
+  const struct {
+    const char* name;
+    std::function<void()> set;
+  } cases[] = {
+      {"background", [&] { label->setBackgroundColor(Color::hex(0x2f86d0)); }},
+      {"border", [&] { label->setBorderWidth(1); }},
+      {"font", [&] { label->setFont(Font::named("Verdana", 16)); }},
+      {"text colour", [&] { label->setTextColor(Color::hex(0x959595)); }},
+      {"alignment", [&] { label->setTextAlignment(TextAlignment::Right); }},
+      {"title", [&] { button->setTitle("登 录", ControlState::Normal); }},
+      {"title colour", [&] { button->setTitleColor(Color::hex(0x7c7c7c), ControlState::Highlighted); }},
+      {"insets", [&] { button->setImageEdgeInsets({6.5, 11, 6.5, 11}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = displayGeneration();
+    c.set();
+    const auto changed = displayGeneration();
+    EXPECT_NE(changed, before);
+    c.set();
+    EXPECT_EQ(displayGeneration(), changed);
+  }
+  // An empty title for a state is a value of its own: it hides the normal title there.
+  button->setTitle("", ControlState::Highlighted);
+  button->setHighlighted(true);
+  EXPECT_EQ(button->currentTitle(), "");
 }
