@@ -45,7 +45,7 @@ std::shared_ptr<Window> makeScreen() {
     auto time = std::make_shared<Label>(Rect{146, 6, 40, 14});
     time->setFont(Font::named("Verdana", 10));
     time->setText("09:3" + std::to_string(row % 10));
-    auto button = Button::buttonWithType(ButtonType::System);
+    auto button = std::make_shared<Button>(ButtonType::System);
     button->setFrame({190, 2, 70, 23});
     button->setTitle("签到", ControlState::Normal);
     button->setImage(icon.scaledTo({12, 12}), ControlState::Normal);

@@ -15,6 +15,24 @@
 using namespace platform;
 using namespace platform::ui;
 
+// The carousel's sizes and colours, in points.
+namespace CarouselLook {
+// The check-in page: its button, and the caption over the button's lower part (the
+// button's picture leaves that part to the caption).
+constexpr double kCheckInTop = 50;
+constexpr double kCheckInHeight = 147;
+constexpr Rect kCheckInButton{0, 0, 91, 127};
+constexpr Rect kCaption{4, 82, 82, 40};
+// Each page sits this far from its page's left edge.
+constexpr double kPageLeft = 115;
+// The translucent strip at the bottom with the page dots.
+constexpr double kStripHeight = 25;
+constexpr double kStripAlpha = 0.6;
+constexpr Rect kPageDots{140, 9, 40, 6};
+constexpr Color kCurrentDot = Color::white();
+constexpr Color kOtherDot = Color::gray(0.5);
+}  // namespace CarouselLook
+
 namespace {
 const char* stateName(GestureState s) {
   switch (s) {
@@ -47,23 +65,21 @@ void EScrollView::build() {
   const double screenWidth = Device::current().screenSize().width;
   const Rect b = bounds();
 
-  auto checkIn = std::make_shared<View>(Rect{0, 50, screenWidth, 147});
+  auto checkIn = std::make_shared<View>(Rect{0, CarouselLook::kCheckInTop, screenWidth, CarouselLook::kCheckInHeight});
   checkIn->setBackgroundColor(Color::clear());
-  clickBtu_ = Button::buttonWithType(ButtonType::Custom);
-  clickBtu_->setFrame({0, 0, 91, 127});
+  clickBtu_ = std::make_shared<Button>(CarouselLook::kCheckInButton);
   clickBtu_->setImage(Image::named("main_qiandao"), ControlState::Normal);
   clickBtu_->setImage(Image::named("main_img_qiandao_down"), ControlState::Highlighted);
   clickBtu_->setImage(Image::named("main_img_qiandao_down"), ControlState::Selected);
   checkIn->addSubview(clickBtu_);
 
-  locouseLab_ = std::make_shared<Label>();
+  locouseLab_ = std::make_shared<Label>(CarouselLook::kCaption);
   Utility::setWhite16ForUiLabel(*locouseLab_);
   locouseLab_->setBackgroundColor(Color::clear());
   locouseLab_->setTextAlignment(TextAlignment::Center);
   locouseLab_->setLineBreakMode(LineBreakMode::WordWrap);
   locouseLab_->setNumberOfLines(0);
   locouseLab_->setText(kCheckInCaption);
-  locouseLab_->setFrame({4, 82, 82, 40});
   // The caption lies over the button; touches go through it to the button.
   locouseLab_->setUserInteractionEnabled(false);
   checkIn->addSubview(locouseLab_);
@@ -110,16 +126,17 @@ void EScrollView::build() {
 
   currentPageIndex_ = 0;
 
-  titleView_ = std::make_shared<View>(Rect{0, b.height() - 25, b.width(), 25});
+  titleView_ = std::make_shared<View>(
+      Rect{0, b.height() - CarouselLook::kStripHeight, b.width(), CarouselLook::kStripHeight});
   titleView_->setBackgroundColor(Color::clear());
-  titleView_->setAlpha(0.6);
+  titleView_->setAlpha(CarouselLook::kStripAlpha);
   addSubview(titleView_);
-  pageControl_ = std::make_shared<PageControl>(Rect{140, 9, 40, 6});
+  pageControl_ = std::make_shared<PageControl>(CarouselLook::kPageDots);
   pageControl_->setNumberOfPages(kPageCount);
   pageControl_->setCurrentPage(0);
   if (Device::current().systemVersionNumber() >= 7.0) {
-    pageControl_->setCurrentPageIndicatorTintColor(Color::white());
-    pageControl_->setPageIndicatorTintColor(Color::gray(0.5));
+    pageControl_->setCurrentPageIndicatorTintColor(CarouselLook::kCurrentDot);
+    pageControl_->setPageIndicatorTintColor(CarouselLook::kOtherDot);
   }
   pageControl_->addTarget(self, [this](Control&) { changePage(); }, ControlEvent::ValueChanged);
   titleView_->addSubview(pageControl_);
@@ -154,7 +171,7 @@ void EScrollView::loadScrollViewWithPage(int page) {
   const auto& view = buttons_[static_cast<std::size_t>(page)];
   if (view->superview() != scrollView_) {
     const Rect b = bounds();
-    view->setFrame({page * b.width() + 115, (b.height() - kPageHeight) / 2, kPageWidth, kPageHeight});
+    view->setFrame({page * b.width() + CarouselLook::kPageLeft, (b.height() - kPageHeight) / 2, kPageWidth, kPageHeight});
     scrollView_->addSubview(view);
   }
 }

@@ -9,13 +9,33 @@
 using namespace platform;
 using namespace platform::ui;
 
-namespace {
+// The text sheet's sizes and colours, in points; W x H is the sheet's size.
+namespace TextSheetLook {
+constexpr Color kBorder = Color::gray(0.85);
+constexpr double kBorderWidth = 1.0;
 constexpr double kTitleHeight = 30;
+constexpr double kTitleFontSize = 17;
+constexpr Color kTitleBar = Color::hex(0xa1a1a1);
+// The close button at the title bar's right end, its picture inset to 17 points high.
+constexpr double kCloseWidth = 40;
+constexpr EdgeInsets kCloseInsets{6.5, 11, 6.5, 11};
+// The text area: inset 4 at the sides, 34 from the top, 77 shorter than the sheet.
+constexpr double kTextInset = 4;
+constexpr double kTextTop = 34;
+constexpr double kTextShorter = 77;
 constexpr double kBottomBarHeight = 44;
+constexpr Color kBottomBar = Color::hex(0xf2f2f2);
+// The send button: 25 from the left, 37 above the bottom.
+constexpr double kSendLeft = 25;
+constexpr double kSendAboveBottom = 37;
+constexpr Size kSendSize{230, 29};
+constexpr Color kSendDisabledTitle = Color::white().withAlpha(0.6);
 constexpr double kButtonsHeight = 40;
 // The sheet sits this far above the middle of the window, clear of the keyboard.
 constexpr double kAboveMiddle = 110;
-}  // namespace
+}  // namespace TextSheetLook
+
+using namespace TextSheetLook;
 
 std::shared_ptr<E_TextView> E_TextView::initWithFrame(const Rect& frame) {
   auto sheet = std::make_shared<E_TextView>(frame);
@@ -28,23 +48,22 @@ E_TextView::E_TextView(const Rect& frame) : View(frame) {}
 void E_TextView::initTheInterface() {
   const double W = frame().width(), H = frame().height();
   setBackgroundColor(Color::white());
-  setBorderColor(Color::gray(0.85));
-  setBorderWidth(1.0);
+  setBorderColor(kBorder);
+  setBorderWidth(kBorderWidth);
 
   titleName_ = std::make_shared<Label>(Rect{0, 0, W, kTitleHeight});
-  titleName_->setFont(Font::systemFont(17));
-  titleName_->setBackgroundColor(Utility::colorWithHexString("a1a1a1"));
+  titleName_->setFont(Font::systemFont(kTitleFontSize));
+  titleName_->setBackgroundColor(kTitleBar);
   addSubview(titleName_);
 
   auto self = weak_from_this();
-  closeButton_ = Button::buttonWithType(ButtonType::Custom);
-  closeButton_->setFrame({W - 40, 0, 40, kTitleHeight});
+  closeButton_ = std::make_shared<Button>(Rect{W - kCloseWidth, 0, kCloseWidth, kTitleHeight});
   closeButton_->setImage(Image::named("colseBtu"), ControlState::Normal);
-  closeButton_->setImageEdgeInsets({6.5, 11, 6.5, 11});
+  closeButton_->setImageEdgeInsets(kCloseInsets);
   closeButton_->addTarget(self, [this](Control&) { dismiss(); }, ControlEvent::TouchUpInside);
   addSubview(closeButton_);
 
-  textView_ = std::make_shared<TextView>(Rect{4, 34, W - 8, H - 77});
+  textView_ = std::make_shared<TextView>(Rect{kTextInset, kTextTop, W - 2 * kTextInset, H - kTextShorter});
   Label look;
   Utility::setGray13ForUiLabel(look);
   textView_->setFont(look.font());
@@ -52,15 +71,14 @@ void E_TextView::initTheInterface() {
   addSubview(textView_);
 
   auto bottomBar = std::make_shared<View>(Rect{0, H - kBottomBarHeight, W, kBottomBarHeight});
-  bottomBar->setBackgroundColor(Utility::colorWithHexString("f2f2f2"));
+  bottomBar->setBackgroundColor(kBottomBar);
   addSubview(bottomBar);
 
-  sendButton_ = Button::buttonWithType(ButtonType::Custom);
-  sendButton_->setFrame({25, H - 37, 230, 29});
+  sendButton_ = std::make_shared<Button>(Rect{{kSendLeft, H - kSendAboveBottom}, kSendSize});
   sendButton_->setTitle("确认发送", ControlState::Normal);
   Utility::setWhite16ForUiLabel(*sendButton_->titleLabel());
   sendButton_->setTitleColor(sendButton_->titleLabel()->textColor(), ControlState::Normal);
-  sendButton_->setTitleColor(Color::white().withAlpha(0.6), ControlState::Disabled);
+  sendButton_->setTitleColor(kSendDisabledTitle, ControlState::Disabled);
   sendButton_->setBackgroundImage(Image::named("submitbg"), ControlState::Normal);
   sendButton_->setBackgroundImage(Image::named("submitbg_over"), ControlState::Highlighted);
   sendButton_->setBackgroundImage(Image::named("submitbg_over"), ControlState::Disabled);

@@ -15,6 +15,22 @@
 using namespace platform;
 using namespace platform::ui;
 
+// The menu's sizes and colours, in points.
+namespace MenuLook {
+constexpr Color kBackground = Color::white();
+// Between two columns of buttons, and the separators' thickness.
+constexpr double kColumnGap = 5;
+constexpr double kLine = 1;
+constexpr Color kLineColor = Color::hex(0xe7e9ea);
+// The page dots, below the menu's lower edge (y from the menu's height).
+constexpr Rect kPageDots{140, 10, 40, 6};
+constexpr Color kCurrentDot = Color::white();
+constexpr Color kOtherDot = Color::gray(0.5);
+constexpr Rect kTraceBadge{45, 10, 45, 45};
+constexpr Rect kTaskBadge{245, 100, 45, 45};
+constexpr Color kBadgeFill{1, 0, 0, 1};
+}  // namespace MenuLook
+
 const std::vector<EcouseListView::MenuItem>& EcouseListView::menuTable() {
   static const std::vector<MenuItem> table = {
       {"instruction", "1_1.png", "1_1_over.png", "个人轨迹", 1},
@@ -58,7 +74,7 @@ void EcouseListView::show() {
 
   const Rect b = bounds();
   backgroundImageView_ = std::make_shared<View>(b);
-  backgroundImageView_->setBackgroundColor(Color::white());
+  backgroundImageView_->setBackgroundColor(MenuLook::kBackground);
   backgroundImageView_->setAlpha(1.0);
   addSubview(backgroundImageView_);
 
@@ -76,7 +92,7 @@ void EcouseListView::show() {
   if (!buttons_.empty()) {
     const Size cell = buttons_.front()->frame().size;
     const double bw = cell.width, bh = cell.height;
-    const double m = (b.width() - (3 * bw + 10)) / 2;
+    const double m = (b.width() - (3 * bw + 2 * MenuLook::kColumnGap)) / 2;
     const int perPage = static_cast<int>(number_);
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
       auto& button = buttons_[i];
@@ -85,28 +101,27 @@ void EcouseListView::show() {
       Utility::setBlack12ForUiLabel(*button->titleLabel());
       const int idx = static_cast<int>(i);
       const int page = idx / perPage, c = idx % perPage, column = c % 3, row = c / 3;
-      button->setFrame({page * P + m + (bw + 5) * column, (bh + 1) * row, bw, bh});
+      button->setFrame({page * P + m + (bw + MenuLook::kColumnGap) * column, (bh + MenuLook::kLine) * row, bw, bh});
       scrollView_->addSubview(button);
     }
-    const Color line = Utility::colorWithHexString("e7e9ea");
-    for (double y = 0; y < H; y += bh + 1) {
-      auto v = std::make_shared<View>(Rect{0, y, kNumberOfPages_ * P, 1});
-      v->setBackgroundColor(line);
+    for (double y = 0; y < H; y += bh + MenuLook::kLine) {
+      auto v = std::make_shared<View>(Rect{0, y, kNumberOfPages_ * P, MenuLook::kLine});
+      v->setBackgroundColor(MenuLook::kLineColor);
       scrollView_->addSubview(v);
     }
     for (int k = 0; k < 3 * kNumberOfPages_; ++k) {
       const int page = k / 3, column = k % 3;
-      const double x = column == 0 ? page * P : page * P + m + (bw + 5) * column;
-      auto v = std::make_shared<View>(Rect{x, 0, 1, H});
-      v->setBackgroundColor(line);
+      const double x = column == 0 ? page * P : page * P + m + (bw + MenuLook::kColumnGap) * column;
+      auto v = std::make_shared<View>(Rect{x, 0, MenuLook::kLine, H});
+      v->setBackgroundColor(MenuLook::kLineColor);
       scrollView_->addSubview(v);
     }
   }
 
-  pageControl_ = std::make_shared<PageControl>(Rect{140, b.height() + 10, 40, 6});
+  pageControl_ = std::make_shared<PageControl>(MenuLook::kPageDots.offsetBy(0, b.height()));
   if (Device::current().systemVersionNumber() >= 7.0) {
-    pageControl_->setCurrentPageIndicatorTintColor(Color::white());
-    pageControl_->setPageIndicatorTintColor(Color::gray(0.5));
+    pageControl_->setCurrentPageIndicatorTintColor(MenuLook::kCurrentDot);
+    pageControl_->setPageIndicatorTintColor(MenuLook::kOtherDot);
   }
   pageControl_->setHidden(kNumberOfPages_ < 2);
   pageControl_->setNumberOfPages(kNumberOfPages_);
@@ -119,8 +134,8 @@ void EcouseListView::insertNumber(int n) {
   auto badge = std::dynamic_pointer_cast<PWNumberBadgeView>(viewWithTag(kTraceBadgeTag));
   if (!badge) {
     if (!scrollView_) return;
-    badge = std::make_shared<PWNumberBadgeView>(Rect{45, 10, 45, 45});
-    badge->setFillColor(Color{1, 0, 0, 1});
+    badge = std::make_shared<PWNumberBadgeView>(MenuLook::kTraceBadge);
+    badge->setFillColor(MenuLook::kBadgeFill);
     badge->setTag(kTraceBadgeTag);
     badge->setUserInteractionEnabled(false);
     scrollView_->addSubview(badge);
@@ -135,8 +150,8 @@ void EcouseListView::deleteNumber() {
 void EcouseListView::insertTaskNumber(int n) {
   auto badge = std::dynamic_pointer_cast<PWNumberBadgeView>(viewWithTag(kTaskBadgeTag));
   if (!badge) {
-    badge = std::make_shared<PWNumberBadgeView>(Rect{245, 100, 45, 45});
-    badge->setFillColor(Color{1, 0, 0, 1});
+    badge = std::make_shared<PWNumberBadgeView>(MenuLook::kTaskBadge);
+    badge->setFillColor(MenuLook::kBadgeFill);
     badge->setTag(kTaskBadgeTag);
     badge->setUserInteractionEnabled(false);
     addSubview(badge);

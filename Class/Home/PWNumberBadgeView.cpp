@@ -20,16 +20,15 @@ void PWNumberBadgeView::initState() {
   fillColor_ = Color{1, 0, 0, 1};
   strokeColor_ = Color::white();
   textColor_ = Color::white();
-  alignment_ = 1;
+  alignment_ = TextAlignment::Center;
   pad_ = 2;
   hideWhenZero_ = false;
   setBackgroundColor(Color::clear());
 }
 
 void PWNumberBadgeView::setValue(std::uint32_t v) {
-  value_ = v;
-  setHidden(hideWhenZero_ && value_ == 0);
-  setNeedsDisplay();
+  setHidden(hideWhenZero_ && v == 0);
+  if (ui::assignIfChanged(value_, v)) setNeedsDisplay();
 }
 
 std::string PWNumberBadgeView::badgeText() const { return "+" + text::formatInt(value_); }
@@ -58,8 +57,8 @@ Rect PWNumberBadgeView::badgeRect() const {
   const double w = std::ceil(box.width()) + 1, h = std::ceil(box.height()) + 1;
   const Rect b = bounds();
   double x = std::round((b.width() - w) / 2);
-  if (alignment_ == 0) x = 0;
-  else if (alignment_ == 2) x = b.width() - w;
+  if (alignment_ == TextAlignment::Left) x = 0;
+  else if (alignment_ == TextAlignment::Right) x = b.width() - w;
   return {x, std::round((b.height() - h) / 2), w, h};
 }
 

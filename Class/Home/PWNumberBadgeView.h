@@ -18,26 +18,46 @@ class PWNumberBadgeView : public platform::ui::View {
   // Stores the value; hidden when hideWhenZero is set and the value is 0; redraws.
   void setValue(std::uint32_t v);
   bool shadow() const { return shadow_; }
-  void setShadow(bool s) { shadow_ = s; setNeedsDisplay(); }
+  void setShadow(bool s) {
+    if (platform::ui::assignIfChanged(shadow_, s)) setNeedsDisplay();
+  }
   platform::Size shadowOffset() const { return shadowOffset_; }
-  void setShadowOffset(platform::Size s) { shadowOffset_ = s; setNeedsDisplay(); }
+  void setShadowOffset(platform::Size s) {
+    if (platform::ui::assignIfChanged(shadowOffset_, s)) setNeedsDisplay();
+  }
   bool shine() const { return shine_; }
-  void setShine(bool s) { shine_ = s; setNeedsDisplay(); }
+  void setShine(bool s) {
+    if (platform::ui::assignIfChanged(shine_, s)) setNeedsDisplay();
+  }
   const platform::Font& font() const { return font_; }
-  void setFont(const platform::Font& f) { font_ = f; setNeedsDisplay(); }
+  void setFont(const platform::Font& f) {
+    if (platform::ui::assignIfChanged(font_, f)) setNeedsDisplay();
+  }
   const platform::Color& fillColor() const { return fillColor_; }
-  void setFillColor(const platform::Color& c) { fillColor_ = c; setNeedsDisplay(); }
+  void setFillColor(const platform::Color& c) {
+    if (platform::ui::assignIfChanged(fillColor_, c)) setNeedsDisplay();
+  }
   const platform::Color& strokeColor() const { return strokeColor_; }
-  void setStrokeColor(const platform::Color& c) { strokeColor_ = c; setNeedsDisplay(); }
+  void setStrokeColor(const platform::Color& c) {
+    if (platform::ui::assignIfChanged(strokeColor_, c)) setNeedsDisplay();
+  }
   const platform::Color& textColor() const { return textColor_; }
-  void setTextColor(const platform::Color& c) { textColor_ = c; setNeedsDisplay(); }
-  // 0 left, 1 centre, 2 right.
-  int alignment() const { return alignment_; }
-  void setAlignment(int a) { alignment_ = a; setNeedsDisplay(); }
+  void setTextColor(const platform::Color& c) {
+    if (platform::ui::assignIfChanged(textColor_, c)) setNeedsDisplay();
+  }
+  // Where the capsule sits across the bounds (left 0, centre 1, right 2).
+  platform::TextAlignment alignment() const { return alignment_; }
+  void setAlignment(platform::TextAlignment a) {
+    if (platform::ui::assignIfChanged(alignment_, a)) setNeedsDisplay();
+  }
   std::uint32_t pad() const { return pad_; }
-  void setPad(std::uint32_t p) { pad_ = p; setNeedsDisplay(); }
+  void setPad(std::uint32_t p) {
+    if (platform::ui::assignIfChanged(pad_, p)) setNeedsDisplay();
+  }
   bool hideWhenZero() const { return hideWhenZero_; }
-  void setHideWhenZero(bool h) { hideWhenZero_ = h; setNeedsDisplay(); }
+  void setHideWhenZero(bool h) {
+    if (platform::ui::assignIfChanged(hideWhenZero_, h)) setNeedsDisplay();
+  }
 
   // The text the badge draws ("+%d").
   std::string badgeText() const;
@@ -61,7 +81,7 @@ class PWNumberBadgeView : public platform::ui::View {
   platform::Color fillColor_ = platform::Color{1, 0, 0, 1};
   platform::Color strokeColor_ = platform::Color::white();
   platform::Color textColor_ = platform::Color::white();
-  int alignment_ = 1;
+  platform::TextAlignment alignment_ = platform::TextAlignment::Center;
   std::uint32_t pad_ = 2;
   bool hideWhenZero_ = false;
 };

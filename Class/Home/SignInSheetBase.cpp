@@ -1,7 +1,6 @@
 #include "Home/SignInSheetBase.h"
 
 #include "Core/CLAccount.h"
-#include "Core/Utility.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/device.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -11,11 +10,33 @@
 using namespace platform;
 using namespace platform::ui;
 
-namespace {
+// What the login and registration screens share of their look, in points.
+namespace SignInLook {
 constexpr double kFormAnimation = 0.3;
 // What the bar and the status bar take at the top of a screen on system 7.0 and later.
 constexpr double kBarTop = 64;
 constexpr double kEditingLift = 44;
+// The farthest the form moves up for a field (the repeated password: from below the bar
+// at 64 to -120 + 44), and the screen's background carried on below the view by that
+// much, so a lifted form leaves no empty band at the bottom of the screen.
+constexpr double kLargestLift = kBarTop + 120 - kEditingLift;
+constexpr Color kBackground = Color::hex(0xf1f1f1);
+constexpr double kFieldFontSize = 16;
+constexpr Color kFieldText = Color::hex(0x959595);
+constexpr double kCardCornerRadius = 6;
+constexpr double kCardBorderWidth = 0.5;
+constexpr Color kCardBorder = Color::hex(0xd6d6d6);
+constexpr Color kRowSeparator = Color::hex(0xe3e3e3);
+constexpr double kRowSeparatorHeight = 0.5;
+// A row: its icon at the left, the field after it.
+constexpr double kRowIconLeft = 14;
+constexpr double kRowIconSide = 20;
+constexpr double kRowFieldLeft = 44;
+constexpr double kRowFieldRightGap = 10;
+}  // namespace SignInLook
+
+namespace {
+using namespace SignInLook;
 
 bool sevenOrLater() { return Device::current().systemVersionNumber() >= 7.0; }
 }  // namespace
@@ -85,12 +106,23 @@ void SignInSheetBase::addTapToHideKeyboard() {
   view()->addGestureRecognizer(hideKeyboardTap_);
 }
 
+void SignInSheetBase::setUpBackground() {
+  auto root = view();
+  root->setBackgroundColor(kBackground);
+  const Rect b = root->bounds();
+  auto below = std::make_shared<View>(Rect{0, b.height(), b.width(), kLargestLift});
+  below->setBackgroundColor(kBackground);
+  below->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleTopMargin);
+  below->setUserInteractionEnabled(false);
+  root->addSubview(below);
+}
+
 std::shared_ptr<View> SignInSheetBase::makeFormCard(const Rect& frame) {
   auto card = std::make_shared<View>(frame);
   card->setBackgroundColor(Color::white());
-  card->setCornerRadius(6);
-  card->setBorderWidth(0.5);
-  card->setBorderColor(Utility::colorWithHexString("d6d6d6"));
+  card->setCornerRadius(kCardCornerRadius);
+  card->setBorderWidth(kCardBorderWidth);
+  card->setBorderColor(kCardBorder);
   return card;
 }
 
@@ -99,15 +131,17 @@ std::shared_ptr<TextField> SignInSheetBase::addFormRow(View& card, int row, cons
   const double top = row * kFormRowHeight;
   const double width = card.frame().width();
   if (row > 0) {
-    auto line = std::make_shared<View>(Rect{44, top, width - 44, 0.5});
-    line->setBackgroundColor(Utility::colorWithHexString("e3e3e3"));
+    auto line = std::make_shared<View>(Rect{kRowFieldLeft, top, width - kRowFieldLeft, kRowSeparatorHeight});
+    line->setBackgroundColor(kRowSeparator);
     card.addSubview(line);
   }
-  auto image = std::make_shared<ImageView>(Rect{14, top + (kFormRowHeight - 20) / 2, 20, 20});
+  auto image = std::make_shared<ImageView>(
+      Rect{kRowIconLeft, top + (kFormRowHeight - kRowIconSide) / 2, kRowIconSide, kRowIconSide});
   image->setImage(Image::named(icon));
   image->setContentMode(ContentMode::ScaleAspectFit);
   card.addSubview(image);
-  auto field = std::make_shared<TextField>(Rect{44, top, width - 44 - 10, kFormRowHeight});
+  auto field =
+      std::make_shared<TextField>(Rect{kRowFieldLeft, top, width - kRowFieldLeft - kRowFieldRightGap, kFormRowHeight});
   field->setPlaceholder(placeholder);
   field->setDelegate(weakAs<TextFieldDelegate>());
   styleField(*field);
@@ -116,8 +150,8 @@ std::shared_ptr<TextField> SignInSheetBase::addFormRow(View& card, int row, cons
 }
 
 void SignInSheetBase::styleField(TextField& field) {
-  field.setFont(Font::named("Verdana", 16));
-  field.setTextColor(Utility::colorWithHexString("959595"));
+  field.setFont(Font::named("Verdana", kFieldFontSize));
+  field.setTextColor(kFieldText);
 }
 
 Rect SignInSheetBase::onscreenFrame() const { return Device::current().applicationFrame(); }

@@ -59,6 +59,9 @@ class SignInSheetBase : public BaseViewController, public platform::ui::TextFiel
   void moveFormForEditing(double y);
   // A tap beside the fields ends editing.
   void addTapToHideKeyboard();
+  // The screens' background "f1f1f1", carried on below the view so that the form, moved
+  // up for the keyboard, leaves no empty band at the bottom of the screen.
+  void setUpBackground();
   // The white card that holds the form's rows, kFormRowHeight high each.
   static std::shared_ptr<platform::ui::View> makeFormCard(const platform::Rect& frame);
   // Row `row` of a form card: an icon and a field (with this screen as its delegate).

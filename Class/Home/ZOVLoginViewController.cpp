@@ -10,7 +10,39 @@
 using namespace platform;
 using namespace platform::ui;
 
+// The login screen's sizes and colours, in points.
+namespace LoginLook {
+constexpr double kHeaderHeight = 200;
+constexpr Color kHeaderBlue = Color::hex(0x2f86d0);
+// The logo and the greeting sit low in the header: the form moves the screen up by as
+// much as 46 points for the password, and the status bar then lies over the header's
+// plain top, never over the logo.
+constexpr double kLogoSide = 64;
+constexpr double kLogoTop = 70;
+constexpr double kWelcomeTop = 142;
+constexpr double kWelcomeHeight = 28;
+constexpr double kWelcomeFontSize = 20;
+constexpr double kHintTop = 172;
+constexpr double kHintHeight = 20;
+constexpr double kHintFontSize = 13;
+constexpr double kHintAlpha = 0.8;
+constexpr double kMargin = 20;
+constexpr double kCardTop = 224;
+constexpr double kButtonGap = 24;
+constexpr double kButtonHeight = 44;
+constexpr double kButtonFontSize = 18;
+constexpr double kLinksGap = 14;
+constexpr double kLinkWidth = 130;
+constexpr double kLinkHeight = 30;
+constexpr double kLinkFontSize = 15;
+constexpr Color kRegisterLink = Color::hex(0x2f86d0);
+constexpr Color kRegisterLinkPressed = Color::hex(0x1f6db3, 0.5);
+constexpr Color kDemoLink = Color::hex(0x7c7c7c);
+constexpr Color kDemoLinkPressed = Color::hex(0x7c7c7c, 0.5);
+}  // namespace LoginLook
+
 namespace {
+using namespace LoginLook;
 const char* const kRequired = "(.)+";
 
 std::string env(const char* name) {
@@ -30,7 +62,7 @@ std::optional<std::pair<std::string, std::string>> ZOVLoginViewController::demoA
 
 void ZOVLoginViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
-  view()->setBackgroundColor(Utility::colorWithHexString("f1f1f1"));
+  setUpBackground();
   buildForm();
   styleField(*usernameTF);
   styleField(*pwdTF);
@@ -41,28 +73,28 @@ void ZOVLoginViewController::buildForm() {
   const double width = root->frame().width();
 
   // The brand header with the logo.
-  auto header = std::make_shared<ImageView>(Rect{0, 0, width, 200});
+  auto header = std::make_shared<ImageView>(Rect{0, 0, width, kHeaderHeight});
   header->setImage(Image::named("login_header"));
-  header->setBackgroundColor(Utility::colorWithHexString("2f86d0"));
+  header->setBackgroundColor(kHeaderBlue);
   root->addSubview(header);
-  auto logo = std::make_shared<ImageView>(Rect{(width - 72) / 2, 46, 72, 72});
+  auto logo = std::make_shared<ImageView>(Rect{(width - kLogoSide) / 2, kLogoTop, kLogoSide, kLogoSide});
   logo->setImage(Image::named("login_logo"));
   root->addSubview(logo);
-  auto welcome = std::make_shared<Label>(Rect{0, 130, width, 28});
+  auto welcome = std::make_shared<Label>(Rect{0, kWelcomeTop, width, kWelcomeHeight});
   welcome->setText("欢迎登录");
-  welcome->setFont(Font::named("Verdana-Bold", 20));
+  welcome->setFont(Font::named("Verdana-Bold", kWelcomeFontSize));
   welcome->setTextColor(Color::white());
   welcome->setTextAlignment(TextAlignment::Center);
   root->addSubview(welcome);
-  auto hint = std::make_shared<Label>(Rect{0, 160, width, 20});
+  auto hint = std::make_shared<Label>(Rect{0, kHintTop, width, kHintHeight});
   hint->setText("请使用手机号码和密码登录");
-  hint->setFont(Font::named("Verdana", 13));
-  hint->setTextColor(Color::white().withAlpha(0.8));
+  hint->setFont(Font::named("Verdana", kHintFontSize));
+  hint->setTextColor(Color::white().withAlpha(kHintAlpha));
   hint->setTextAlignment(TextAlignment::Center);
   root->addSubview(hint);
 
   // The two fields in one card.
-  auto card = makeFormCard({20, 224, width - 40, 2 * kFormRowHeight});
+  auto card = makeFormCard({kMargin, kCardTop, width - 2 * kMargin, 2 * kFormRowHeight});
   root->addSubview(card);
   usernameTF = addFormRow(*card, 0, "login_icon_mobile", "手机号码");
   usernameTF->setKeyboardType(KeyboardType::PhonePad);
@@ -72,33 +104,31 @@ void ZOVLoginViewController::buildForm() {
   pwdTF->setReturnKeyType(ReturnKeyType::Go);
 
   auto self = weak_from_this();
-  loginButton_ = Button::buttonWithType(ButtonType::Custom);
-  loginButton_->setFrame({20, card->frame().maxY() + 24, width - 40, 44});
+  loginButton_ =
+      std::make_shared<Button>(Rect{kMargin, card->frame().maxY() + kButtonGap, width - 2 * kMargin, kButtonHeight});
   loginButton_->setBackgroundImage(Image::named("login_btn_n"), ControlState::Normal);
   loginButton_->setBackgroundImage(Image::named("login_btn_p"), ControlState::Highlighted);
   loginButton_->setTitle("登 录", ControlState::Normal);
-  loginButton_->titleLabel()->setFont(Font::named("Verdana-Bold", 18));
+  loginButton_->titleLabel()->setFont(Font::named("Verdana-Bold", kButtonFontSize));
   loginButton_->addTarget(self, [this](Control& sender) { loginAction(&sender); }, ControlEvent::TouchUpInside);
   root->addSubview(loginButton_);
 
-  const double linksY = loginButton_->frame().maxY() + 14;
-  regButton_ = Button::buttonWithType(ButtonType::Custom);
-  regButton_->setFrame({20, linksY, 130, 30});
+  const double linksY = loginButton_->frame().maxY() + kLinksGap;
+  regButton_ = std::make_shared<Button>(Rect{kMargin, linksY, kLinkWidth, kLinkHeight});
   regButton_->setTitle("注册新公司", ControlState::Normal);
-  regButton_->setTitleColor(Utility::colorWithHexString("2f86d0"), ControlState::Normal);
-  regButton_->setTitleColor(Utility::colorWithHexString("1f6db3").withAlpha(0.5), ControlState::Highlighted);
-  regButton_->titleLabel()->setFont(Font::named("Verdana", 15));
+  regButton_->setTitleColor(kRegisterLink, ControlState::Normal);
+  regButton_->setTitleColor(kRegisterLinkPressed, ControlState::Highlighted);
+  regButton_->titleLabel()->setFont(Font::named("Verdana", kLinkFontSize));
   regButton_->setContentHorizontalAlignment(ContentHorizontalAlignment::Left);
   regButton_->addTarget(self, [this](Control&) { reg(); }, ControlEvent::TouchUpInside);
   root->addSubview(regButton_);
 
   // The third button signs in with the demonstration account; without one it is not shown.
-  autoLoginButton_ = Button::buttonWithType(ButtonType::Custom);
-  autoLoginButton_->setFrame({width - 20 - 130, linksY, 130, 30});
+  autoLoginButton_ = std::make_shared<Button>(Rect{width - kMargin - kLinkWidth, linksY, kLinkWidth, kLinkHeight});
   autoLoginButton_->setTitle("演示账号登录", ControlState::Normal);
-  autoLoginButton_->setTitleColor(Utility::colorWithHexString("7c7c7c"), ControlState::Normal);
-  autoLoginButton_->setTitleColor(Utility::colorWithHexString("7c7c7c").withAlpha(0.5), ControlState::Highlighted);
-  autoLoginButton_->titleLabel()->setFont(Font::named("Verdana", 15));
+  autoLoginButton_->setTitleColor(kDemoLink, ControlState::Normal);
+  autoLoginButton_->setTitleColor(kDemoLinkPressed, ControlState::Highlighted);
+  autoLoginButton_->titleLabel()->setFont(Font::named("Verdana", kLinkFontSize));
   autoLoginButton_->setContentHorizontalAlignment(ContentHorizontalAlignment::Right);
   autoLoginButton_->addTarget(self, [this](Control& sender) { testLoginAction(&sender); },
                               ControlEvent::TouchUpInside);

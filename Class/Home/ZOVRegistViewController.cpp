@@ -9,7 +9,31 @@
 using namespace platform;
 using namespace platform::ui;
 
+// The registration screen's sizes and colours, in points, in the screen's view (which
+// starts below the bar).
+namespace RegistLook {
+constexpr double kMargin = 20;
+// The form moves up by up to 140 points for the repeated password (to -120 + 44 from
+// 64). The card starts further down than that, so its first row, the company name,
+// stays below the bar while the last one is edited.
+constexpr double kCardTop = 150;
+constexpr Rect kIcon{20, 60, 48, 48};
+constexpr double kTextLeft = 80;
+constexpr double kTitleTop = 60;
+constexpr double kTitleHeight = 24;
+constexpr double kTitleFontSize = 17;
+constexpr Color kTitleColor = Color::hex(0x474747);
+constexpr double kHintTop = 86;
+constexpr double kHintHeight = 20;
+constexpr double kHintFontSize = 13;
+constexpr Color kHintColor = Color::hex(0x7c7c7c);
+constexpr double kNoteGap = 12;
+constexpr double kNoteHeight = 20;
+constexpr Color kNoteColor = Color::hex(0xa1a1a1);
+}  // namespace RegistLook
+
 namespace {
+using namespace RegistLook;
 const char* const kRequired = "(.)+";
 // The sheet closes this long after "注册成功" shows.
 constexpr double kCloseDelay = 1.0;
@@ -23,7 +47,7 @@ void ZOVRegistViewController::viewDidLoad() {
   setleftBtn("ico_44_back", "ico_44_back_over", [this](Object& sender) { back(&sender); }, self);
   setrightBtn("icon_btn_queren_n", "icon_btn_queren_p", [this](Object& sender) { registerAction(&sender); }, self);
   setNavigationTitle("注 册");
-  view()->setBackgroundColor(Utility::colorWithHexString("f1f1f1"));
+  setUpBackground();
   buildForm();
   for (auto* field : {&companyNameTF, &usernameTF, &pwdTF, &repwdTF}) styleField(**field);
 }
@@ -32,23 +56,21 @@ void ZOVRegistViewController::buildForm() {
   auto root = view();
   const double width = root->frame().width();
 
-  // The fields sit low enough that each stays above the keyboard when the form moves up
-  // for it.
-  auto icon = std::make_shared<ImageView>(Rect{20, 22, 40, 40});
+  auto icon = std::make_shared<ImageView>(kIcon);
   icon->setImage(Image::named("regist_company"));
   root->addSubview(icon);
-  auto title = std::make_shared<Label>(Rect{72, 20, width - 92, 24});
+  auto title = std::make_shared<Label>(Rect{kTextLeft, kTitleTop, width - kTextLeft - kMargin, kTitleHeight});
   title->setText("注册新公司");
-  title->setFont(Font::named("Verdana-Bold", 17));
-  title->setTextColor(Utility::colorWithHexString("474747"));
+  title->setFont(Font::named("Verdana-Bold", kTitleFontSize));
+  title->setTextColor(kTitleColor);
   root->addSubview(title);
-  auto hint = std::make_shared<Label>(Rect{72, 44, width - 92, 20});
+  auto hint = std::make_shared<Label>(Rect{kTextLeft, kHintTop, width - kTextLeft - kMargin, kHintHeight});
   hint->setText("注册后您将以管理员身份登录");
-  hint->setFont(Font::named("Verdana", 13));
-  hint->setTextColor(Utility::colorWithHexString("7c7c7c"));
+  hint->setFont(Font::named("Verdana", kHintFontSize));
+  hint->setTextColor(kHintColor);
   root->addSubview(hint);
 
-  auto card = makeFormCard({20, 90, width - 40, 4 * kFormRowHeight});
+  auto card = makeFormCard({kMargin, kCardTop, width - 2 * kMargin, 4 * kFormRowHeight});
   root->addSubview(card);
   companyNameTF = addFormRow(*card, 0, "regist_icon_company", "公司名称");
   companyNameTF->setReturnKeyType(ReturnKeyType::Next);
@@ -62,10 +84,11 @@ void ZOVRegistViewController::buildForm() {
   repwdTF->setSecureTextEntry(true);
   repwdTF->setReturnKeyType(ReturnKeyType::Join);
 
-  auto note = std::make_shared<Label>(Rect{20, card->frame().maxY() + 12, width - 40, 20});
+  auto note =
+      std::make_shared<Label>(Rect{kMargin, card->frame().maxY() + kNoteGap, width - 2 * kMargin, kNoteHeight});
   note->setText("填写完成后点击右上角的 ✓ 提交");
-  note->setFont(Font::named("Verdana", 13));
-  note->setTextColor(Utility::colorWithHexString("a1a1a1"));
+  note->setFont(Font::named("Verdana", kHintFontSize));
+  note->setTextColor(kNoteColor);
   note->setTextAlignment(TextAlignment::Center);
   root->addSubview(note);
 

@@ -27,6 +27,20 @@
 using namespace platform;
 using namespace platform::ui;
 
+// The home's sizes and colours, in points. H is the screen's height.
+namespace HomeLook {
+constexpr double kCarouselHeight = 220;
+// The menu ends this far above the bottom of the screen.
+constexpr double kMenuBottomGap = 60;
+// The name line and the sign-out control sit this far above the bottom.
+constexpr double kFooterTop = 40;
+constexpr double kNameLineHeight = 20;
+constexpr double kNameFontSize = 12;
+constexpr Color kNameColor = Color::hex(0x3c3c3c);
+constexpr Rect kSignOutLabel{240, 0, 50, 20};  // y from kFooterTop
+constexpr Rect kSignOutButton{160, 0, 160, 40};
+}  // namespace HomeLook
+
 std::optional<std::int64_t> taskCountOf(const std::any& object) {
   if (const auto* v = std::any_cast<int>(&object)) return *v;
   if (const auto* v = std::any_cast<std::int64_t>(&object)) return *v;
@@ -47,7 +61,7 @@ void ZOVViewController::viewDidLoad() {
   const double W = screen.width, H = screen.height;
   auto root = view();
 
-  scrollView_ = EScrollView::initWithFrame({0, 0, W, 220});
+  scrollView_ = EScrollView::initWithFrame({0, 0, W, HomeLook::kCarouselHeight});
   scrollView_->setDelegate(weakAs<EScrollViewDelegate>());
   auto background = std::make_shared<ImageView>(scrollView_->bounds());
   background->setImage(Image::named("main_qiandao_bg"));
@@ -55,27 +69,28 @@ void ZOVViewController::viewDidLoad() {
   scrollView_->insertSubview(background, 0);
   root->addSubview(scrollView_);
 
-  classView_ = std::make_shared<EcouseListView>(Rect{0, scrollView_->frame().height(), W, H - 280});
+  const double menuTop = scrollView_->frame().height();
+  classView_ = std::make_shared<EcouseListView>(Rect{0, menuTop, W, H - menuTop - HomeLook::kMenuBottomGap});
   classView_->setDelegate(weakAs<EcouseListViewDelegate>());
   root->addSubview(classView_);
   classView_->show();
 
-  userInfoLab_ = std::make_shared<Label>(Rect{0, H - 40, W, 20});
-  userInfoLab_->setFont(Font::named("Verdana", 12));
-  userInfoLab_->setTextColor(Utility::colorWithHexString("3c3c3c"));
+  const double footerTop = H - HomeLook::kFooterTop;
+  userInfoLab_ = std::make_shared<Label>(Rect{0, footerTop, W, HomeLook::kNameLineHeight});
+  userInfoLab_->setFont(Font::named("Verdana", HomeLook::kNameFontSize));
+  userInfoLab_->setTextColor(HomeLook::kNameColor);
   userInfoLab_->setTextAlignment(TextAlignment::Center);
   root->addSubview(userInfoLab_);
 
-  auto signOut = std::make_shared<Label>(Rect{240, H - 40, 50, 20});
+  auto signOut = std::make_shared<Label>(HomeLook::kSignOutLabel.offsetBy(0, footerTop));
   Utility::setRed16ForUiLabel(*signOut);
-  signOut->setFont(Font::named("Verdana", 12));
+  signOut->setFont(Font::named("Verdana", HomeLook::kNameFontSize));
   signOut->setText("注销");
   root->addSubview(signOut);
 
-  logoutButton_ = Button::buttonWithType(ButtonType::Custom);
+  logoutButton_ = std::make_shared<Button>(HomeLook::kSignOutButton.offsetBy(0, footerTop));
   logoutButton_->setBackgroundColor(Color::clear());
   logoutButton_->setTag(2);
-  logoutButton_->setFrame({160, H - 40, 160, 40});
   logoutButton_->addTarget(weak_from_this(), [this](Control& sender) { loginOut(&sender); },
                            ControlEvent::TouchUpInside);
   root->addSubview(logoutButton_);
@@ -96,8 +111,7 @@ void ZOVViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   if (auto nav = navigationController()) nav->setNavigationBarHidden(true, animated);
   if (CLAccount::curAccount()->legalUser()) {
-    auto settings = ESettingManager::manager();
-    userInfoLab_->setText("姓名:" + settings->UserInforrealname() + " 员工编号:" + settings->UserInforid() + "  ");
+    userInfoLab_->setText(nameLineText());
   }
   scrollView_->locouseLab()->setText(EScrollView::kCheckInCaption);
   scrollView_->clickBtu()->setUserInteractionEnabled(true);
@@ -111,6 +125,15 @@ void ZOVViewController::viewWillDisappear(bool animated) {
     chatMan_.reset();
   }
   BaseViewController::viewWillDisappear(animated);
+}
+
+std::string ZOVViewController::nameLineText() {
+  auto settings = ESettingManager::manager();
+  // A company registered here has a boss without a name until one is filled in; the
+  // mobile number the boss signs in with says who is signed in meanwhile.
+  std::string name = settings->UserInforrealname();
+  if (text::trim(name).empty()) name = CLAccount::curAccount()->username();
+  return "姓名:" + name + " 员工编号:" + settings->UserInforid() + "  ";
 }
 
 // ---- notifications ----

@@ -91,6 +91,8 @@ class ZOVViewController : public BaseViewController,
  private:
   void push(const std::shared_ptr<platform::ui::ViewController>& screen);
   void presentLoginSheet();
+  // "姓名:%@ 员工编号:%@  " for the signed-in user.
+  static std::string nameLineText();
 
   std::shared_ptr<EScrollView> scrollView_;
   std::shared_ptr<EcouseListView> classView_;

@@ -18,8 +18,18 @@
 using namespace platform;
 using namespace platform::ui;
 
-namespace {
+// The look every screen shares, in points.
+namespace BaseScreenLook {
+constexpr Color kBackground = Color::hex(0xefefef);
+constexpr Rect kTitle{60, 0, 200, 30};
+constexpr double kTitleFontSize = 20;
+constexpr Color kTitleColor = Color::white();
 constexpr double kBarButtonSide = 44;
+constexpr Size kOverlayMinSize{100, 100};
+}  // namespace BaseScreenLook
+using namespace BaseScreenLook;
+
+namespace {
 constexpr double kPromptSeconds = 2.0;
 
 bool isPad() { return Device::current().userInterfaceIdiom() == UserInterfaceIdiom::Pad; }
@@ -33,8 +43,7 @@ void BaseViewController::viewDidLoad() {
     const char* background = Device::current().systemVersionNumber() >= 7.0 ? "bg_nav1.png" : "bg_nav.png";
     nav->navigationBar()->setBackgroundImage(Image::named(background), BarMetrics::Default);
   }
-  // The screens' common background, hex "efefef".
-  view()->setBackgroundColor(Color::rgb255(0xef, 0xef, 0xef));
+  view()->setBackgroundColor(kBackground);
   Application::sharedApplication().setStatusBarStyle(StatusBarStyle::LightContent);
   viewawakeFromNib();
 }
@@ -66,11 +75,11 @@ void BaseViewController::viewWillDisappear(bool animated) {
 // --- look and navigation ---
 
 void BaseViewController::setNavigationTitle(const std::string& text) {
-  auto label = std::make_shared<Label>(Rect{60, 0, 200, 30});
-  label->setTextColor(Color::white());
+  auto label = std::make_shared<Label>(kTitle);
+  label->setTextColor(kTitleColor);
   label->setTextAlignment(TextAlignment::Center);
   label->setBackgroundColor(Color::clear());
-  label->setFont(Font::named("Verdana-Bold", 20));
+  label->setFont(Font::named("Verdana-Bold", kTitleFontSize));
   label->setText(text);
   navigationItem()->setTitleView(label);
 }
@@ -78,8 +87,7 @@ void BaseViewController::setNavigationTitle(const std::string& text) {
 void BaseViewController::setBarImageButton(bool left, const std::string& imageName,
                                            const std::string& imageNameHighlighted, Action select,
                                            std::weak_ptr<const void> target) {
-  auto button = Button::buttonWithType(ButtonType::Custom);
-  button->setFrame({0, 0, kBarButtonSide, kBarButtonSide});
+  auto button = std::make_shared<Button>(Rect{0, 0, kBarButtonSide, kBarButtonSide});
   const Image image = Image::named(imageName);
   button->setImage(image, ControlState::Normal);
   button->setImage(Image::named(imageNameHighlighted), ControlState::Highlighted);
@@ -169,7 +177,7 @@ std::shared_ptr<ProgressOverlay> BaseViewController::makeOverlay() {
   auto overlay = std::make_shared<ProgressOverlay>(Rect{b.x(), b.y() + top, b.width(), b.height() - top});
   overlay->setAnimationType(ProgressOverlayAnimation::Zoom);
   overlay->setDelegate(weakAs<ProgressOverlayDelegate>());
-  overlay->setMinSize({100, 100});
+  overlay->setMinSize(kOverlayMinSize);
   overlay->setInterceptsTouches(true);
   host->addSubview(overlay);
   return overlay;

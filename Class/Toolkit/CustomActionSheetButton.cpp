@@ -8,7 +8,7 @@ using namespace platform::ui;
 CustomActionSheetButton::CustomActionSheetButton() : Button(ButtonType::Custom) {}
 
 void CustomActionSheetButton::build(Layout layout) {
-  imgButton_ = Button::buttonWithType(ButtonType::Custom);
+  imgButton_ = std::make_shared<Button>();
   imgButton_->setUserInteractionEnabled(false);
   titleLabel_ = std::make_shared<Label>();
   titleLabel_->setBackgroundColor(Color::clear());

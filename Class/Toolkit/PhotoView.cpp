@@ -74,8 +74,7 @@ void PhotoView::didMoveToSuperview() {
     addSubview(imageView_);
   }
   if (needButton_ && !actionButton_) {
-    actionButton_ = Button::buttonWithType(ButtonType::Custom);
-    actionButton_->setFrame(bounds());
+    actionButton_ = std::make_shared<Button>(bounds());
     actionButton_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
     std::weak_ptr<PhotoView> weak = shared();
     actionButton_->addTarget(

@@ -75,7 +75,8 @@ std::string rectText(const Rect& r) {
   return "{" + pointText(r.origin) + ", {" + numberText(r.width()) + ", " + numberText(r.height()) + "}}";
 }
 
-platform::Color textColor() { return Utility::colorWithHexString("ffffff"); }
+// Text runs are drawn white on the instruction bubble.
+constexpr platform::Color kTextColor = platform::Color::white();
 
 }  // namespace
 
@@ -89,7 +90,7 @@ void StyledFrame::setStrContent(const std::string& value) {
 }
 
 void StyledFrame::drawWithFont(platform::Painter& painter, const Font& font) const {
-  painter.drawText(strContent_, frame_, font, textColor());
+  painter.drawText(strContent_, frame_, font, kTextColor);
 }
 
 std::string StyledFrame::description() const {
@@ -120,7 +121,7 @@ void StyledTextNode::drawMe(platform::Painter& painter) const {
     // One line: the break that ends it (kept in the frame's text) draws nothing.
     std::u16string line = text::toUtf16(firstFrame_->strContent());
     while (!line.empty() && isLineBreak(line.back())) line.pop_back();
-    painter.drawTextAt(text::toUtf8(line), firstFrame_->point(), font, textColor());
+    painter.drawTextAt(text::toUtf8(line), firstFrame_->point(), font, kTextColor);
   }
   if (secondFrame_) secondFrame_->drawWithFont(painter, font);
 }

@@ -9,6 +9,8 @@
 namespace platform {
 
 enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };
+// Where text lines sit across their box: labels, buttons, fields and the painter share it.
+enum class TextAlignment { Left, Center, Right };
 
 class Font {
  public:

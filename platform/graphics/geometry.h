@@ -23,24 +23,24 @@ struct EdgeInsets {
 struct Rect {
   Point origin;
   Size size;
-  Rect() = default;
-  Rect(double x, double y, double w, double h) : origin{x, y}, size{w, h} {}
-  Rect(Point o, Size s) : origin(o), size(s) {}
+  constexpr Rect() = default;
+  constexpr Rect(double x, double y, double w, double h) : origin{x, y}, size{w, h} {}
+  constexpr Rect(Point o, Size s) : origin(o), size(s) {}
   bool operator==(const Rect&) const = default;
 
-  double x() const { return origin.x; }
-  double y() const { return origin.y; }
-  double width() const { return size.width; }
-  double height() const { return size.height; }
+  constexpr double x() const { return origin.x; }
+  constexpr double y() const { return origin.y; }
+  constexpr double width() const { return size.width; }
+  constexpr double height() const { return size.height; }
   double minX() const { return origin.x; }
   double minY() const { return origin.y; }
-  double maxX() const { return origin.x + size.width; }
-  double maxY() const { return origin.y + size.height; }
+  constexpr double maxX() const { return origin.x + size.width; }
+  constexpr double maxY() const { return origin.y + size.height; }
   double midX() const { return origin.x + size.width / 2; }
   double midY() const { return origin.y + size.height / 2; }
   bool isEmpty() const { return size.isEmpty(); }
   bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
-  Rect offsetBy(double dx, double dy) const { return {origin.x + dx, origin.y + dy, size.width, size.height}; }
+  constexpr Rect offsetBy(double dx, double dy) const { return {origin.x + dx, origin.y + dy, size.width, size.height}; }
   Rect insetBy(double dx, double dy) const {
     return {origin.x + dx, origin.y + dy, size.width - 2 * dx, size.height - 2 * dy};
   }

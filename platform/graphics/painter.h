@@ -11,8 +11,6 @@
 
 namespace platform {
 
-enum class TextAlign { Left, Center, Right };
-
 // A figure of lines and curves, in points.
 class Path {
  public:
@@ -84,7 +82,7 @@ class Painter {
   // Text laid out in `r` exactly as Font::measure lays it out (from the top of `r`; lines
   // that do not fit in its height are left out, the truncating modes elide the last one).
   virtual void drawText(const std::string& text, const Rect& r, const Font& font, const Color& c,
-                        TextAlign align = TextAlign::Left, LineBreakMode mode = LineBreakMode::WordWrap) = 0;
+                        TextAlignment align = TextAlignment::Left, LineBreakMode mode = LineBreakMode::WordWrap) = 0;
   // One line at a point: the top-left corner of its line box.
   virtual void drawTextAt(const std::string& text, Point topLeft, const Font& font, const Color& c) = 0;
   // The image stretched into `r` (a resizable image keeps its caps).

@@ -412,10 +412,10 @@ void MapView::draw(Painter& painter, const Rect& rect) {
       painter.fillRoundedRect(box, 6, Color::white());
       painter.strokeRect(box, Color::gray(0.7), 0.5, 6);
       painter.drawText(selected_->title(), {box.x() + 10, box.y() + 6, width - 20, t.height}, titleFont, Color::black(),
-                       TextAlign::Center, LineBreakMode::TruncateTail);
+                       TextAlignment::Center, LineBreakMode::TruncateTail);
       if (!selected_->subtitle().empty())
         painter.drawText(selected_->subtitle(), {box.x() + 10, box.y() + 6 + t.height, width - 20, s.height},
-                         subtitleFont, Color::gray(0.4), TextAlign::Center, LineBreakMode::TruncateTail);
+                         subtitleFont, Color::gray(0.4), TextAlignment::Center, LineBreakMode::TruncateTail);
     }
   }
 }

@@ -273,7 +273,7 @@ void QtPainter::drawLinearGradient(Point from, Point to, const Color& c0, const 
   p_.fillRect(area, QBrush(g));
 }
 
-void QtPainter::drawText(const std::string& text, const Rect& r, const Font& font, const Color& c, TextAlign align,
+void QtPainter::drawText(const std::string& text, const Rect& r, const Font& font, const Color& c, TextAlignment align,
                          LineBreakMode mode) {
   if (text.empty() || c.isClear()) return;
   auto layout = layoutText(text, font, r.width(), r.height(), 0, mode);
@@ -287,8 +287,8 @@ void QtPainter::drawText(const std::string& text, const Rect& r, const Font& fon
   xs.reserve(layout->lines.size());
   for (const auto& line : layout->lines) {
     double x = r.x();
-    if (align == TextAlign::Center) x += (r.width() - line.width) / 2;
-    else if (align == TextAlign::Right) x += r.width() - line.width;
+    if (align == TextAlignment::Center) x += (r.width() - line.width) / 2;
+    else if (align == TextAlignment::Right) x += r.width() - line.width;
     xs.push_back(x);
   }
   drawLayout(*layout, xs, r.y());

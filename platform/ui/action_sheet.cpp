@@ -38,7 +38,7 @@ ActionSheet::~ActionSheet() {
 }
 
 void ActionSheet::setTitle(const std::string& t) {
-  title_ = t;
+  if (!assignIfChanged(title_, t)) return;
   dirty_ = true;
   if (visible_) rebuild();
 }
@@ -92,7 +92,7 @@ void ActionSheet::rebuild() {
     addSubview(titleLabel_);
   }
   for (int i = 0; i < numberOfButtons(); ++i) {
-    auto b = Button::buttonWithType(ButtonType::Custom);
+    auto b = std::make_shared<Button>();
     b->setTitle(buttonTitles_[static_cast<std::size_t>(i)], ControlState::Normal);
     const Color text = i == destructiveIndex_ ? Color::rgb255(255, 59, 48) : Color::rgb255(0, 122, 255);
     b->setTitleColor(text, ControlState::Normal);

@@ -28,14 +28,14 @@ ActivityIndicatorView::~ActivityIndicatorView() {
 int ActivityIndicatorView::spinningCount() { return g_spinning; }
 
 void ActivityIndicatorView::setStyle(ActivityIndicatorStyle s) {
-  style_ = s;
+  if (!assignIfChanged(style_, s)) return;
   color_ = colorOf(s);
   setFrame({frame().origin, sizeOf(s)});
   setNeedsDisplay();
 }
 
 void ActivityIndicatorView::setColor(const Color& c) {
-  color_ = c;
+  if (!assignIfChanged(color_, c)) return;
   setNeedsDisplay();
 }
 
@@ -53,7 +53,7 @@ void ActivityIndicatorView::stopAnimating() {
 }
 
 void ActivityIndicatorView::setHidesWhenStopped(bool h) {
-  hidesWhenStopped_ = h;
+  if (!assignIfChanged(hidesWhenStopped_, h)) return;
   if (!animating_) setHidden(h);
 }
 

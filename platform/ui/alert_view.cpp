@@ -37,13 +37,13 @@ AlertView::AlertView(std::string title, std::string message, std::weak_ptr<Alert
 }
 
 void AlertView::setTitle(const std::string& t) {
-  title_ = t;
+  if (!assignIfChanged(title_, t)) return;
   built_ = false;
   setNeedsLayout();
 }
 
 void AlertView::setMessage(const std::string& m) {
-  message_ = m;
+  if (!assignIfChanged(message_, m)) return;
   built_ = false;
   setNeedsLayout();
 }
@@ -90,7 +90,7 @@ void AlertView::rebuild() {
   box_->addSubview(messageLabel_);
   buttons_.clear();
   for (int i = 0; i < numberOfButtons(); ++i) {
-    auto b = Button::buttonWithType(ButtonType::System);
+    auto b = std::make_shared<Button>(ButtonType::System);
     b->setTitle(buttonTitles_[static_cast<std::size_t>(i)], ControlState::Normal);
     b->titleLabel()->setFont(i == cancelIndex_ ? Font::boldSystemFont(17) : Font::systemFont(17));
     b->setTag(i);

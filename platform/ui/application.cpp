@@ -18,12 +18,12 @@ Application& Application::sharedApplication() {
 }
 
 void Application::setStatusBarStyle(StatusBarStyle s, bool) {
-  statusBarStyle_ = s;
+  if (!assignIfChanged(statusBarStyle_, s)) return;
   markDisplayChanged();
 }
 
 void Application::setStatusBarHidden(bool h, bool) {
-  statusBarHidden_ = h;
+  if (!assignIfChanged(statusBarHidden_, h)) return;
   markDisplayChanged();
 }
 

@@ -33,7 +33,7 @@ Button::Button(ButtonType type) : type_(type) {
   }
 }
 
-std::shared_ptr<Button> Button::buttonWithType(ButtonType type) { return std::make_shared<Button>(type); }
+Button::Button(const Rect& frame, ButtonType type) : Button(type) { setFrame(frame); }
 
 template <class T>
 std::optional<T> Button::lookup(const std::map<unsigned, T>& m, unsigned state) {
@@ -48,28 +48,28 @@ std::optional<T> Button::lookup(const std::map<unsigned, T>& m, unsigned state) 
 }
 
 void Button::setTitle(const std::string& title, unsigned state) {
-  titles_[state] = title;
+  if (!assignIfChanged(titles_, state, title)) return;
   refresh();
 }
 
 std::optional<std::string> Button::titleForState(unsigned state) const { return lookup(titles_, state); }
 
 void Button::setTitleColor(const Color& c, unsigned state) {
-  titleColors_[state] = c;
+  if (!assignIfChanged(titleColors_, state, c)) return;
   refresh();
 }
 
 Color Button::titleColorForState(unsigned state) const { return lookup(titleColors_, state).value_or(Color::white()); }
 
 void Button::setImage(const Image& image, unsigned state) {
-  images_[state] = image;
+  if (!assignIfChanged(images_, state, image)) return;
   refresh();
 }
 
 Image Button::imageForState(unsigned state) const { return lookup(images_, state).value_or(Image()); }
 
 void Button::setBackgroundImage(const Image& image, unsigned state) {
-  backgrounds_[state] = image;
+  if (!assignIfChanged(backgrounds_, state, image)) return;
   refresh();
 }
 
@@ -81,23 +81,23 @@ Image Button::currentImage() const { return imageForState(state()); }
 Image Button::currentBackgroundImage() const { return backgroundImageForState(state()); }
 
 void Button::setContentEdgeInsets(const EdgeInsets& e) {
-  contentInsets_ = e;
+  if (!assignIfChanged(contentInsets_, e)) return;
   refresh();
 }
 void Button::setImageEdgeInsets(const EdgeInsets& e) {
-  imageInsets_ = e;
+  if (!assignIfChanged(imageInsets_, e)) return;
   refresh();
 }
 void Button::setTitleEdgeInsets(const EdgeInsets& e) {
-  titleInsets_ = e;
+  if (!assignIfChanged(titleInsets_, e)) return;
   refresh();
 }
 void Button::setContentHorizontalAlignment(ContentHorizontalAlignment a) {
-  hAlign_ = a;
+  if (!assignIfChanged(hAlign_, a)) return;
   refresh();
 }
 void Button::setContentVerticalAlignment(ContentVerticalAlignment a) {
-  vAlign_ = a;
+  if (!assignIfChanged(vAlign_, a)) return;
   refresh();
 }
 

@@ -20,7 +20,7 @@ enum class ContentVerticalAlignment { Center, Top, Bottom, Fill };
 class Button : public Control {
  public:
   explicit Button(ButtonType type = ButtonType::Custom);
-  static std::shared_ptr<Button> buttonWithType(ButtonType type);
+  explicit Button(const Rect& frame, ButtonType type = ButtonType::Custom);
 
   ButtonType buttonType() const { return type_; }
 

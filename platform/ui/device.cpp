@@ -21,7 +21,10 @@ void Device::reset() {
   scale_ = 2;
   idiom_ = UserInterfaceIdiom::Phone;
   systemVersion_ = "7.0";
+  language_ = "zh-Hans";
 }
+
+std::string Device::backButtonTitle() const { return language_.rfind("zh", 0) == 0 ? "返回" : "Back"; }
 
 double Device::systemVersionNumber() const { return text::doubleValue(systemVersion_); }
 

@@ -29,6 +29,12 @@ class Device {
   void setSystemVersion(const std::string& v) { systemVersion_ = v; }
   // The version read as a number ("7.0" -> 7.0), as screens compare it.
   double systemVersionNumber() const;
+  // The interface language, a BCP 47 tag ("zh-Hans" on the standard phone): what the
+  // platform's own texts (the default back button) are written in.
+  const std::string& preferredLanguage() const { return language_; }
+  void setPreferredLanguage(const std::string& tag) { language_ = tag; }
+  // The platform's default back title in the interface language.
+  std::string backButtonTitle() const;
 
   // Back to the standard phone.
   void reset();
@@ -41,6 +47,7 @@ class Device {
   double scale_ = 2;
   UserInterfaceIdiom idiom_ = UserInterfaceIdiom::Phone;
   std::string systemVersion_;
+  std::string language_;
 };
 
 }  // namespace platform::ui

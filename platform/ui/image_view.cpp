@@ -11,17 +11,17 @@ ImageView::ImageView(const Image& image) : View(Rect{{0, 0}, image.size()}), ima
 }
 
 void ImageView::setImage(const Image& image) {
-  image_ = image;
+  if (!assignIfChanged(image_, image)) return;
   setNeedsDisplay();
 }
 
 void ImageView::setHighlightedImage(const Image& image) {
-  highlightedImage_ = image;
+  if (!assignIfChanged(highlightedImage_, image)) return;
   setNeedsDisplay();
 }
 
 void ImageView::setHighlighted(bool h) {
-  highlighted_ = h;
+  if (!assignIfChanged(highlighted_, h)) return;
   setNeedsDisplay();
 }
 

@@ -6,16 +6,6 @@
 
 namespace platform::ui {
 
-namespace {
-TextAlign toAlign(TextAlignment a) {
-  switch (a) {
-    case TextAlignment::Center: return TextAlign::Center;
-    case TextAlignment::Right: return TextAlign::Right;
-    default: return TextAlign::Left;
-  }
-}
-}  // namespace
-
 Label::Label() { setUserInteractionEnabled(false); }
 Label::Label(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
 
@@ -25,35 +15,35 @@ void Label::setText(const std::string& t) {
   setNeedsDisplay();
 }
 void Label::setFont(const Font& f) {
-  font_ = f;
+  if (!assignIfChanged(font_, f)) return;
   setNeedsDisplay();
 }
 void Label::setTextColor(const Color& c) {
-  textColor_ = c;
+  if (!assignIfChanged(textColor_, c)) return;
   setNeedsDisplay();
 }
 void Label::setHighlightedTextColor(const Color& c) {
-  highlightedTextColor_ = c;
+  if (!assignIfChanged(highlightedTextColor_, c)) return;
   setNeedsDisplay();
 }
 void Label::setHighlighted(bool h) {
-  highlighted_ = h;
+  if (!assignIfChanged(highlighted_, h)) return;
   setNeedsDisplay();
 }
 void Label::setTextAlignment(TextAlignment a) {
-  alignment_ = a;
+  if (!assignIfChanged(alignment_, a)) return;
   setNeedsDisplay();
 }
 void Label::setNumberOfLines(int n) {
-  numberOfLines_ = std::max(0, n);
+  if (!assignIfChanged(numberOfLines_, std::max(0, n))) return;
   setNeedsDisplay();
 }
 void Label::setLineBreakMode(LineBreakMode m) {
-  lineBreakMode_ = m;
+  if (!assignIfChanged(lineBreakMode_, m)) return;
   setNeedsDisplay();
 }
 void Label::setEnabled(bool e) {
-  enabled_ = e;
+  if (!assignIfChanged(enabled_, e)) return;
   setNeedsDisplay();
 }
 
@@ -79,7 +69,7 @@ void Label::draw(Painter& painter, const Rect&) {
   if (text_.empty()) return;
   Color c = highlighted_ && !highlightedTextColor_.isClear() ? highlightedTextColor_ : textColor_;
   if (!enabled_) c = c.withAlpha(c.a * 0.45);
-  painter.drawText(text_, textRectForBounds(bounds()), font_, c, toAlign(alignment_), lineBreakMode_);
+  painter.drawText(text_, textRectForBounds(bounds()), font_, c, alignment_, lineBreakMode_);
 }
 
 }  // namespace platform::ui

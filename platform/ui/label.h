@@ -8,8 +8,6 @@
 
 namespace platform::ui {
 
-enum class TextAlignment { Left, Center, Right };
-
 class Label : public View {
  public:
   Label();

@@ -12,7 +12,7 @@ namespace platform::ui {
 
 namespace {
 std::shared_ptr<Button> textButton(const std::string& title, const Color& tint, bool bold) {
-  auto b = Button::buttonWithType(ButtonType::Custom);
+  auto b = std::make_shared<Button>();
   b->titleLabel()->setFont(bold ? Font::boldSystemFont(16) : Font::systemFont(16));
   b->setTitle(title, ControlState::Normal);
   b->setTitleColor(tint, ControlState::Normal);
@@ -37,7 +37,7 @@ BarButtonItem::BarButtonItem(std::string title, BarButtonItemStyle style, std::w
 BarButtonItem::BarButtonItem(BarButtonSystemItem space, double width) : space_(space), width_(width) {}
 
 void BarButtonItem::setEnabled(bool e) {
-  enabled_ = e;
+  if (!assignIfChanged(enabled_, e)) return;
   if (auto c = std::dynamic_pointer_cast<Control>(customView_ ? customView_ : made_)) c->setEnabled(e);
 }
 
@@ -69,27 +69,27 @@ void NavigationItem::changed() {
 }
 
 void NavigationItem::setTitle(const std::string& t) {
-  title_ = t;
+  if (!assignIfChanged(title_, t)) return;
   changed();
 }
 
 void NavigationItem::setTitleView(const std::shared_ptr<View>& v) {
-  titleView_ = v;
+  if (!assignIfChanged(titleView_, v)) return;
   changed();
 }
 
 void NavigationItem::setLeftBarButtonItem(const std::shared_ptr<BarButtonItem>& item, bool) {
-  left_ = item;
+  if (!assignIfChanged(left_, item)) return;
   changed();
 }
 
 void NavigationItem::setRightBarButtonItem(const std::shared_ptr<BarButtonItem>& item, bool) {
-  right_ = item;
+  if (!assignIfChanged(right_, item)) return;
   changed();
 }
 
 void NavigationItem::setHidesBackButton(bool h, bool) {
-  hidesBackButton_ = h;
+  if (!assignIfChanged(hidesBackButton_, h)) return;
   changed();
 }
 
@@ -112,12 +112,12 @@ Image NavigationBar::backgroundImage(BarMetrics metrics) const {
 }
 
 void NavigationBar::setBarTintColor(const Color& c) {
-  barTint_ = c;
+  if (!assignIfChanged(barTint_, c)) return;
   setNeedsDisplay();
 }
 
 void NavigationBar::setTintColor(const Color& c) {
-  tint_ = c;
+  if (!assignIfChanged(tint_, c)) return;
   rebuild();
 }
 
@@ -141,7 +141,8 @@ void NavigationBar::rebuild() {
   if (auto l = item_->leftBarButtonItem()) {
     left_ = l->barView(tint_);
   } else if (hasBack_ && !item_->hidesBackButton()) {
-    auto b = textButton("\u2039 " + (backTitle_.empty() ? std::string("Back") : backTitle_), tint_, false);
+    const std::string title = backTitle_.empty() ? Device::current().backButtonTitle() : backTitle_;
+    auto b = textButton("\u2039 " + title, tint_, false);
     std::weak_ptr<NavigationBar> weak = std::static_pointer_cast<NavigationBar>(shared_from_this());
     b->addTarget({}, [weak](Control&) {
       if (auto bar = weak.lock(); bar && bar->backAction_) bar->backAction_();

@@ -10,7 +10,7 @@ PageControl::PageControl() = default;
 PageControl::PageControl(const Rect& frame) : Control(frame) {}
 
 void PageControl::setNumberOfPages(int n) {
-  numberOfPages_ = std::max(0, n);
+  if (!assignIfChanged(numberOfPages_, std::max(0, n))) return;
   currentPage_ = std::clamp(currentPage_, 0, std::max(0, numberOfPages_ - 1));
   setNeedsDisplay();
 }
@@ -23,17 +23,17 @@ void PageControl::setCurrentPage(int page) {
 }
 
 void PageControl::setHidesForSinglePage(bool h) {
-  hidesForSinglePage_ = h;
+  if (!assignIfChanged(hidesForSinglePage_, h)) return;
   setNeedsDisplay();
 }
 
 void PageControl::setPageIndicatorTintColor(const Color& c) {
-  tint_ = c;
+  if (!assignIfChanged(tint_, c)) return;
   setNeedsDisplay();
 }
 
 void PageControl::setCurrentPageIndicatorTintColor(const Color& c) {
-  currentTint_ = c;
+  if (!assignIfChanged(currentTint_, c)) return;
   setNeedsDisplay();
 }
 

@@ -55,7 +55,7 @@ void PickerView::setDelegate(std::weak_ptr<PickerViewDelegate> d) {
 }
 
 void PickerView::setShowsSelectionIndicator(bool s) {
-  showsSelectionIndicator_ = s;
+  if (!assignIfChanged(showsSelectionIndicator_, s)) return;
   setNeedsDisplay();
 }
 
@@ -193,7 +193,7 @@ void PickerView::draw(Painter& painter, const Rect&) {
       const std::string title = titleForRow(r, c);
       const Size size = rowFont().measure(title, cr.width(), LineBreakMode::TruncateTail);
       painter.drawText(title, {cr.x(), y + (kRowHeight - size.height) / 2, cr.width(), size.height}, rowFont(),
-                       colour, TextAlign::Center, LineBreakMode::TruncateTail);
+                       colour, TextAlignment::Center, LineBreakMode::TruncateTail);
     }
     painter.restore();
   }

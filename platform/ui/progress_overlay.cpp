@@ -34,39 +34,39 @@ std::shared_ptr<ProgressOverlay> ProgressOverlay::makeOverView(const std::shared
 }
 
 void ProgressOverlay::setLabelText(const std::string& t) {
-  labelText_ = t;
+  if (!assignIfChanged(labelText_, t)) return;
   setNeedsLayout();
 }
 
 void ProgressOverlay::setDetailsLabelText(const std::string& t) {
-  detailsText_ = t;
+  if (!assignIfChanged(detailsText_, t)) return;
   setNeedsLayout();
 }
 
 void ProgressOverlay::setMode(ProgressOverlayMode m) {
-  mode_ = m;
+  if (!assignIfChanged(mode_, m)) return;
   updateIndicator();
   setNeedsLayout();
 }
 
 void ProgressOverlay::setCustomView(const std::shared_ptr<View>& v) {
-  customView_ = v;
+  if (!assignIfChanged(customView_, v)) return;
   updateIndicator();
   setNeedsLayout();
 }
 
 void ProgressOverlay::setMinSize(Size s) {
-  minSize_ = s;
+  if (!assignIfChanged(minSize_, s)) return;
   setNeedsLayout();
 }
 
 void ProgressOverlay::setXOffset(double x) {
-  xOffset_ = x;
+  if (!assignIfChanged(xOffset_, x)) return;
   setNeedsLayout();
 }
 
 void ProgressOverlay::setYOffset(double y) {
-  yOffset_ = y;
+  if (!assignIfChanged(yOffset_, y)) return;
   setNeedsLayout();
 }
 

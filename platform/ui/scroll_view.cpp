@@ -101,12 +101,12 @@ void ScrollView::setContentSize(Size s) {
 }
 
 void ScrollView::setContentInset(const EdgeInsets& inset) {
-  contentInset_ = inset;
+  if (!assignIfChanged(contentInset_, inset)) return;
   setNeedsLayout();
 }
 
 void ScrollView::setScrollEnabled(bool e) {
-  scrollEnabled_ = e;
+  if (!assignIfChanged(scrollEnabled_, e)) return;
   pan_->setEnabled(e);
 }
 

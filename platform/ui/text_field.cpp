@@ -18,32 +18,32 @@ void TextField::setText(const std::string& t) {
 }
 
 void TextField::setPlaceholder(const std::string& p) {
-  placeholder_ = p;
+  if (!assignIfChanged(placeholder_, p)) return;
   setNeedsDisplay();
 }
 
 void TextField::setFont(const Font& f) {
-  font_ = f;
+  if (!assignIfChanged(font_, f)) return;
   setNeedsDisplay();
 }
 
 void TextField::setTextColor(const Color& c) {
-  textColor_ = c;
+  if (!assignIfChanged(textColor_, c)) return;
   setNeedsDisplay();
 }
 
 void TextField::setTextAlignment(TextAlignment a) {
-  alignment_ = a;
+  if (!assignIfChanged(alignment_, a)) return;
   setNeedsDisplay();
 }
 
 void TextField::setBorderStyle(TextBorderStyle s) {
-  borderStyle_ = s;
+  if (!assignIfChanged(borderStyle_, s)) return;
   setNeedsDisplay();
 }
 
 void TextField::setSecureTextEntry(bool s) {
-  secure_ = s;
+  if (!assignIfChanged(secure_, s)) return;
   setNeedsDisplay();
 }
 

@@ -31,22 +31,22 @@ void TextView::setText(const std::string& t) {
 }
 
 void TextView::setFont(const Font& f) {
-  font_ = f;
+  if (!assignIfChanged(font_, f)) return;
   setNeedsDisplay();
 }
 
 void TextView::setTextColor(const Color& c) {
-  textColor_ = c;
+  if (!assignIfChanged(textColor_, c)) return;
   setNeedsDisplay();
 }
 
 void TextView::setEditable(bool e) {
-  editable_ = e;
+  if (!assignIfChanged(editable_, e)) return;
   if (!e && isFirstResponder()) resignFirstResponder();
 }
 
 void TextView::setTextContainerInset(const EdgeInsets& e) {
-  inset_ = e;
+  if (!assignIfChanged(inset_, e)) return;
   setNeedsDisplay();
 }
 

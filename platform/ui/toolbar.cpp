@@ -16,13 +16,13 @@ void Toolbar::setItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool) 
 }
 
 void Toolbar::setBarStyle(BarStyle s) {
-  style_ = s;
+  if (!assignIfChanged(style_, s)) return;
   if (!tintSet_) tint_ = s == BarStyle::Black ? Color::white() : Color::rgb255(0x00, 0x7a, 0xff);
   rebuild();
 }
 
 void Toolbar::setTintColor(const Color& c) {
-  tint_ = c;
+  if (!assignIfChanged(tint_, c)) return;
   tintSet_ = true;
   rebuild();
 }

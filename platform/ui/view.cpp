@@ -111,32 +111,32 @@ void View::setAlpha(double a) {
 }
 
 void View::setBackgroundColor(const Color& c) {
-  backgroundColor_ = c;
+  if (!assignIfChanged(backgroundColor_, c)) return;
   markDisplayChanged();
 }
 
 void View::setCornerRadius(double r) {
-  cornerRadius_ = std::max(0.0, r);
+  if (!assignIfChanged(cornerRadius_, std::max(0.0, r))) return;
   markDisplayChanged();
 }
 
 void View::setBorderWidth(double w) {
-  borderWidth_ = std::max(0.0, w);
+  if (!assignIfChanged(borderWidth_, std::max(0.0, w))) return;
   markDisplayChanged();
 }
 
 void View::setBorderColor(const Color& c) {
-  borderColor_ = c;
+  if (!assignIfChanged(borderColor_, c)) return;
   markDisplayChanged();
 }
 
 void View::setClipsToBounds(bool c) {
-  clipsToBounds_ = c;
+  if (!assignIfChanged(clipsToBounds_, c)) return;
   markDisplayChanged();
 }
 
 void View::setContentMode(ContentMode m) {
-  contentMode_ = m;
+  if (!assignIfChanged(contentMode_, m)) return;
   markDisplayChanged();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/object.h"
@@ -67,16 +68,29 @@ enum class ContentMode {
 // Where content of `content` size goes inside `bounds` in the given mode.
 Rect placeContent(ContentMode mode, Size content, const Rect& bounds);
 
+// Setters store through these and return early when nothing changed, so setting what a
+// view already shows neither lays it out nor repaints it.
+template <class T, class U>
+bool assignIfChanged(T& field, U&& value) {
+  if (field == value) return false;
+  field = std::forward<U>(value);
+  return true;
+}
+// The same for one state's entry of a per-state table (an entry that is missing differs
+// from every value, since lookups fall back to other states).
+template <class Map, class U>
+bool assignIfChanged(Map& table, const typename Map::key_type& key, U&& value) {
+  auto it = table.find(key);
+  if (it != table.end() && it->second == value) return false;
+  table.insert_or_assign(key, std::forward<U>(value));
+  return true;
+}
+
 class View : public Object {
  public:
   View() = default;
   explicit View(const Rect& frame) : frame_(frame) {}
   ~View() override;
-
-  template <class V = View, class... Args>
-  static std::shared_ptr<V> make(Args&&... args) {
-    return std::make_shared<V>(std::forward<Args>(args)...);
-  }
 
   // Geometry. The bounds' origin shifts the subviews (scroll views use it); its size is
   // the frame's size.

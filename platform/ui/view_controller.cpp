@@ -31,7 +31,7 @@ void ViewController::loadView() {
 }
 
 void ViewController::setTitle(const std::string& t) {
-  title_ = t;
+  if (!assignIfChanged(title_, t)) return;
   navigationItem()->setTitle(t);
 }
 

@@ -11,6 +11,7 @@
 #include "Toolkit/CustomActionSheetButton.h"
 #include "Home/ZOVLoginViewController.h"
 #include "Home/ZOVNavigationController.h"
+#include "Home/ZOVRegistViewController.h"
 #include "Home/ZOVViewController.h"
 #include "Staff/ZOVUser_Setting2ViewController.h"
 #include "Staff/ZOVUser_SettingViewController.h"
@@ -25,6 +26,7 @@
 #include "platform/services/usage_reporter.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
+#include "platform/qt/render.h"
 #include "platform/ui/window.h"
 #include "support/harness.h"
 #include "support/server_fixture.h"
@@ -250,8 +252,15 @@ TEST(HomeScreen, MenuEntriesOpenTheirScreens) {
     EXPECT_EQ(nav->topViewController()->title(), e.title);
     EXPECT_TRUE(nav->topViewController()->hidesBottomBarWhenPushed());
     EXPECT_FALSE(nav->isNavigationBarHidden());
-    nav->popViewControllerAnimated(true);
+    // The home has no title: the bar's own back button speaks the interface's language.
+    nav->navigationBar()->layoutIfNeeded();
+    auto back = std::dynamic_pointer_cast<Button>(nav->navigationBar()->backButtonView());
+    ASSERT_TRUE(back) << e.tag;
+    EXPECT_EQ(back->currentTitle(), "\u2039 返回");
+    if (e.tag == 4) h.screenshot("feature-screen");
+    ASSERT_TRUE(h.tap(back)) << e.tag;
     h.advance(0.5);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
     EXPECT_TRUE(nav->isNavigationBarHidden());
   }
 
@@ -280,6 +289,63 @@ TEST(HomeScreen, MenuEntriesOpenTheirScreens) {
   h.advance(0.2);
   EXPECT_EQ(nav->viewControllers().size(), 1u);
   EXPECT_TRUE(c.loginSheetUp());
+}
+
+TEST(HomeScreen, ANewCompanysBossIsNamedByTheMobileUntilANameIsGiven) {
+  fstest::Harness h;
+  fstest::ServerFixture server(true);
+  Client c(h, server);
+  h.advance(0.2);
+  auto login = std::dynamic_pointer_cast<ZOVLoginViewController>(h.topScreen());
+  ASSERT_TRUE(login);
+  ASSERT_TRUE(h.tap(login->regButton()));
+  auto regist = std::dynamic_pointer_cast<ZOVRegistViewController>(h.topScreen());
+  ASSERT_TRUE(regist);
+  const std::string mobile = "13912345678";
+  for (const auto& [field, text] : std::vector<std::pair<std::shared_ptr<TextField>, std::string>>{
+           {regist->companyNameField(), "云途科技"},
+           {regist->usernameField(), mobile},
+           {regist->passwordField(), "pw"},
+           {regist->repeatPasswordField(), "pw"}}) {
+    ASSERT_TRUE(h.tap(field));
+    ASSERT_TRUE(h.type(text));
+  }
+  h.pressReturn();
+  ASSERT_TRUE(h.runUntil([&] { return h.promptText() == std::optional<std::string>("注册成功"); }));
+  h.advance(1.5);
+  ASSERT_FALSE(c.home()->presentedViewController());
+  const std::string id = ESettingManager::manager()->UserInforid();
+  ASSERT_FALSE(id.empty());
+  EXPECT_EQ(ESettingManager::manager()->UserInforrealname(), "") << "registration asks for no name";
+  EXPECT_EQ(c.home()->userInfoLab()->text(), "姓名:" + mobile + " 员工编号:" + id + "  ");
+}
+
+TEST(HomeScreen, TheCheckInCaptionKeepsClearOfTheTile) {
+  fstest::Harness h;
+  fstest::ServerFixture server(true);
+  Client c(h, server);
+  c.signIn();
+  auto caption = c.home()->scrollView()->locouseLab();
+  ASSERT_EQ(caption->text(), "一键签到(长按2秒)");
+  // The lines as the label lays them out: centred in its bounds.
+  const Rect label = caption->convertRect(caption->bounds(), nullptr);
+  const Size text = caption->font().measure(caption->text(), label.width());
+  const Rect box{label.midX() - text.width / 2, label.midY() - text.height / 2, text.width, text.height};
+  // A ring from 1 to 4 points around the text shows only the carousel's blue: no part of
+  // the tile (its orange or its white border) comes that close to the caption.
+  const Image shot = qt::renderWindow(*h.window());
+  const double s = shot.scale();
+  int tilePixels = 0;
+  for (int y = static_cast<int>((box.minY() - 4) * s); y < static_cast<int>((box.maxY() + 4) * s); ++y) {
+    for (int x = static_cast<int>((box.minX() - 4) * s); x < static_cast<int>((box.maxX() + 4) * s); ++x) {
+      const Point p{x / s, y / s};
+      if (box.insetBy(-1, -1).contains(p)) continue;
+      const Color px = shot.pixelAt(x, y);
+      if (px.blue255() <= px.red255() + 20) ++tilePixels;
+    }
+  }
+  EXPECT_EQ(tilePixels, 0);
+  h.screenshot("home-check-in-tile");
 }
 
 TEST(HomeScreen, CountersOnTheMenu) {

@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "Core/CLAccount.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/device.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/qt/render.h"
 #include "platform/ui/window.h"
 #include "support/harness.h"
 #include "support/server_fixture.h"
@@ -84,6 +86,21 @@ class ScopedEnv {
  private:
   const char* name_;
 };
+
+// The screens' background: what the bottom of the window shows while a form is lifted.
+const std::string kSheetBackground = "f1f1f1";
+
+// The colour of the phone window at a point, as drawn, as "rrggbb".
+std::string windowPixel(fstest::Harness& h, Point p) {
+  const Image shot = qt::renderWindow(*h.window());
+  const Color c = shot.pixelAt(static_cast<int>(p.x * shot.scale()), static_cast<int>(p.y * shot.scale()));
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%02x%02x%02x", c.red255(), c.green255(), c.blue255());
+  return hex;
+}
+
+// Where a view lies in the window.
+Rect inWindow(const std::shared_ptr<View>& v) { return v->convertRect(v->bounds(), nullptr); }
 
 std::shared_ptr<Button> rightBarButton(const std::shared_ptr<ViewController>& vc) {
   auto item = vc->navigationItem()->rightBarButtonItem();
@@ -196,6 +213,33 @@ TEST(LoginScreen, ReturnPassesTheFocusThenSignsInLikeTheButton) {
   EXPECT_EQ(CLAccount::curAccount()->username(), kMobile);
 }
 
+TEST(LoginScreen, ALiftedFormKeepsTheStatusBarClearAndTheScreenFilled) {
+  fstest::Harness h;
+  Sheet sheet(h);
+  auto root = sheet.login->view();
+  for (const auto& field : {sheet.login->usernameField(), sheet.login->passwordField()}) {
+    ASSERT_TRUE(h.tap(field));
+    SCOPED_TRACE("lifted to " + std::to_string(root->frame().y()));
+    // Only the header's plain blue lies under the status bar: the logo, the greeting and
+    // the form stay below it.
+    for (const auto& v : root->subviews()) {
+      const Rect r = inWindow(v);
+      if (r.maxY() <= 0 || r.minY() >= Device::current().screenSize().height) continue;
+      if (std::dynamic_pointer_cast<ImageView>(v) && r.minY() < 0 && r.width() == root->bounds().width()) continue;
+      EXPECT_GE(r.minY(), Device::kStatusBarHeight) << "a view under the status bar";
+    }
+    // The field being edited stays above the keyboard, and with the password so does the
+    // sign-in button.
+    const double keyboardTop = Keyboard::shared().shownFrame().minY();
+    EXPECT_LE(inWindow(field).maxY(), keyboardTop);
+    if (field == sheet.login->passwordField()) EXPECT_LE(inWindow(sheet.login->loginButton()).maxY(), keyboardTop);
+    // The bottom of the screen is the screen's own background, not an empty band.
+    EXPECT_EQ(windowPixel(h, {160, 566}), kSheetBackground);
+  }
+  EXPECT_EQ(root->frame().y(), -46);
+  h.screenshot("login-editing");
+}
+
 TEST(LoginScreen, ATapBesideTheFieldsPutsTheKeyboardAway) {
   fstest::Harness h;
   Sheet sheet(h);
@@ -296,6 +340,26 @@ TEST(RegistScreen, OpensFromTheLoginSheetWithTheBarShown) {
   ASSERT_TRUE(h.tap(back));
   EXPECT_EQ(r.sheet.nav->topViewController(), r.sheet.login);
   EXPECT_TRUE(r.sheet.nav->isNavigationBarHidden());
+}
+
+TEST(RegistScreen, EveryFieldAndTheCompanyRowStayInSightWhileEditing) {
+  fstest::Harness h;
+  Regist r(h);
+  const double barBottom = Device::kStatusBarHeight + NavigationBar::kHeight;
+  const std::shared_ptr<TextField> fields[] = {r.screen->companyNameField(), r.screen->usernameField(),
+                                               r.screen->passwordField(), r.screen->repeatPasswordField()};
+  for (const auto& field : fields) {
+    ASSERT_TRUE(h.tap(field));
+    SCOPED_TRACE("editing " + field->placeholder());
+    const double keyboardTop = Keyboard::shared().shownFrame().minY();
+    for (const auto& row : {field, r.screen->companyNameField()}) {
+      EXPECT_GE(inWindow(row).minY(), barBottom) << row->placeholder() << " under the bar";
+      if (row == field) EXPECT_LE(inWindow(row).maxY(), keyboardTop) << "under the keyboard";
+    }
+    EXPECT_EQ(windowPixel(h, {160, 566}), kSheetBackground) << "an empty band below the form";
+  }
+  EXPECT_EQ(r.screen->view()->frame().y(), -76);
+  h.screenshot("regist-editing");
 }
 
 TEST(RegistScreen, ChecksEveryFieldInOrderAndSendsNothingOnAFailure) {

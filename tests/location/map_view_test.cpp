@@ -54,7 +54,7 @@ struct RecordingPainter : Painter {
   void drawLine(Point, Point, const Color&, double) override {}
   void drawPolyline(const std::vector<Point>& p, const Color&, double) override { polylines.push_back(p); }
   void fillPolygon(const std::vector<Point>&, const Color&) override {}
-  void drawText(const std::string& t, const Rect&, const Font&, const Color&, TextAlign, LineBreakMode) override {
+  void drawText(const std::string& t, const Rect&, const Font&, const Color&, TextAlignment, LineBreakMode) override {
     texts.push_back(t);
   }
   void drawImage(const Image&, const Rect&) override {}

@@ -99,8 +99,7 @@ TEST(LongPress, MovingBeyondTheAllowableMovementFailsIt) {
 
 TEST(LongPress, ARecognisedPressCancelsTheButtonsTouchInsteadOfTouchUpInside) {
   fstest::Harness h;
-  auto button = Button::buttonWithType(ButtonType::Custom);
-  button->setFrame({100, 100, 91, 127});
+  auto button = std::make_shared<Button>(Rect{100, 100, 91, 127});
   h.window()->addSubview(button);
   std::vector<std::string> events;
   button->addTarget({}, [&](Control&) { events.push_back("up-inside"); }, ControlEvent::TouchUpInside);
@@ -165,8 +164,7 @@ TEST(Pan, TranslationStatesAndTheShouldBeginDelegate) {
 TEST(Pan, ABeganPanCancelsTheButtonUnderIt) {
   fstest::Harness h;
   auto container = addView(h.window(), {0, 0, 320, 568});
-  auto button = Button::buttonWithType(ButtonType::Custom);
-  button->setFrame({50, 50, 200, 100});
+  auto button = std::make_shared<Button>(Rect{50, 50, 200, 100});
   container->addSubview(button);
   std::vector<std::string> events;
   button->addTarget({}, [&](Control&) { events.push_back("up-inside"); }, ControlEvent::TouchUpInside);
@@ -182,8 +180,7 @@ TEST(Tap, RecognisesOnLiftButLeavesTapsOnControlsToTheControl) {
   fstest::Harness h;
   auto container = addView(h.window(), {0, 0, 320, 568});
   auto plain = addView(container, {0, 0, 100, 100});
-  auto button = Button::buttonWithType(ButtonType::Custom);
-  button->setFrame({150, 150, 100, 100});
+  auto button = std::make_shared<Button>(Rect{150, 150, 100, 100});
   container->addSubview(button);
   int buttonTaps = 0;
   button->addTarget({}, [&](Control&) { ++buttonTaps; }, ControlEvent::TouchUpInside);

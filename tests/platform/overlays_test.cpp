@@ -65,8 +65,7 @@ TEST(Alert, ButtonIndicesAndTheDelegateHearTheDismissingIndex) {
 TEST(Alert, TwoButtonsSitSideBySideWithCancelOnTheLeftAndBlockTheScreen) {
   fstest::Harness h;
   auto window = h.window();
-  auto under = Button::buttonWithType(ButtonType::Custom);
-  under->setFrame({0, 0, 320, 568});
+  auto under = std::make_shared<Button>(Rect{0, 0, 320, 568});
   window->addSubview(under);
   int underTaps = 0;
   under->addTarget({}, [&](Control&) { ++underTaps; }, ControlEvent::TouchUpInside);
@@ -129,10 +128,8 @@ TEST(ProgressOverlay, BoxGeometryMinimumSizeAndTexts) {
 TEST(ProgressOverlay, InterceptsTouchesOnlyOnItsFrameWhileShown) {
   fstest::Harness h;
   auto window = h.window();
-  auto top = Button::buttonWithType(ButtonType::Custom);
-  top->setFrame({0, 0, 320, 80});
-  auto below = Button::buttonWithType(ButtonType::Custom);
-  below->setFrame({0, 200, 320, 80});
+  auto top = std::make_shared<Button>(Rect{0, 0, 320, 80});
+  auto below = std::make_shared<Button>(Rect{0, 200, 320, 80});
   window->addSubview(top);
   window->addSubview(below);
   int topTaps = 0, belowTaps = 0;

@@ -46,7 +46,7 @@ TEST(QtBackEnd, DrivesTheMainLoopAndTurnsClicksIntoTouchesAndKeysIntoText) {
     auto root = std::make_shared<ViewController>();
     window->setRootViewController(root);
     window->makeKeyAndVisible();
-    button = Button::buttonWithType(ButtonType::System);
+    button = std::make_shared<Button>(ButtonType::System);
     button->setTitle("OK", ControlState::Normal);
     button->setFrame({100, 300, 120, 44});
     button->addTarget({}, [&](Control&) { ++taps; }, ControlEvent::TouchUpInside);

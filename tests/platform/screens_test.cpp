@@ -2,6 +2,7 @@
 
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
+#include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
@@ -153,6 +154,24 @@ TEST(Screens, DismissingALowerSheetClosesEverythingAboveIt) {
   EXPECT_EQ(first->presentedViewController(), nullptr);
 }
 
+TEST(Screens, AnUntitledScreenBelowGivesTheBackButtonInTheInterfaceLanguage) {
+  const struct {
+    std::string language, title;
+  } cases[] = {{"zh-Hans", "\u2039 返回"}, {"zh-Hant-TW", "\u2039 返回"}, {"en", "\u2039 Back"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    fstest::Harness h;
+    Device::current().setPreferredLanguage(c.language);
+    auto nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+    h.showRoot(nav);
+    nav->pushViewController(std::make_shared<ViewController>(), false);
+    nav->navigationBar()->layoutIfNeeded();
+    auto back = std::dynamic_pointer_cast<Button>(nav->navigationBar()->backButtonView());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->currentTitle(), c.title);
+  }
+}
+
 TEST(Screens, NavigationBarItemsTitleAndHiding) {
   fstest::Harness h;
   Journal j;
@@ -182,8 +201,7 @@ TEST(Screens, NavigationBarItemsTitleAndHiding) {
   auto title = std::make_shared<Label>(Rect{60, 0, 200, 30});
   title->setText("客户列表");
   b->navigationItem()->setTitleView(title);
-  auto left = Button::buttonWithType(ButtonType::Custom);
-  left->setFrame({0, 0, 44, 44});
+  auto left = std::make_shared<Button>(Rect{0, 0, 44, 44});
   int leftTaps = 0;
   left->addTarget({}, [&](Control&) { ++leftTaps; }, ControlEvent::TouchUpInside);
   b->navigationItem()->setLeftBarButtonItem(std::make_shared<BarButtonItem>(left));

@@ -186,8 +186,7 @@ TEST(ScrollView, ADragStopsAnAnimationWithoutItsEndEvent) {
 TEST(ScrollView, FingerDragTakesTheTouchFromAButtonAndPages) {
   fstest::Harness h;
   Pages p(h);
-  auto button = Button::buttonWithType(ButtonType::Custom);
-  button->setFrame({100, 50, 120, 100});
+  auto button = std::make_shared<Button>(Rect{100, 50, 120, 100});
   int ups = 0, cancels = 0;
   button->addTarget({}, [&](Control&) { ++ups; }, ControlEvent::TouchUpInside);
   button->addTarget({}, [&](Control&) { ++cancels; }, ControlEvent::TouchCancel);
@@ -347,8 +346,7 @@ class SheetEvents : public Object, public ActionSheetDelegate {
 
 TEST(ActionSheet, SlidesUpOverADimmedWindowAndReportsTheButton) {
   fstest::Harness h;
-  auto under = Button::buttonWithType(ButtonType::Custom);
-  under->setFrame({0, 0, 320, 568});
+  auto under = std::make_shared<Button>(Rect{0, 0, 320, 568});
   int underTaps = 0;
   under->addTarget({}, [&](Control&) { ++underTaps; }, ControlEvent::TouchUpInside);
   h.window()->addSubview(under);

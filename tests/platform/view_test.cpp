@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/qt/render.h"
 #include "platform/ui/button.h"
@@ -214,8 +215,7 @@ TEST(Button, TitlesAndImagesFallBackToNormalByState) {
 
 TEST(Button, EdgeInsetsPlaceImageAndTitle) {
   fstest::Harness h;
-  auto b = Button::buttonWithType(ButtonType::Custom);
-  b->setFrame({0, 0, 44, 44});
+  auto b = std::make_shared<Button>(Rect{0, 0, 44, 44});
   Image img = qt::renderView(*std::make_shared<View>(Rect{0, 0, 44, 44}), 2);
   b->setImage(img, ControlState::Normal);
   // Drawn at half size against the left edge: the inset area is 22 x 22 at (0, 11).
@@ -227,8 +227,7 @@ TEST(Button, EdgeInsetsPlaceImageAndTitle) {
   EXPECT_EQ(b->imageView()->frame(), (Rect{22, 11, 22, 22}));
 
   // Image and title side by side, centred together; insets move each.
-  auto t = Button::buttonWithType(ButtonType::Custom);
-  t->setFrame({0, 0, 200, 40});
+  auto t = std::make_shared<Button>(Rect{0, 0, 200, 40});
   Image small = qt::renderView(*std::make_shared<View>(Rect{0, 0, 20, 20}), 2);
   t->setImage(small, ControlState::Normal);
   t->setTitle("Title", ControlState::Normal);
@@ -243,8 +242,7 @@ TEST(Button, EdgeInsetsPlaceImageAndTitle) {
 TEST(Button, TouchesSendControlEventsThroughTheWindow) {
   fstest::Harness h;
   auto window = h.window();
-  auto b = Button::buttonWithType(ButtonType::System);
-  b->setFrame({100, 100, 80, 40});
+  auto b = std::make_shared<Button>(Rect{100, 100, 80, 40}, ButtonType::System);
   b->setTitle("OK", ControlState::Normal);
   window->addSubview(b);
   ControlLog log;
@@ -284,7 +282,7 @@ TEST(Button, TouchesSendControlEventsThroughTheWindow) {
 
 TEST(Button, ActionsStopWhenTheirTargetDies) {
   fstest::Harness h;
-  auto b = Button::buttonWithType(ButtonType::Custom);
+  auto b = std::make_shared<Button>();
   auto target = std::make_shared<int>(0);
   int calls = 0;
   b->addTarget(target, [&](Control&) { ++calls; }, ControlEvent::TouchUpInside);
@@ -293,4 +291,37 @@ TEST(Button, ActionsStopWhenTheirTargetDies) {
   b->sendActionsForControlEvents(ControlEvent::TouchUpInside);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(b->actionCount(ControlEvent::TouchUpInside), 0);
+}
+
+TEST(View, SettingTheValueAViewAlreadyHasNeitherLaysOutNorRepaints) {
+  fstest::Harness h;
+  auto label = std::make_shared<Label>(Rect{0, 0, 100, 20});
+  auto button = std::make_shared<Button>(Rect{0, 0, 100, 44});
+  // Each case sets a value twice: the first changes what is shown, the second must not.
+  const struct {
+    const char* name;
+    std::function<void()> set;
+  } cases[] = {
+      {"background", [&] { label->setBackgroundColor(Color::hex(0x2f86d0)); }},
+      {"border", [&] { label->setBorderWidth(1); }},
+      {"font", [&] { label->setFont(Font::named("Verdana", 16)); }},
+      {"text colour", [&] { label->setTextColor(Color::hex(0x959595)); }},
+      {"alignment", [&] { label->setTextAlignment(TextAlignment::Right); }},
+      {"title", [&] { button->setTitle("登 录", ControlState::Normal); }},
+      {"title colour", [&] { button->setTitleColor(Color::hex(0x7c7c7c), ControlState::Highlighted); }},
+      {"insets", [&] { button->setImageEdgeInsets({6.5, 11, 6.5, 11}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = displayGeneration();
+    c.set();
+    const auto changed = displayGeneration();
+    EXPECT_NE(changed, before);
+    c.set();
+    EXPECT_EQ(displayGeneration(), changed);
+  }
+  // An empty title for a state is a value of its own: it hides the normal title there.
+  button->setTitle("", ControlState::Highlighted);
+  button->setHighlighted(true);
+  EXPECT_EQ(button->currentTitle(), "");
 }

@@ -323,10 +323,8 @@ TEST(BaseViewController, OverlaysLeaveTheTopStripFreeOnAPhoneAndATablet) {
     const double strip = pad ? 100 : 88;
     auto s = makeStack(h);
     auto host = s.screen->view();
-    auto inStrip = Button::buttonWithType(ButtonType::Custom);
-    inStrip->setFrame({0, strip - 40, 320, 38});
-    auto covered = Button::buttonWithType(ButtonType::Custom);
-    covered->setFrame({0, strip + 2, 320, 40});
+    auto inStrip = std::make_shared<Button>(Rect{0, strip - 40, 320, 38});
+    auto covered = std::make_shared<Button>(Rect{0, strip + 2, 320, 40});
     host->addSubview(inStrip);
     host->addSubview(covered);
     int stripTaps = 0, coveredTaps = 0;

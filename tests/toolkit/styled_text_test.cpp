@@ -304,7 +304,7 @@ class RecordingPainter : public platform::Painter {
   void strokePath(const platform::Path&, const platform::Color&, double) override {}
   void drawLinearGradient(Point, Point, const platform::Color&, const platform::Color&) override {}
   void drawText(const std::string& text, const Rect& r, const Font& font, const platform::Color& c,
-                platform::TextAlign, LineBreakMode) override {
+                platform::TextAlignment, LineBreakMode) override {
     calls.push_back({"text", text, r, font.name(), font.pointSize(), c});
   }
   void drawTextAt(const std::string& text, Point topLeft, const Font& font, const platform::Color& c) override {
