@@ -187,6 +187,7 @@ void AudioRecorder::append(const std::int16_t* samples, std::size_t count) {
 void AudioRecorder::pause() {
   if (state_ != State::Recording) return;
   catchUp();
+  if (state_ != State::Recording) return;  // the last write failed and ended the recording
   tick_.cancel();
   limitTimer_.cancel();
   if (d_->input) d_->input->suspend();
@@ -271,6 +272,7 @@ float AudioRecorder::peakPowerForChannel(int channel) const {
 void AudioRecorder::beginInterruption() {
   if (state_ != State::Recording) return;
   pause();
+  if (state_ != State::Paused) return;  // it failed and has ended instead
   const auto self = shared_from_this();
   if (auto delegate = delegate_.lock()) delegate->audioRecorderBeginInterruption(*this);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <cstdint>
 #include <filesystem>
@@ -256,6 +257,20 @@ TEST_F(AudioTest, RecordingWithoutAUsableInputFailsClearly) {
     EXPECT_TRUE(events->seen.empty());
     EXPECT_TRUE(h.logContains(c.says));
   }
+}
+
+TEST_F(AudioTest, TheEnvironmentNamesTheFedFile) {
+  ::setenv("FIELDSTAFF_AUDIO_INPUT", fed.c_str(), 1);
+  AudioDevices::useEnvironmentInput();
+  auto r = recorder();
+  const bool started = r->record();
+  ::unsetenv("FIELDSTAFF_AUDIO_INPUT");
+  ASSERT_TRUE(started) << r->lastError();
+  h.advance(1);
+  r->stop();
+  const auto samples = samplesOf(recorded());
+  ASSERT_EQ(samples.size(), 8000u);
+  EXPECT_TRUE(std::equal(samples.begin(), samples.end(), voice.begin()));
 }
 
 TEST_F(AudioTest, PreparingCreatesTheFileAndDeletingWaitsForTheEnd) {
