@@ -69,8 +69,16 @@ void readKey(const nlohmann::json& dictionary, const std::string& key) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzsupport::setUpOnce();
-  const auto root = nlohmann::json::parse(fuzzsupport::asText(data, size), nullptr, false);
-  if (root.is_discarded()) return 0;
+  const std::string body(fuzzsupport::asText(data, size));
+  // Objects and arrays as replies are parsed (the readers never see a value the reply path
+  // refused); a lone number or text as it stands, to reach every reader with every kind.
+  auto parsed = Manager::parseJsonData(body);
+  if (!parsed) {
+    auto scalar = nlohmann::json::parse(body, nullptr, false);
+    if (scalar.is_discarded() || scalar.is_structured()) return 0;
+    parsed = std::move(scalar);
+  }
+  const nlohmann::json& root = *parsed;
 
   // The envelope readers on whatever came.
   const auto code = Manager::errorCodeOf(root);
