@@ -86,16 +86,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(!Manager::messageOf(root, "fallback").empty(), "messageOf gave an empty text");
   if (!root.is_object() || !root.contains("errorcode")) require(code == 0, "a missing errorcode is not 0");
 
-  // The value itself and one level down, plus the envelope's keys whether present or not.
-  readValue(root);
-  std::vector<std::string> keys = {"errorcode", "msg", "ret", "id", ""};
-  if (root.is_object())
-    for (auto it = root.begin(); it != root.end(); ++it) keys.push_back(it.key());
-  for (const auto& key : keys) readKey(root, key);
-  if (root.is_array())
-    for (const auto& element : root) {
-      readValue(element);
-      readKey(element, "id");
-    }
+  // Every value at every depth (up to a bound, to keep inputs fast), with its own keys and
+  // the envelope's keys whether present or not.
+  std::vector<const nlohmann::json*> todo{&root};
+  for (int visited = 0; !todo.empty() && visited < 512; ++visited) {
+    const nlohmann::json& v = *todo.back();
+    todo.pop_back();
+    readValue(v);
+    std::vector<std::string> keys = {"errorcode", "msg", "ret", "id", ""};
+    if (v.is_object())
+      for (auto it = v.begin(); it != v.end(); ++it) keys.push_back(it.key());
+    for (const auto& key : keys) readKey(v, key);
+    if (v.is_structured())
+      for (const auto& child : v) todo.push_back(&child);
+  }
   return 0;
 }
