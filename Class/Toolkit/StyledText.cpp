@@ -61,6 +61,12 @@ std::string blockText(const std::u16string& content, std::size_t from) {
   return text::toUtf8(s);
 }
 
+// The text with every malformed UTF-8 sequence replaced. The pattern engine counts match
+// positions in UTF-16 units of its own decoding, which differs from ours on malformed
+// bytes (an overlong pair is one unit here and two there): cut from a well-formed copy,
+// the pieces land where the matches are.
+std::string wellFormed(const std::string& s) { return text::toUtf8(text::toUtf16(s)); }
+
 std::string numberText(double v) {
   if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) return text::formatInt(static_cast<std::int64_t>(v));
   std::string s = text::formatDouble(v, 6);
@@ -198,13 +204,14 @@ std::optional<std::vector<platform::RegexMatch>> StyledText::runRegEx(const std:
 void StyledText::parseText() {
   if (!rawString_.empty()) {
     nodes_ = NodeList{};
+    const std::string whole = wellFormed(rawString_);
     std::optional<std::vector<platform::RegexMatch>> codes;
-    if (rawString_.find('(') != std::string::npos && rawString_.find(')') != std::string::npos)
-      codes = runRegEx(kEmoticonPattern, rawString_);
+    if (whole.find('(') != std::string::npos && whole.find(')') != std::string::npos)
+      codes = runRegEx(kEmoticonPattern, whole);
     if (!codes || codes->empty()) {
-      handleTextContent(rawString_);
+      handleTextContent(whole);
     } else {
-      const std::u16string raw = text::toUtf16(rawString_);
+      const std::u16string raw = text::toUtf16(whole);
       std::size_t from = 0;
       for (const auto& m : *codes) {
         if (m.location > from) handleTextContent(text::toUtf8(raw.substr(from, m.location - from)));
@@ -217,7 +224,8 @@ void StyledText::parseText() {
   layoutNodes();
 }
 
-void StyledText::handleTextContent(const std::string& segment) {
+void StyledText::handleTextContent(const std::string& given) {
+  const std::string segment = wellFormed(given);
   if (segment.find('@') == std::string::npos) {
     addTextNodeWithString(segment);
     return;

@@ -266,6 +266,11 @@ void FormRequest::startAsynchronous() {
   }
 }
 
+void FormRequest::setResponseForTesting(int status, std::string body) {
+  status_ = status;
+  body_ = std::move(body);
+}
+
 void FormRequest::fail(Failure kind, const std::string& text) {
   failure_ = kind;
   errorText_ = text;

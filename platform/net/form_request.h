@@ -110,6 +110,9 @@ class FormRequest : public std::enable_shared_from_this<FormRequest> {
   // The failure (after the failure handler was called).
   Failure failure() const { return failure_; }
   const std::string& errorText() const { return errorText_; }
+  // Sets the status and body as if an answer had arrived; no transfer is made. Lets the
+  // fuzz targets hand arbitrary bodies to the reply handlers.
+  void setResponseForTesting(int status, std::string body);
 
   // The body as it goes on the wire and its content type; nothing when a file part's
   // file cannot be read.

@@ -92,6 +92,27 @@ TEST(StyledText, SplitsTextIntoTextMentionAndEmoticonNodes) {
   }
 }
 
+TEST(StyledText, MalformedUtf8IsReplacedAndCutWhereTheCodesAndMentionsAre) {
+  fstest::Harness h;
+  const std::string bad = "\xEF\xBF\xBD";  // what a malformed sequence becomes
+  const std::vector<ParseCase> cases = {
+      // Overlong pairs: one unit each to us, two to the pattern engine; the second code's
+      // position lay past the end of the text and cutting there threw.
+      {"overlong pairs before two codes", std::string("\xC0\x80\xC0\x80") + "(微笑)x(微笑)", true,
+       {std::string("T:") + '\0' + '\0', "I:emotion_smile", "T:x", "I:emotion_smile"}},
+      // A cut-off ideograph: two units to us, one to the engine; pieces came out shifted.
+      {"truncated ideograph before a code", "\xE4\xB8(酷)好(困)", true,
+       {"T:" + bad + bad, "I:emotion_cool", "T:好", "I:emotion_sleepy"}},
+      {"truncated ideograph before a mention", "\xE4\xB8@bob 你好", true, {"T:" + bad + bad, "B:@bob", "T: 你好"}},
+      {"surrogate half before a mention", "\xED\xA0\x80 @amy!", true, {"T: ", "B:@amy", "T:!"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto t = layout(c.input, 320, c.showAt);
+    EXPECT_EQ(describe(*t), c.nodes);
+  }
+}
+
 TEST(StyledText, EmptyTextHasNoNodesAndOneLine) {
   fstest::Harness h;
   auto t = layout("");
