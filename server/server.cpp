@@ -11,7 +11,6 @@
 #include <mutex>
 #include <thread>
 
-#include "server/geocode.h"
 #include "server/signing.h"
 
 namespace standin {
@@ -23,6 +22,37 @@ constexpr auto kLongestStall = std::chrono::seconds(120);
 constexpr std::size_t kCompressFrom = 1024;
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+Reply withStatus(Reply r, int status) {
+  r.status = status;
+  return r;
+}
+
+// What the record keeps of a request: every value and file cut to a bounded copy.
+RecordedRequest recordedCopy(const RecordedRequest& rec) {
+  RecordedRequest copy;
+  copy.method = rec.method;
+  copy.path = rec.path.substr(0, kRecordedValueBytes);
+  copy.query = rec.query.substr(0, kRecordedValueBytes);
+  copy.contentType = rec.contentType;
+  copy.acceptEncoding = rec.acceptEncoding;
+  copy.range = rec.range;
+  copy.fields.reserve(rec.fields.size());
+  for (const auto& [k, v] : rec.fields)
+    copy.fields.emplace_back(k.substr(0, kRecordedValueBytes), v.substr(0, kRecordedValueBytes));
+  for (const auto& f : rec.files)
+    copy.files.push_back(RecordedFile{f.key, f.fileName, f.contentType, f.content.substr(0, kRecordedValueBytes),
+                                      f.content.size()});
+  return copy;
+}
+
+// A "userId" or "companyId" in "data" that is not the session's: the request acts for
+// someone else.
+bool actsForSomeoneElse(const nlohmann::json& data, const Session& session) {
+  const auto user = wholeParam(data, "userId", 0, kMaxWireInt);
+  const auto company = wholeParam(data, "companyId", 0, kMaxWireInt);
+  return (user && *user != session.userId) || (company && *company != session.companyId);
+}
 
 const char* kErrorPage =
     "<!DOCTYPE html>\n<html><head><title>500 Internal Server Error</title></head>\n"
@@ -76,7 +106,7 @@ struct Server::Impl {
   int port = -1;
 
   mutable std::mutex mutex;  // record, faults, sessions, stalls
-  std::vector<RecordedRequest> record;
+  std::deque<RecordedRequest> record;
   std::deque<Fault> faults;
   std::map<std::string, Session> sessions;  // by code
   std::deque<std::string> sessionOrder;     // oldest first
@@ -108,24 +138,26 @@ struct Server::Impl {
 
   Reply dispatch(Server& server, const RecordedRequest& request) {
     auto route = routes.find(request.path);
-    if (!route) return [] {
-        Reply r = envelope(404, "未知的操作");
-        r.status = 404;
-        return r;
-      }();
-    Context ctx{server, db, request, request.data(), std::nullopt};
-    if (route->access == Access::Signed) {
-      const auto data = request.field("data");
-      const auto token = request.field("token");
-      if (token) ctx.session = server.sessionForSignature(data.value_or(""), *token);
-      if (!ctx.session) return envelope(1, "登录已失效，请重新登录");
-    }
-    try {
-      return route->handler(ctx);
-    } catch (const std::exception& e) {
-      Reply r = envelope(500, std::string("服务器错误: ") + e.what());
-      r.status = 500;
+    if (!route) return withStatus(envelope(404, "未知的操作"), 404);
+    if (route->access != Access::Open && request.method != "POST") {
+      Reply r = withStatus(envelope(3, "请使用POST提交"), 405);
+      r.headers.emplace_back("Allow", "POST");
       return r;
+    }
+    Context ctx{server, db, request, request.data(), std::nullopt};
+    try {
+      if (route->access == Access::Signed) {
+        const auto data = request.field("data");
+        const auto token = request.field("token");
+        if (token) ctx.session = server.sessionForSignature(data.value_or(""), *token);
+        if (!ctx.session) return envelope(1, "登录已失效，请重新登录");
+        if (actsForSomeoneElse(ctx.data, *ctx.session)) return envelope(3, "无权操作");
+      }
+      return route->handler(ctx);
+    } catch (const BadParameter&) {
+      return envelope(3, "参数错误");
+    } catch (const std::exception& e) {
+      return withStatus(envelope(500, std::string("服务器错误: ") + e.what()), 500);
     }
   }
 };
@@ -161,7 +193,8 @@ Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options)))
     {
       std::lock_guard lock(d_->mutex);
       if (fault && fault->kind == Fault::Kind::Stall) stallTicket = ++d_->stallsTaken;
-      d_->record.push_back(rec);
+      d_->record.push_back(recordedCopy(rec));
+      while (d_->record.size() > d_->options.recordLimit) d_->record.pop_front();
     }
     if (!d_->options.quiet) std::printf("%s /%s\n", rec.method.c_str(), rec.path.c_str());
     Reply reply;
@@ -220,22 +253,34 @@ Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options)))
     }
   };
 
-  // Reverse geocoding for the client's position samples, before the catch-all routes.
-  fsserver::registerGeocodeRoute(d_->http);
   d_->http.Post(".*", [toRecord, respond](const httplib::Request& req, httplib::Response& res,
                                           const httplib::ContentReader& reader) {
     RecordedRequest rec = toRecord(req);
+    // The body is read up to kMaxBodyBytes; a longer one is refused before it is kept.
+    std::size_t received = 0;
+    auto within = [&received](std::size_t n) {
+      received += n;
+      return received <= kMaxBodyBytes;
+    };
+    auto tooLarge = [&res]() {
+      const Reply r = envelope(3, "请求内容过大");
+      res.status = 413;
+      res.set_content(r.body, r.contentType);
+    };
     if (req.is_multipart_form_data()) {
       std::vector<httplib::MultipartFormData> items;
-      reader(
+      const bool read = reader(
           [&](const httplib::MultipartFormData& item) {
             items.push_back(item);
-            return true;
+            return within(item.name.size() + item.filename.size() + item.content_type.size());
           },
           [&](const char* data, std::size_t n) {
+            if (items.empty() || !within(n)) return false;
             items.back().content.append(data, n);
             return true;
           });
+      if (received > kMaxBodyBytes) return tooLarge();
+      if (!read) items.clear();
       for (auto& item : items) {
         if (item.filename.empty() && item.content_type.empty())
           rec.fields.emplace_back(item.name, std::move(item.content));
@@ -245,9 +290,11 @@ Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options)))
     } else {
       std::string body;
       reader([&](const char* data, std::size_t n) {
+        if (!within(n)) return false;
         body.append(data, n);
         return true;
       });
+      if (received > kMaxBodyBytes) return tooLarge();
       if (startsWith(rec.contentType, "application/x-www-form-urlencoded")) rec.fields = parseFormBody(body);
     }
     respond(rec, res);
@@ -257,6 +304,16 @@ Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options)))
     rec.fields = parseFormBody(rec.query);
     respond(rec, res);
   });
+  // Errors the HTTP layer answers by itself (a body past the limit, a malformed request, a
+  // method no route takes) get the envelope too.
+  d_->http.set_payload_max_length(kMaxBodyBytes);
+  d_->http.set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty() || res.content_provider_) return httplib::Server::HandlerResponse::Unhandled;
+        const Reply r = envelope(3, res.status == 413 ? "请求内容过大" : "请求无效");
+        res.set_content(r.body, r.contentType);
+        return httplib::Server::HandlerResponse::Handled;
+      }));
   d_->http.set_tcp_nodelay(true);
   if (d_->options.keepAlive) {
     d_->http.set_keep_alive_max_count(1000);
@@ -312,7 +369,7 @@ RouteRegistry& Server::routes() { return d_->routes; }
 
 std::vector<RecordedRequest> Server::requests() const {
   std::lock_guard lock(d_->mutex);
-  return d_->record;
+  return {d_->record.begin(), d_->record.end()};
 }
 
 std::vector<RecordedRequest> Server::requests(const std::string& path) const {

@@ -51,6 +51,8 @@ class Server {
     // Keep connections open for further requests. Off by default: an idle kept-alive
     // connection holds a worker, and stop(), until it times out.
     bool keepAlive = false;
+    // The request record keeps the newest this many requests.
+    std::size_t recordLimit = 1000;
   };
   Server();
   explicit Server(Options options);
@@ -69,7 +71,8 @@ class Server {
   Database& db();
   RouteRegistry& routes();
 
-  // Every request received, in arrival order.
+  // The requests received, in arrival order: the newest Options::recordLimit of them, each
+  // posted value and file cut at kRecordedValueBytes.
   std::vector<RecordedRequest> requests() const;
   std::vector<RecordedRequest> requests(const std::string& path) const;
   std::size_t requestCount(const std::string& path = "") const;
