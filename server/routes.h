@@ -49,7 +49,7 @@ struct RecordedRequest {
 
 // Limits on what a request may carry. The client sends flat dictionaries or lists of them;
 // anything far past that is refused before it costs memory or stack.
-constexpr std::size_t kMaxBodyBytes = 32u << 20;  // a whole request (uploads included)
+constexpr std::size_t kMaxBodyBytes = 32u << 20;  // a whole request (uploads included), by default
 constexpr std::size_t kMaxDataBytes = 1u << 20;   // the "data" text
 constexpr int kMaxDataDepth = 32;                 // arrays and objects inside each other
 // The request record keeps this much of each posted value and file.

@@ -253,50 +253,52 @@ Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options)))
     }
   };
 
-  d_->http.Post(".*", [toRecord, respond](const httplib::Request& req, httplib::Response& res,
-                                          const httplib::ContentReader& reader) {
+  d_->http.Post(".*", [this, toRecord, respond](const httplib::Request& req, httplib::Response& res,
+                                                const httplib::ContentReader& reader) {
     RecordedRequest rec = toRecord(req);
-    // The body is read up to kMaxBodyBytes; a longer one is refused before it is kept.
+    // The body is read up to the limit; a longer one is refused before it is kept.
+    const std::size_t limit = d_->options.maxBodyBytes;
     std::size_t received = 0;
-    auto within = [&received](std::size_t n) {
+    auto within = [&received, limit](std::size_t n) {
       received += n;
-      return received <= kMaxBodyBytes;
+      return received <= limit;
     };
-    auto tooLarge = [&res]() {
-      const Reply r = envelope(3, "请求内容过大");
-      res.status = 413;
+    std::vector<httplib::MultipartFormData> items;
+    std::string body;
+    const bool read =
+        req.is_multipart_form_data()
+            ? reader(
+                  [&](const httplib::MultipartFormData& item) {
+                    items.push_back(item);
+                    return within(item.name.size() + item.filename.size() + item.content_type.size());
+                  },
+                  [&](const char* data, std::size_t n) {
+                    if (items.empty() || !within(n)) return false;
+                    items.back().content.append(data, n);
+                    return true;
+                  })
+            : reader([&](const char* data, std::size_t n) {
+                if (!within(n)) return false;
+                body.append(data, n);
+                return true;
+              });
+    if (!read) {
+      const bool tooLarge = received > limit || res.status == 413;
+      const Reply r = envelope(3, tooLarge ? "请求内容过大" : "请求无效");
+      res.status = tooLarge ? 413 : 400;
       res.set_content(r.body, r.contentType);
-    };
-    if (req.is_multipart_form_data()) {
-      std::vector<httplib::MultipartFormData> items;
-      const bool read = reader(
-          [&](const httplib::MultipartFormData& item) {
-            items.push_back(item);
-            return within(item.name.size() + item.filename.size() + item.content_type.size());
-          },
-          [&](const char* data, std::size_t n) {
-            if (items.empty() || !within(n)) return false;
-            items.back().content.append(data, n);
-            return true;
-          });
-      if (received > kMaxBodyBytes) return tooLarge();
-      if (!read) items.clear();
-      for (auto& item : items) {
-        if (item.filename.empty() && item.content_type.empty())
-          rec.fields.emplace_back(item.name, std::move(item.content));
-        else
-          rec.files.push_back(RecordedFile{item.name, item.filename, item.content_type, std::move(item.content)});
-      }
-    } else {
-      std::string body;
-      reader([&](const char* data, std::size_t n) {
-        if (!within(n)) return false;
-        body.append(data, n);
-        return true;
-      });
-      if (received > kMaxBodyBytes) return tooLarge();
-      if (startsWith(rec.contentType, "application/x-www-form-urlencoded")) rec.fields = parseFormBody(body);
+      return;
     }
+    for (auto& item : items) {
+      if (item.filename.empty() && item.content_type.empty())
+        rec.fields.emplace_back(item.name, std::move(item.content));
+      else
+        rec.files.push_back(
+            RecordedFile{item.name, item.filename, item.content_type, std::move(item.content), 0});
+    }
+    for (auto& f : rec.files) f.size = f.content.size();
+    if (!req.is_multipart_form_data() && startsWith(rec.contentType, "application/x-www-form-urlencoded"))
+      rec.fields = parseFormBody(body);
     respond(rec, res);
   });
   d_->http.Get(".*", [toRecord, respond](const httplib::Request& req, httplib::Response& res) {
@@ -306,7 +308,7 @@ Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options)))
   });
   // Errors the HTTP layer answers by itself (a body past the limit, a malformed request, a
   // method no route takes) get the envelope too.
-  d_->http.set_payload_max_length(kMaxBodyBytes);
+  d_->http.set_payload_max_length(d_->options.maxBodyBytes);
   d_->http.set_error_handler(
       httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty() || res.content_provider_) return httplib::Server::HandlerResponse::Unhandled;

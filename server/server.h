@@ -53,6 +53,8 @@ class Server {
     bool keepAlive = false;
     // The request record keeps the newest this many requests.
     std::size_t recordLimit = 1000;
+    // A longer request body is refused (413) unread.
+    std::size_t maxBodyBytes = kMaxBodyBytes;
   };
   Server();
   explicit Server(Options options);
