@@ -307,11 +307,13 @@ Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options)))
     respond(rec, res);
   });
   // Errors the HTTP layer answers by itself (a body past the limit, a malformed request, a
-  // method no route takes) get the envelope too.
+  // method no route takes) get the envelope too. Those are the answers without a content
+  // type: every answer of a route has one, even with an empty body (a 416 of a picture).
   d_->http.set_payload_max_length(d_->options.maxBodyBytes);
   d_->http.set_error_handler(
       httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty() || res.content_provider_) return httplib::Server::HandlerResponse::Unhandled;
+        if (res.has_header("Content-Type") || !res.body.empty() || res.content_provider_)
+          return httplib::Server::HandlerResponse::Unhandled;
         const Reply r = envelope(3, res.status == 413 ? "请求内容过大" : "请求无效");
         res.set_content(r.body, r.contentType);
         return httplib::Server::HandlerResponse::Handled;
