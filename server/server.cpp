@@ -46,6 +46,16 @@ RecordedRequest recordedCopy(const RecordedRequest& rec) {
   return copy;
 }
 
+// About what a recorded request holds in memory.
+std::size_t recordedBytes(const RecordedRequest& rec) {
+  std::size_t n = sizeof rec + rec.method.size() + rec.path.size() + rec.query.size() + rec.contentType.size() +
+                  rec.acceptEncoding.size() + rec.range.size();
+  for (const auto& [k, v] : rec.fields) n += sizeof(std::pair<std::string, std::string>) + k.size() + v.size();
+  for (const auto& f : rec.files)
+    n += sizeof f + f.key.size() + f.fileName.size() + f.contentType.size() + f.content.size();
+  return n;
+}
+
 // A "userId" or "companyId" in "data" that is not the session's: the request acts for
 // someone else.
 bool actsForSomeoneElse(const nlohmann::json& data, const Session& session) {
@@ -107,6 +117,7 @@ struct Server::Impl {
 
   mutable std::mutex mutex;  // record, faults, sessions, stalls
   std::deque<RecordedRequest> record;
+  std::size_t recordBytes = 0;
   std::deque<Fault> faults;
   std::map<std::string, Session> sessions;  // by code
   std::deque<std::string> sessionOrder;     // oldest first
@@ -194,7 +205,12 @@ Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options)))
       std::lock_guard lock(d_->mutex);
       if (fault && fault->kind == Fault::Kind::Stall) stallTicket = ++d_->stallsTaken;
       d_->record.push_back(recordedCopy(rec));
-      while (d_->record.size() > d_->options.recordLimit) d_->record.pop_front();
+      d_->recordBytes += recordedBytes(d_->record.back());
+      while (d_->record.size() > d_->options.recordLimit ||
+             (d_->record.size() > 1 && d_->recordBytes > d_->options.recordByteLimit)) {
+        d_->recordBytes -= recordedBytes(d_->record.front());
+        d_->record.pop_front();
+      }
     }
     if (!d_->options.quiet) std::printf("%s /%s\n", rec.method.c_str(), rec.path.c_str());
     Reply reply;
@@ -394,6 +410,7 @@ std::size_t Server::requestCount(const std::string& path) const {
 void Server::clearRecord() {
   std::lock_guard lock(d_->mutex);
   d_->record.clear();
+  d_->recordBytes = 0;
 }
 
 void Server::addFault(const Fault& fault) {

@@ -533,6 +533,25 @@ TEST(ServerRecord, KeepsTheNewestRequestsWithBoundedCopies) {
   EXPECT_EQ(server.requestCount(), 3u);
 }
 
+TEST(ServerRecord, HoldsNoMoreThanItsBytesWhateverTheRequestsCarry) {
+  fstest::Harness h;
+  standin::Server::Options options;
+  options.recordByteLimit = 4 * standin::kRecordedValueBytes;
+  standin::Server server(options);
+  server.routes().add("API/spot/probe/get.do", standin::Access::Open,
+                      [](standin::Context&) { return standin::success(nullptr); });
+  ASSERT_GT(server.start(), 0);
+  Raw raw(server.port());
+  // Many values per request, each cut but together far past the limit.
+  httplib::Params fields;
+  for (int i = 0; i < 3; ++i) fields.emplace("v" + std::to_string(i), std::string(standin::kRecordedValueBytes, 'v'));
+  for (int i = 0; i < 6; ++i) raw.post("API/spot/probe/get.do", fields);
+  EXPECT_EQ(server.requestCount(), 1u);
+  raw.post("API/spot/probe/get.do", {{"data", "small"}});
+  ASSERT_EQ(server.requestCount(), 2u);
+  EXPECT_EQ(server.requests().back().field("data"), "small");
+}
+
 TEST(ServerGeocoder, IsOneOfTheServersRoutes) {
   fstest::Harness h;
   fstest::ServerFixture s;
