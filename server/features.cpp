@@ -1,3 +1,4 @@
+#include "server/geocode.h"
 #include "server/pictures.h"
 #include "server/routes.h"
 #include "server/instructions.h"
@@ -11,6 +12,7 @@ const std::vector<Feature>& features() {
       users::feature(),
       instructions::feature(),
       pictures::feature(),
+      geocode::feature(),
   };
   return list;
 }

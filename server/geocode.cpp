@@ -6,7 +6,7 @@
 
 #include <httplib.h>
 
-namespace fsserver {
+namespace standin::geocode {
 
 namespace {
 
@@ -72,19 +72,30 @@ nlohmann::json reverseGeocodeAnswer(double latitude, double longitude) {
   return {{"status", 0}, {"result", result}};
 }
 
+Reply geocodeReply(const RecordedRequest& request) {
+  const auto lat = parseDegrees(request.field("lat").value_or(""), 90);
+  const auto lng = parseDegrees(request.field("lng").value_or(""), 180);
+  if (!lat || !lng) return jsonReply({{"status", 2}, {"message", "lat and lng must be degrees"}}, 400);
+  return jsonReply(reverseGeocodeAnswer(*lat, *lng));
+}
+
+Feature feature() {
+  return Feature{
+      "geocode",
+      nullptr,
+      [](RouteRegistry& r) { r.add(kGeocodePath, Access::Open, [](Context& c) { return geocodeReply(c.request); }); },
+      nullptr,
+  };
+}
+
 void registerGeocodeRoute(httplib::Server& server, const std::string& path) {
   server.Get(path, [](const httplib::Request& req, httplib::Response& res) {
-    const auto lat = parseDegrees(req.get_param_value("lat"), 90);
-    const auto lng = parseDegrees(req.get_param_value("lng"), 180);
-    nlohmann::json answer;
-    if (!lat || !lng) {
-      res.status = 400;
-      answer = {{"status", 2}, {"message", "lat and lng must be degrees"}};
-    } else {
-      answer = reverseGeocodeAnswer(*lat, *lng);
-    }
-    res.set_content(answer.dump(), "application/json; charset=utf-8");
+    RecordedRequest request;
+    for (const auto& [key, value] : req.params) request.fields.emplace_back(key, value);
+    const Reply reply = geocodeReply(request);
+    res.status = reply.status;
+    res.set_content(reply.body, reply.contentType);
   });
 }
 
-}  // namespace fsserver
+}  // namespace standin::geocode

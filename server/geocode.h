@@ -12,11 +12,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/routes.h"
+
 namespace httplib {
 class Server;
 }
 
-namespace fsserver {
+namespace standin::geocode {
+
+constexpr const char* kGeocodePath = "geocode/reverse";
 
 constexpr double kGeocodeRadiusKm = 100;
 
@@ -37,7 +41,16 @@ const GeocodePlace* nearestPlace(double latitude, double longitude);
 // The JSON answer for a position (status 0 with the place, or status 1).
 nlohmann::json reverseGeocodeAnswer(double latitude, double longitude);
 
-// Adds the GET route to `server`.
+// The answer to a request of the route (status 400 for a position that is not one).
+Reply geocodeReply(const RecordedRequest& request);
+
+// The route as a feature of the stand-in server (listed in features.cpp).
+Feature feature();
+
+// The same route on a bare HTTP server, for tests that host it beside routes of their own.
 void registerGeocodeRoute(httplib::Server& server, const std::string& path = "/geocode/reverse");
 
-}  // namespace fsserver
+}  // namespace standin::geocode
+
+// The name the geocoder's tests know it by.
+namespace fsserver = standin::geocode;

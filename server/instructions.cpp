@@ -3,10 +3,10 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <charconv>
 #include <ctime>
 #include <map>
 
+#include "server/access.h"
 #include "server/server.h"
 #include "server/signing.h"
 
@@ -62,40 +62,13 @@ CREATE TABLE IF NOT EXISTS instruction_media (
 
 constexpr const char* kMediaPath = "API/spot/instruction/media.do";
 
-// The client sends every value as text; the server also takes numbers.
-std::string text(const nlohmann::json& data, const char* key) {
-  if (!data.is_object()) return {};
-  auto it = data.find(key);
-  if (it == data.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
-  if (it->is_number()) return std::to_string(it->get<double>());
-  return {};
+// Instruction types: "image", "voice" and "video" come through their upload routes.
+bool knownType(const std::string& type) {
+  return type == "text" || type == "signin" || type == "image" || type == "voice" || type == "video";
 }
 
-std::int64_t integer(const nlohmann::json& data, const char* key) {
-  if (data.is_object()) {
-    auto it = data.find(key);
-    if (it != data.end() && it->is_number()) return static_cast<std::int64_t>(it->get<double>());
-  }
-  const std::string s = text(data, key);
-  std::int64_t v = 0;
-  const char* b = s.data();
-  while (b < s.data() + s.size() && *b == ' ') ++b;
-  std::from_chars(b, s.data() + s.size(), v);
-  return v;
-}
-
-double real(const nlohmann::json& data, const char* key) {
-  if (data.is_object()) {
-    auto it = data.find(key);
-    if (it != data.end() && it->is_number()) return it->get<double>();
-  }
-  const std::string s = text(data, key);
-  double v = 0;
-  std::from_chars(s.data(), s.data() + s.size(), v);
-  return v;
-}
+std::int64_t id(const nlohmann::json& d, const char* key) { return wholeParam(d, key, 0, kMaxWireInt).value_or(0); }
+std::int64_t moment(const nlohmann::json& d, const char* key) { return wholeParam(d, key, 0, kMaxMoment).value_or(0); }
 
 std::string base64(const std::string& bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
@@ -116,26 +89,6 @@ std::string unbase64(const std::string& text) {
   if (text.size() > 1 && text[text.size() - 2] == '=') --size;
   out.resize(size);
   return out;
-}
-
-std::int64_t companyOf(Database& db, std::int64_t userId) {
-  auto row = db.queryOne("SELECT company_id FROM users WHERE id = ?", {userId});
-  return row ? (*row)["company_id"].get<std::int64_t>() : -1;
-}
-
-bool isManager(Database& db, std::int64_t userId) {
-  auto row = db.queryOne("SELECT role_ids FROM users WHERE id = ?", {userId});
-  if (!row) return false;
-  const std::string roles = (*row)["role_ids"].get<std::string>();
-  return roles.find("|1|") != std::string::npos || roles.find("|2|") != std::string::npos;
-}
-
-// A person reads and binds their own instructions; bosses and managers those of their
-// company's people too.
-bool maySee(Database& db, std::int64_t self, std::int64_t owner) {
-  if (self == owner) return true;
-  const auto company = companyOf(db, owner);
-  return company >= 0 && company == companyOf(db, self) && isManager(db, self);
 }
 
 std::int64_t dayStart(std::int64_t t) {
@@ -201,73 +154,82 @@ std::string storeMedia(Database& db, std::int64_t instructionId, const std::stri
 Reply add(Context& ctx, const std::string& kind) {
   const auto& d = ctx.data;
   if (!d.is_object()) return envelope(3, "参数错误");
+  const std::int64_t self = ctx.session->userId;
   // An instruction is sent by the person it belongs to.
-  if (integer(d, "userId") != ctx.session->userId) return envelope(3, "无权操作");
-  std::string type = text(d, "type");
+  if (id(d, "userId") != self) return envelope(3, "无权操作");
+  std::string type = textParam(d, "type", 16);
+  if (type.empty()) type = kind.empty() ? "text" : kind;
+  if (!knownType(type)) return envelope(3, "参数错误");
   if (!kind.empty() && type != kind) return envelope(3, "指令类型不符");
-  if (type.empty()) type = "text";
   const RecordedFile* file = kind.empty() ? nullptr : mediaPart(ctx.request);
   if (!kind.empty() && (!file || file->content.empty())) return envelope(3, "文件不能为空");
+  const std::int64_t status = wholeParam(d, "status", 0, kMaxWireInt).value_or(0);
+  const std::int64_t endTime = moment(d, "endTime");
+  const std::string description = textParam(d, "description"), textString = textParam(d, "textString"),
+                    memo = textParam(d, "memo");
 
   std::lock_guard lock(ctx.db.mutex());
   const std::int64_t t = now();
-  std::int64_t id = integer(d, "id");
-  auto existing = id > 0 ? ctx.db.queryOne("SELECT user_id FROM instructions WHERE id = ?", {id}) : std::nullopt;
-  if (existing && (*existing)["user_id"].get<std::int64_t>() != ctx.session->userId) return envelope(3, "无权操作");
-  if (existing) {
+  std::int64_t instruction = id(d, "id");
+  // Only one's own record is changed. Any other id, unknown or someone else's alike, is the
+  // client's own local id of a new record and is not kept.
+  const bool mine = instruction > 0 &&
+                    ctx.db.queryOne("SELECT id FROM instructions WHERE id = ? AND user_id = ?", {instruction, self});
+  if (mine) {
     // A task being completed, or a record sent again: its state and text change.
     ctx.db.run(
         "UPDATE instructions SET status = ?, description = ?, text_string = ?, memo = ?, end_time = ?, "
         "update_time = ? WHERE id = ?",
-        {integer(d, "status"), text(d, "description"), text(d, "textString"), text(d, "memo"),
-         integer(d, "endTime"), t, id});
+        {status, description, textString, memo, endTime, t, instruction});
   } else {
-    // A new record; an id the server never gave (the client's own local id) is not kept.
-    id = ctx.db.run(
+    instruction = ctx.db.run(
         "INSERT INTO instructions (user_id, from_user, operator, name, type, level, description, status, target, "
         "memo, longitude, latitude, country, province, city, district, address, text_string, start_time, "
         "end_time, add_time_client, add_time, update_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
         "?, ?, ?, ?, ?, ?, ?, ?)",
-        {ctx.session->userId, integer(d, "fromUser"), integer(d, "operator"), text(d, "name"), type,
-         text(d, "level"), text(d, "description"), integer(d, "status"), integer(d, "target"), text(d, "memo"),
-         real(d, "longitude"), real(d, "latitude"), text(d, "country"), text(d, "province"), text(d, "city"),
-         text(d, "district"), text(d, "address"), text(d, "textString"), integer(d, "startTime"),
-         integer(d, "endTime"), integer(d, "addTimeClient"), t, t});
-    ctx.db.run("UPDATE users SET instruction_num = instruction_num + 1 WHERE id = ?", {ctx.session->userId});
+        {self, id(d, "fromUser"), id(d, "operator"), textParam(d, "name"), type, textParam(d, "level", 64),
+         description, status, wholeParam(d, "target", kMinWireInt, kMaxWireInt).value_or(0), memo,
+         realParam(d, "longitude", -180, 180).value_or(0), realParam(d, "latitude", -90, 90).value_or(0),
+         textParam(d, "country"), textParam(d, "province"), textParam(d, "city"), textParam(d, "district"),
+         textParam(d, "address"), textString, moment(d, "startTime"), endTime, moment(d, "addTimeClient"), t, t});
+    ctx.db.run("UPDATE users SET instruction_num = instruction_num + 1 WHERE id = ?", {self});
   }
   if (file) {
-    const std::string key = storeMedia(ctx.db, id, kind, *file);
-    ctx.db.run("UPDATE instructions SET " + kind + "_key = ? WHERE id = ?", {key, id});
+    const std::string key = storeMedia(ctx.db, instruction, kind, *file);
+    ctx.db.run("UPDATE instructions SET " + kind + "_key = ? WHERE id = ?", {key, instruction});
   }
-  return success({{"id", id}, {"type", type}}, "操作成功");
+  return success({{"id", instruction}, {"type", type}}, "操作成功");
 }
 
 Reply list(Context& ctx) {
   const auto& d = ctx.data;
-  if (integer(d, "userId") != ctx.session->userId) return envelope(3, "无权查看");
-  const std::string status = text(d, "status");
-  auto rows = status.empty()
-                  ? ctx.db.query("SELECT * FROM instructions WHERE user_id = ? ORDER BY add_time DESC, id DESC",
-                                 {ctx.session->userId})
-                  : ctx.db.query(
-                        "SELECT * FROM instructions WHERE user_id = ? AND status = ? ORDER BY add_time DESC, id DESC",
-                        {ctx.session->userId, integer(d, "status")});
+  const std::int64_t self = ctx.session->userId;
+  if (id(d, "userId") != self) return envelope(3, "无权查看");
+  const auto status = wholeParam(d, "status", 0, kMaxWireInt);  // "": every status
+  auto rows = !status ? ctx.db.query("SELECT * FROM instructions WHERE user_id = ? ORDER BY add_time DESC, id DESC",
+                                     {self})
+                      : ctx.db.query(
+                            "SELECT * FROM instructions WHERE user_id = ? AND status = ? ORDER BY add_time DESC, id DESC",
+                            {self, *status});
   nlohmann::json ret = nlohmann::json::array();
   for (const auto& r : rows) ret.push_back(instructionJson(ctx, r));
   return success(ret);
 }
 
+constexpr std::int64_t kMostDaysPerPage = 31;
+
 Reply groupList(Context& ctx) {
   const auto& d = ctx.data;
   const std::int64_t self = ctx.session->userId;
-  if (integer(d, "userId") != self) return envelope(3, "无权查看");
-  const std::int64_t staffId = integer(d, "staffId");
+  if (id(d, "userId") != self) return envelope(3, "无权查看");
+  const std::int64_t staffId = id(d, "staffId");
   const std::int64_t target = staffId > 0 ? staffId : self;
-  if (!maySee(ctx.db, self, target)) return envelope(3, "无权查看");
-  const std::int64_t page = std::max<std::int64_t>(1, integer(d, "pageNow"));
-  std::int64_t days = integer(d, "days");
-  if (days < 1 || days > 31) days = 5;
-  const std::int64_t date = integer(d, "date");
+  if (!access::mayRead(ctx.db, self, target)) return envelope(3, "无权查看");
+  // Pages count from 1; with at most 31 days a page the first day asked for stays far
+  // inside 64 bits.
+  const std::int64_t page = wholeParam(d, "pageNow", 1, kMaxWireInt).value_or(1);
+  const std::int64_t days = wholeParam(d, "days", 1, kMostDaysPerPage).value_or(5);
+  const std::int64_t date = moment(d, "date");
 
   auto rows = date > 0 ? ctx.db.query(
                              "SELECT * FROM instructions WHERE user_id = ? AND add_time < ? "
@@ -287,7 +249,8 @@ Reply groupList(Context& ctx) {
   }
   nlohmann::json ret = nlohmann::json::array();
   const std::int64_t from = (page - 1) * days;
-  for (std::int64_t i = from; i < from + days && i < static_cast<std::int64_t>(groups.size()); ++i) {
+  const auto count = static_cast<std::int64_t>(groups.size());
+  for (std::int64_t i = from; i < from + days && i < count; ++i) {
     const auto& [day, items] = groups[static_cast<std::size_t>(i)];
     const auto& newest = items.front();
     std::int64_t start = newest["start_time"].get<std::int64_t>(), end = start, updated = 0;
@@ -328,15 +291,17 @@ Reply groupList(Context& ctx) {
 Reply bindCustomer(Context& ctx) {
   const auto& d = ctx.data;
   const std::int64_t self = ctx.session->userId;
-  if (integer(d, "userId") != self) return envelope(3, "无权操作");
-  const std::int64_t id = integer(d, "instructionId");
-  const std::int64_t customer = integer(d, "customerId");
-  auto row = ctx.db.queryOne("SELECT user_id FROM instructions WHERE id = ?", {id});
-  if (!row) return envelope(3, "指令不存在");
-  if (!maySee(ctx.db, self, (*row)["user_id"].get<std::int64_t>())) return envelope(3, "无权操作");
+  if (id(d, "userId") != self) return envelope(3, "无权操作");
+  const std::int64_t instruction = id(d, "instructionId");
+  const std::int64_t customer = id(d, "customerId");
+  const std::string customerName = textParam(d, "customerName", 256);
   if (customer <= 0) return envelope(3, "请选择客户");
+  // Unknown and unseen instructions are refused alike.
+  auto row = ctx.db.queryOne("SELECT user_id FROM instructions WHERE id = ?", {instruction});
+  if (!row || !access::mayChange(ctx.db, self, (*row)["user_id"].get<std::int64_t>()))
+    return envelope(3, "无权操作");
   ctx.db.run("UPDATE instructions SET is_bind = 1, customer_id = ?, customer_name = ?, update_time = ? WHERE id = ?",
-             {customer, text(d, "customerName"), now(), id});
+             {customer, customerName, now(), instruction});
   return success(nullptr, "关联成功");
 }
 

@@ -1,6 +1,101 @@
 #include "server/routes.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace standin {
+
+namespace {
+
+const nlohmann::json* member(const nlohmann::json& data, const char* key) {
+  if (!data.is_object()) return nullptr;
+  auto it = data.find(key);
+  if (it == data.end() || it->is_null()) return nullptr;
+  if (it->is_string() && it->get_ref<const std::string&>().empty()) return nullptr;
+  return &*it;
+}
+
+[[noreturn]] void refuse(const char* key) { throw BadParameter(std::string("参数错误: ") + key); }
+
+}  // namespace
+
+bool jsonNestingWithin(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+std::optional<std::int64_t> wholeParam(const nlohmann::json& data, const char* key, std::int64_t min,
+                                       std::int64_t max) {
+  const nlohmann::json* v = member(data, key);
+  if (!v) return std::nullopt;
+  std::int64_t out = 0;
+  if (v->is_number_unsigned()) {
+    const auto u = v->get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(max)) refuse(key);
+    out = static_cast<std::int64_t>(u);
+  } else if (v->is_number_integer()) {
+    out = v->get<std::int64_t>();
+  } else if (v->is_number_float()) {
+    // Compared as doubles first: converting one outside the range is undefined.
+    const double d = v->get<double>();
+    if (!std::isfinite(d) || d != std::trunc(d) || d < static_cast<double>(min) || d > static_cast<double>(max))
+      refuse(key);
+    out = static_cast<std::int64_t>(d);
+  } else if (v->is_string()) {
+    const auto& s = v->get_ref<const std::string&>();
+    const char* b = s.data();
+    const char* e = s.data() + s.size();
+    auto [end, ec] = std::from_chars(b, e, out);
+    if (ec != std::errc() || end != e) refuse(key);
+  } else {
+    refuse(key);
+  }
+  if (out < min || out > max) refuse(key);
+  return out;
+}
+
+std::optional<double> realParam(const nlohmann::json& data, const char* key, double min, double max) {
+  const nlohmann::json* v = member(data, key);
+  if (!v) return std::nullopt;
+  double out = 0;
+  if (v->is_number()) {
+    out = v->get<double>();
+  } else if (v->is_string()) {
+    const auto& s = v->get_ref<const std::string&>();
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    if (ec != std::errc() || end != s.data() + s.size()) refuse(key);
+  } else {
+    refuse(key);
+  }
+  if (!std::isfinite(out) || out < min || out > max) refuse(key);
+  return out;
+}
+
+std::string textParam(const nlohmann::json& data, const char* key, std::size_t maxBytes) {
+  const nlohmann::json* v = member(data, key);
+  std::string out;
+  if (!v) return out;
+  if (v->is_string()) out = v->get<std::string>();
+  else if (v->is_number() || v->is_boolean()) out = v->dump();
+  else refuse(key);
+  if (out.size() > maxBytes) refuse(key);
+  return out;
+}
 
 std::optional<std::string> RecordedRequest::field(const std::string& key) const {
   for (const auto& [k, v] : fields)
@@ -10,9 +105,10 @@ std::optional<std::string> RecordedRequest::field(const std::string& key) const 
 
 nlohmann::json RecordedRequest::data() const {
   auto d = field("data");
-  if (!d) return nullptr;
+  if (!d || d->size() > kMaxDataBytes || !jsonNestingWithin(*d, kMaxDataDepth)) return nullptr;
   auto parsed = nlohmann::json::parse(*d, nullptr, false);
-  return parsed.is_discarded() ? nlohmann::json(nullptr) : parsed;
+  if (parsed.is_discarded()) return nullptr;
+  return parsed;
 }
 
 Reply jsonReply(const nlohmann::json& value, int status) {

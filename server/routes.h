@@ -3,10 +3,13 @@
 // demonstration data in a file of its own and is listed once in features.cpp.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,7 +25,8 @@ struct RecordedFile {
   std::string key;
   std::string fileName;
   std::string contentType;
-  std::string content;
+  std::string content;  // in the record: at most kRecordedValueBytes of it
+  std::size_t size = 0;  // the whole file's size
 };
 
 // One request as the server received it.
@@ -38,9 +42,22 @@ struct RecordedRequest {
 
   // First value posted under the key.
   std::optional<std::string> field(const std::string& key) const;
-  // "data" parsed as JSON (null when absent or not JSON).
+  // "data" parsed as JSON (null when absent, not JSON, or nested deeper than
+  // kMaxDataDepth).
   nlohmann::json data() const;
 };
+
+// Limits on what a request may carry. The client sends flat dictionaries or lists of them;
+// anything far past that is refused before it costs memory or stack.
+constexpr std::size_t kMaxBodyBytes = 32u << 20;  // a whole request (uploads included), by default
+constexpr std::size_t kMaxDataBytes = 1u << 20;   // the "data" text
+constexpr int kMaxDataDepth = 32;                 // arrays and objects inside each other
+// The request record keeps this much of each posted value and file.
+constexpr std::size_t kRecordedValueBytes = 64u << 10;
+
+// True when no array or object in the JSON text lies deeper than `limit`; counts brackets
+// outside strings without parsing (and without recursion), so it is safe on any input.
+bool jsonNestingWithin(std::string_view text, int limit);
 
 struct Reply {
   int status = 200;
@@ -73,9 +90,32 @@ struct Context {
 };
 
 enum class Access {
-  Open,    // sign-in and registration: no "token"
-  Signed,  // every other operation: "token" checked against a live session
+  Open,    // files fetched by their address (GET or POST), no "token"
+  SignIn,  // sign-in and registration: POST only (a password never travels in the address), no "token"
+  Signed,  // every other operation: POST only, "token" checked against a live session
 };
+
+// A parameter that is there but is not what the route takes (not a number, out of range,
+// too long). The route answers "errorcode" 3 with a message and does nothing.
+struct BadParameter : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Ranges of the numbers on the wire. The client writes whole numbers as "%d" (32 bits).
+constexpr std::int64_t kMaxWireInt = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kMinWireInt = std::numeric_limits<std::int32_t>::min();
+// Moments in seconds since 1970, up to the end of the year 9999.
+constexpr std::int64_t kMaxMoment = 253402300799;
+
+// Readers of "data" parameters. Each takes a JSON number or its decimal text (the client
+// sends texts); a missing key, null or "" is nothing; anything else outside the range
+// throws BadParameter.
+std::optional<std::int64_t> wholeParam(const nlohmann::json& data, const char* key, std::int64_t min,
+                                       std::int64_t max);
+std::optional<double> realParam(const nlohmann::json& data, const char* key, double min, double max);
+// A text parameter (a number is taken as its text); "" when missing. Longer than
+// `maxBytes`: BadParameter.
+std::string textParam(const nlohmann::json& data, const char* key, std::size_t maxBytes = 64u << 10);
 
 using RouteHandler = std::function<Reply(Context&)>;
 

@@ -11,7 +11,6 @@
 #include <mutex>
 #include <thread>
 
-#include "server/geocode.h"
 #include "server/signing.h"
 
 namespace standin {
@@ -23,6 +22,47 @@ constexpr auto kLongestStall = std::chrono::seconds(120);
 constexpr std::size_t kCompressFrom = 1024;
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+Reply withStatus(Reply r, int status) {
+  r.status = status;
+  return r;
+}
+
+// What the record keeps of a request: every value and file cut to a bounded copy.
+RecordedRequest recordedCopy(const RecordedRequest& rec) {
+  RecordedRequest copy;
+  copy.method = rec.method;
+  copy.path = rec.path.substr(0, kRecordedValueBytes);
+  copy.query = rec.query.substr(0, kRecordedValueBytes);
+  copy.contentType = rec.contentType;
+  copy.acceptEncoding = rec.acceptEncoding;
+  copy.range = rec.range;
+  copy.fields.reserve(rec.fields.size());
+  for (const auto& [k, v] : rec.fields)
+    copy.fields.emplace_back(k.substr(0, kRecordedValueBytes), v.substr(0, kRecordedValueBytes));
+  for (const auto& f : rec.files)
+    copy.files.push_back(RecordedFile{f.key, f.fileName, f.contentType, f.content.substr(0, kRecordedValueBytes),
+                                      f.content.size()});
+  return copy;
+}
+
+// About what a recorded request holds in memory.
+std::size_t recordedBytes(const RecordedRequest& rec) {
+  std::size_t n = sizeof rec + rec.method.size() + rec.path.size() + rec.query.size() + rec.contentType.size() +
+                  rec.acceptEncoding.size() + rec.range.size();
+  for (const auto& [k, v] : rec.fields) n += sizeof(std::pair<std::string, std::string>) + k.size() + v.size();
+  for (const auto& f : rec.files)
+    n += sizeof f + f.key.size() + f.fileName.size() + f.contentType.size() + f.content.size();
+  return n;
+}
+
+// A "userId" or "companyId" in "data" that is not the session's: the request acts for
+// someone else.
+bool actsForSomeoneElse(const nlohmann::json& data, const Session& session) {
+  const auto user = wholeParam(data, "userId", 0, kMaxWireInt);
+  const auto company = wholeParam(data, "companyId", 0, kMaxWireInt);
+  return (user && *user != session.userId) || (company && *company != session.companyId);
+}
 
 const char* kErrorPage =
     "<!DOCTYPE html>\n<html><head><title>500 Internal Server Error</title></head>\n"
@@ -76,7 +116,8 @@ struct Server::Impl {
   int port = -1;
 
   mutable std::mutex mutex;  // record, faults, sessions, stalls
-  std::vector<RecordedRequest> record;
+  std::deque<RecordedRequest> record;
+  std::size_t recordBytes = 0;
   std::deque<Fault> faults;
   std::map<std::string, Session> sessions;  // by code
   std::deque<std::string> sessionOrder;     // oldest first
@@ -108,24 +149,26 @@ struct Server::Impl {
 
   Reply dispatch(Server& server, const RecordedRequest& request) {
     auto route = routes.find(request.path);
-    if (!route) return [] {
-        Reply r = envelope(404, "未知的操作");
-        r.status = 404;
-        return r;
-      }();
-    Context ctx{server, db, request, request.data(), std::nullopt};
-    if (route->access == Access::Signed) {
-      const auto data = request.field("data");
-      const auto token = request.field("token");
-      if (token) ctx.session = server.sessionForSignature(data.value_or(""), *token);
-      if (!ctx.session) return envelope(1, "登录已失效，请重新登录");
-    }
-    try {
-      return route->handler(ctx);
-    } catch (const std::exception& e) {
-      Reply r = envelope(500, std::string("服务器错误: ") + e.what());
-      r.status = 500;
+    if (!route) return withStatus(envelope(404, "未知的操作"), 404);
+    if (route->access != Access::Open && request.method != "POST") {
+      Reply r = withStatus(envelope(3, "请使用POST提交"), 405);
+      r.headers.emplace_back("Allow", "POST");
       return r;
+    }
+    Context ctx{server, db, request, request.data(), std::nullopt};
+    try {
+      if (route->access == Access::Signed) {
+        const auto data = request.field("data");
+        const auto token = request.field("token");
+        if (token) ctx.session = server.sessionForSignature(data.value_or(""), *token);
+        if (!ctx.session) return envelope(1, "登录已失效，请重新登录");
+        if (actsForSomeoneElse(ctx.data, *ctx.session)) return envelope(3, "无权操作");
+      }
+      return route->handler(ctx);
+    } catch (const BadParameter&) {
+      return envelope(3, "参数错误");
+    } catch (const std::exception& e) {
+      return withStatus(envelope(500, std::string("服务器错误: ") + e.what()), 500);
     }
   }
 };
@@ -161,7 +204,13 @@ Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options)))
     {
       std::lock_guard lock(d_->mutex);
       if (fault && fault->kind == Fault::Kind::Stall) stallTicket = ++d_->stallsTaken;
-      d_->record.push_back(rec);
+      d_->record.push_back(recordedCopy(rec));
+      d_->recordBytes += recordedBytes(d_->record.back());
+      while (d_->record.size() > d_->options.recordLimit ||
+             (d_->record.size() > 1 && d_->recordBytes > d_->options.recordByteLimit)) {
+        d_->recordBytes -= recordedBytes(d_->record.front());
+        d_->record.pop_front();
+      }
     }
     if (!d_->options.quiet) std::printf("%s /%s\n", rec.method.c_str(), rec.path.c_str());
     Reply reply;
@@ -220,36 +269,52 @@ Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options)))
     }
   };
 
-  // Reverse geocoding for the client's position samples, before the catch-all routes.
-  fsserver::registerGeocodeRoute(d_->http);
-  d_->http.Post(".*", [toRecord, respond](const httplib::Request& req, httplib::Response& res,
-                                          const httplib::ContentReader& reader) {
+  d_->http.Post(".*", [this, toRecord, respond](const httplib::Request& req, httplib::Response& res,
+                                                const httplib::ContentReader& reader) {
     RecordedRequest rec = toRecord(req);
-    if (req.is_multipart_form_data()) {
-      std::vector<httplib::MultipartFormData> items;
-      reader(
-          [&](const httplib::MultipartFormData& item) {
-            items.push_back(item);
-            return true;
-          },
-          [&](const char* data, std::size_t n) {
-            items.back().content.append(data, n);
-            return true;
-          });
-      for (auto& item : items) {
-        if (item.filename.empty() && item.content_type.empty())
-          rec.fields.emplace_back(item.name, std::move(item.content));
-        else
-          rec.files.push_back(RecordedFile{item.name, item.filename, item.content_type, std::move(item.content)});
-      }
-    } else {
-      std::string body;
-      reader([&](const char* data, std::size_t n) {
-        body.append(data, n);
-        return true;
-      });
-      if (startsWith(rec.contentType, "application/x-www-form-urlencoded")) rec.fields = parseFormBody(body);
+    // The body is read up to the limit; a longer one is refused before it is kept.
+    const std::size_t limit = d_->options.maxBodyBytes;
+    std::size_t received = 0;
+    auto within = [&received, limit](std::size_t n) {
+      received += n;
+      return received <= limit;
+    };
+    std::vector<httplib::MultipartFormData> items;
+    std::string body;
+    const bool read =
+        req.is_multipart_form_data()
+            ? reader(
+                  [&](const httplib::MultipartFormData& item) {
+                    items.push_back(item);
+                    return within(item.name.size() + item.filename.size() + item.content_type.size());
+                  },
+                  [&](const char* data, std::size_t n) {
+                    if (items.empty() || !within(n)) return false;
+                    items.back().content.append(data, n);
+                    return true;
+                  })
+            : reader([&](const char* data, std::size_t n) {
+                if (!within(n)) return false;
+                body.append(data, n);
+                return true;
+              });
+    if (!read) {
+      const bool tooLarge = received > limit || res.status == 413;
+      const Reply r = envelope(3, tooLarge ? "请求内容过大" : "请求无效");
+      res.status = tooLarge ? 413 : 400;
+      res.set_content(r.body, r.contentType);
+      return;
     }
+    for (auto& item : items) {
+      if (item.filename.empty() && item.content_type.empty())
+        rec.fields.emplace_back(item.name, std::move(item.content));
+      else
+        rec.files.push_back(
+            RecordedFile{item.name, item.filename, item.content_type, std::move(item.content), 0});
+    }
+    for (auto& f : rec.files) f.size = f.content.size();
+    if (!req.is_multipart_form_data() && startsWith(rec.contentType, "application/x-www-form-urlencoded"))
+      rec.fields = parseFormBody(body);
     respond(rec, res);
   });
   d_->http.Get(".*", [toRecord, respond](const httplib::Request& req, httplib::Response& res) {
@@ -257,6 +322,18 @@ Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options)))
     rec.fields = parseFormBody(rec.query);
     respond(rec, res);
   });
+  // Errors the HTTP layer answers by itself (a body past the limit, a malformed request, a
+  // method no route takes) get the envelope too. Those are the answers without a content
+  // type: every answer of a route has one, even with an empty body (a 416 of a picture).
+  d_->http.set_payload_max_length(d_->options.maxBodyBytes);
+  d_->http.set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (res.has_header("Content-Type") || !res.body.empty() || res.content_provider_)
+          return httplib::Server::HandlerResponse::Unhandled;
+        const Reply r = envelope(3, res.status == 413 ? "请求内容过大" : "请求无效");
+        res.set_content(r.body, r.contentType);
+        return httplib::Server::HandlerResponse::Handled;
+      }));
   d_->http.set_tcp_nodelay(true);
   if (d_->options.keepAlive) {
     d_->http.set_keep_alive_max_count(1000);
@@ -312,7 +389,7 @@ RouteRegistry& Server::routes() { return d_->routes; }
 
 std::vector<RecordedRequest> Server::requests() const {
   std::lock_guard lock(d_->mutex);
-  return d_->record;
+  return {d_->record.begin(), d_->record.end()};
 }
 
 std::vector<RecordedRequest> Server::requests(const std::string& path) const {
@@ -333,6 +410,7 @@ std::size_t Server::requestCount(const std::string& path) const {
 void Server::clearRecord() {
   std::lock_guard lock(d_->mutex);
   d_->record.clear();
+  d_->recordBytes = 0;
 }
 
 void Server::addFault(const Fault& fault) {

@@ -51,6 +51,12 @@ class Server {
     // Keep connections open for further requests. Off by default: an idle kept-alive
     // connection holds a worker, and stop(), until it times out.
     bool keepAlive = false;
+    // The request record keeps the newest this many requests, and no more than about this
+    // many bytes of them.
+    std::size_t recordLimit = 1000;
+    std::size_t recordByteLimit = 64u << 20;
+    // A longer request body is refused (413) unread.
+    std::size_t maxBodyBytes = kMaxBodyBytes;
   };
   Server();
   explicit Server(Options options);
@@ -69,7 +75,9 @@ class Server {
   Database& db();
   RouteRegistry& routes();
 
-  // Every request received, in arrival order.
+  // The requests received, in arrival order: the newest Options::recordLimit of them (fewer
+  // when they hold more than Options::recordByteLimit), each posted value and file cut at
+  // kRecordedValueBytes.
   std::vector<RecordedRequest> requests() const;
   std::vector<RecordedRequest> requests(const std::string& path) const;
   std::size_t requestCount(const std::string& path = "") const;

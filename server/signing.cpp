@@ -16,6 +16,7 @@ namespace standin {
 namespace {
 
 std::atomic<int> g_iterations{120000};
+std::atomic<std::uint64_t> g_checks{0};
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
@@ -128,6 +129,16 @@ std::string hashPassword(const std::string& password) {
 
 void setPasswordIterations(int iterations) { g_iterations = iterations > 0 ? iterations : 1; }
 
+bool verifyPasswordOfNobody(const std::string& password) {
+  // A fixed salt is enough: nothing is stored under it, only the work must match.
+  static const std::string kSalt(kSaltBytes, '\x5a');
+  ++g_checks;
+  pbkdf2(password, kSalt, g_iterations.load());
+  return false;
+}
+
+std::uint64_t passwordChecks() { return g_checks.load(); }
+
 bool verifyPassword(const std::string& password, const std::string& stored) {
   // pbkdf2-sha256$iterations$salt$hash
   const auto a = stored.find('$');
@@ -137,6 +148,7 @@ bool verifyPassword(const std::string& password, const std::string& stored) {
   const int iterations = std::atoi(stored.substr(a + 1, b - a - 1).c_str());
   std::string salt;
   if (iterations <= 0 || !fromHex(stored.substr(b + 1, c - b - 1), salt)) return false;
+  ++g_checks;
   return sameSecret(pbkdf2(password, salt, iterations), stored.substr(c + 1));
 }
 

@@ -2,6 +2,7 @@
 // What the company server does to check who is calling: the request signature, session
 // codes and stored passwords. Written independently of the client on purpose, so that a
 // client that escapes or hashes differently is refused here as it would be in production.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,12 @@ std::string hashPassword(const std::string& password);
 // Iterations of new hashes (120,000 unless changed; tests use fewer to stay quick).
 void setPasswordIterations(int iterations);
 bool verifyPassword(const std::string& password, const std::string& stored);
+// The same work as verifyPassword against a hash of today's strength, for a person who is
+// not there; always false. An unknown mobile then takes as long to refuse as a wrong
+// password, so timing does not tell which mobiles have an account.
+bool verifyPasswordOfNobody(const std::string& password);
+// Password hashes computed for checks since the program started.
+std::uint64_t passwordChecks();
 
 // application/x-www-form-urlencoded body to fields, in order ("+" is a space).
 std::vector<std::pair<std::string, std::string>> parseFormBody(std::string_view body);

@@ -49,12 +49,6 @@ CREATE TABLE IF NOT EXISTS users (
 const char* kMenuAliases[] = {"instruction", "workReport", "myCustomer", "addressList", "shareResource",
                               "task",        "myStaff",    "staffReport", "setting"};
 
-std::string text(const nlohmann::json& data, const char* key) {
-  if (!data.is_object()) return {};
-  auto it = data.find(key);
-  return it != data.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // The reply of a successful sign-in or registration.
 Reply signedIn(Context& ctx, std::int64_t userId, std::int64_t companyId, const std::string& msg) {
   const std::string code = ctx.server.openSession(userId, companyId);
@@ -68,22 +62,23 @@ Reply signedIn(Context& ctx, std::int64_t userId, std::int64_t companyId, const 
 }
 
 Reply login(Context& ctx) {
-  const std::string mobile = text(ctx.data, "mobile");
-  const std::string password = text(ctx.data, "password");
+  const std::string mobile = textParam(ctx.data, "mobile");
+  const std::string password = textParam(ctx.data, "password");
   if (mobile.empty() || password.empty()) return envelope(2, "请输入手机号和密码");
   auto user = ctx.db.queryOne("SELECT id, company_id, password_hash FROM users WHERE mobile = ? AND del = 0",
                               {mobile});
-  if (!user || !verifyPassword(password, (*user)["password_hash"].get<std::string>()))
-    return envelope(2, "手机号或密码错误");
+  const bool valid = user ? verifyPassword(password, (*user)["password_hash"].get<std::string>())
+                          : verifyPasswordOfNobody(password);
+  if (!valid) return envelope(2, "手机号或密码错误");
   const auto id = (*user)["id"].get<std::int64_t>();
-  ctx.db.run("UPDATE users SET is_login = 1, ios_token = ? WHERE id = ?", {text(ctx.data, "iosToken"), id});
+  ctx.db.run("UPDATE users SET is_login = 1, ios_token = ? WHERE id = ?", {textParam(ctx.data, "iosToken", 256), id});
   return signedIn(ctx, id, (*user)["company_id"].get<std::int64_t>(), "登录成功");
 }
 
 Reply regist(Context& ctx) {
-  const std::string phone = text(ctx.data, "phone");
-  const std::string password = text(ctx.data, "password");
-  std::string company = text(ctx.data, "companyName");
+  const std::string phone = textParam(ctx.data, "phone", 32);
+  const std::string password = textParam(ctx.data, "password");
+  std::string company = textParam(ctx.data, "companyName", 256);
   if (phone.empty() || password.empty()) return envelope(3, "请输入手机号和密码");
   std::lock_guard lock(ctx.db.mutex());
   if (ctx.db.queryOne("SELECT id FROM users WHERE mobile = ?", {phone})) return envelope(3, "该手机号已注册");
@@ -185,8 +180,8 @@ Feature feature() {
       "users",
       [](Database& db) { db.exec(kSchema); },
       [](RouteRegistry& r) {
-        r.add("API/spot/user/login.do", Access::Open, login);
-        r.add("API/spot/user/regist.do", Access::Open, regist);
+        r.add("API/spot/user/login.do", Access::SignIn, login);
+        r.add("API/spot/user/regist.do", Access::SignIn, regist);
         r.add("API/spot/user/logout.do", Access::Signed, logout);
       },
       seedDemo,

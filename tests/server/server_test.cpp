@@ -2,10 +2,14 @@
 // request record, over real loopback HTTP.
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
+#include <algorithm>
 #include <regex>
 
 #include "platform/foundation/main_loop.h"
 #include "platform/net/form_request.h"
+#include "server/instructions.h"
 #include "server/signing.h"
 #include "support/harness.h"
 #include "support/server_fixture.h"
@@ -284,4 +288,277 @@ TEST(ServerDemo, DemoCompanySignsIn) {
   EXPECT_EQ(a.json["ret"]["userEntity"]["roleIds"], "|1|");
   auto people = s->db().query("SELECT id FROM users");
   EXPECT_GE(people.size(), 4u);
+}
+
+// ---- Bad input: every absurd request gets the envelope and the server lives on. ----
+
+namespace {
+
+// Plain HTTP against the server, so a test sends exactly the bytes it means.
+struct Raw {
+  explicit Raw(int port) : client("127.0.0.1", port) { client.set_read_timeout(10, 0); }
+  struct Result {
+    int status = 0;
+    nlohmann::json json;
+  };
+  Result post(const std::string& path, const httplib::Params& fields) {
+    return result(client.Post(("/" + path).c_str(), fields));
+  }
+  Result get(const std::string& target) { return result(client.Get(("/" + target).c_str())); }
+  static Result result(const httplib::Result& r) {
+    if (!r) return {};
+    return {r->status, nlohmann::json::parse(r->body, nullptr, false)};
+  }
+  httplib::Client client;
+};
+
+httplib::Params signedParams(const nlohmann::json& data, const std::string& code) {
+  const std::string text = data.dump();
+  return {{"data", text}, {"token", standin::signatureFor(text, code)}};
+}
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+}  // namespace
+
+TEST(ServerBadInput, NestingIsCountedOutsideStringsOnly) {
+  struct Case {
+    std::string text;
+    int limit;
+    bool within;
+  };
+  const std::vector<Case> cases = {
+      {R"({"a":[1,{"b":2}]})", 3, true},
+      {R"({"a":[1,{"b":2}]})", 2, false},
+      {R"({"a":"[[[[[[[["})", 1, true},           // brackets inside a text
+      {R"({"a":"\"[[[[","b":"]]\\"})", 1, true},  // escaped quotes do not end the text
+      {R"({"a":"\\"}[[[)", 1, false},             // an escaped backslash does
+      {nested(32), 32, true},
+      {nested(33), 32, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(standin::jsonNestingWithin(c.text, c.limit), c.within) << c.text;
+}
+
+TEST(ServerBadInput, DeeplyNestedDataIsNotJsonAndTheServerLives) {
+  fstest::Harness h;
+  fstest::ServerFixture s;
+  const auto id = s.addUser("13900000011", "pw");
+  const std::string code = s.sessionFor(id);
+  Raw raw(s->port());
+  const std::string deep = nested(150000);
+  const std::string deepObject = R"({"mobile":"13900000011","password":"pw","x":)" + nested(40) + "}";
+
+  // The sign-in reads no mobile in it, and refuses as for any sign-in without one.
+  EXPECT_EQ(raw.post(kLogin, {{"data", deep}}).json.value("errorcode", -1), 2);
+  EXPECT_EQ(raw.post(kLogin, {{"data", deepObject}}).json.value("errorcode", -1), 2);
+  // A signed route, signed correctly, gets no data to act on.
+  EXPECT_EQ(raw.post("API/spot/instruction/list.do", {{"data", deep}, {"token", standin::signatureFor(deep, code)}})
+                .json.value("errorcode", -1),
+            3);
+  EXPECT_EQ(raw.post(kLogin, {{"data", loginData("13900000011", "pw")}}).json.value("errorcode", -1), 0);
+}
+
+TEST(ServerBadInput, BodiesPastTheLimitAreRefusedUnkept) {
+  fstest::Harness h;
+  standin::Server::Options options;
+  options.maxBodyBytes = 4096;
+  standin::Server server(options);
+  ASSERT_GT(server.start(), 0);
+  Raw raw(server.port());
+  for (const bool multipart : {false, true}) {
+    const std::string big(8192, 'x');
+    auto r = multipart ? Raw::result(raw.client.Post("/" + std::string(kLogin),
+                                                     httplib::MultipartFormDataItems{{"data", big, "", ""}}))
+                       : raw.post(kLogin, {{"data", big}});
+    EXPECT_EQ(r.status, 413) << multipart;
+    EXPECT_EQ(r.json.value("errorcode", -1), 3) << multipart;
+  }
+  EXPECT_EQ(server.requestCount(), 0u);
+  // A body within the limit still goes through, and the HTTP layer's own refusals carry
+  // the envelope too.
+  EXPECT_EQ(raw.post(kLogin, {{"data", loginData("1", "2")}}).json.value("errorcode", -1), 2);
+  auto put = Raw::result(raw.client.Put("/" + std::string(kLogin), "x", "text/plain"));
+  EXPECT_GE(put.status, 400);
+  EXPECT_EQ(put.json.value("errorcode", -1), 3);
+}
+
+TEST(ServerBadInput, EveryNumberOfTheInstructionRoutesIsRangeChecked) {
+  fstest::Harness h;
+  fstest::ServerFixture s;
+  const auto id = s.addUser("13900000012", "pw");
+  const std::string code = s.sessionFor(id);
+  standin::instructions::addInstruction(s->db(), {id, "text", "x", "", 3, 30, 120, "", "", 1773072000});
+  Raw raw(s->port());
+  const std::string me = std::to_string(id);
+  const std::string groups = "API/spot/instruction/group/list.do";
+  const std::string add = "API/spot/instruction/add.do";
+  struct Case {
+    std::string path;
+    nlohmann::json data;
+    int errorcode;
+  };
+  auto day = [&](nlohmann::json extra) {
+    nlohmann::json d = {{"userId", me}, {"pageNow", "1"}, {"days", "5"}};
+    if (extra.is_object()) d.update(extra);
+    return d;
+  };
+  auto send = [&](nlohmann::json extra) {
+    nlohmann::json d = {{"userId", me}, {"type", "text"}, {"status", "3"}, {"latitude", "30.2"},
+                        {"longitude", "120.1"}, {"startTime", "1773072000"}};
+    if (extra.is_object()) d.update(extra);
+    return d;
+  };
+  const std::vector<Case> cases = {
+      {groups, day({}), 0},
+      {groups, day({{"pageNow", "2"}, {"days", "31"}, {"date", "1773072000"}}), 0},
+      {groups, day({{"pageNow", 1}, {"days", 5}}), 0},  // numbers as well as texts
+      {groups, day({{"pageNow", "3689348814741910324"}}), 3},
+      {groups, day({{"pageNow", 3689348814741910324LL}}), 3},
+      {groups, day({{"pageNow", 18446744073709551615ULL}}), 3},
+      {groups, day({{"pageNow", 1e300}}), 3},
+      {groups, day({{"pageNow", 1.5}}), 3},
+      {groups, day({{"pageNow", "0"}}), 3},
+      {groups, day({{"pageNow", "-1"}}), 3},
+      {groups, day({{"pageNow", "1x"}}), 3},
+      {groups, day({{"pageNow", nlohmann::json::array()}}), 3},
+      {groups, day({{"days", "32"}}), 3},
+      {groups, day({{"days", "0"}}), 3},
+      {groups, day({{"date", "99999999999999999"}}), 3},
+      {groups, day({{"date", "-86400"}}), 3},
+      {groups, day({{"staffId", "4294967297"}}), 3},
+      {groups, day({{"userId", "-9223372036854775808"}}), 3},
+      {add, send({}), 0},
+      {add, send({{"latitude", "90.5"}}), 3},
+      {add, send({{"longitude", "nan"}}), 3},
+      {add, send({{"longitude", 1e308}}), 3},
+      {add, send({{"startTime", "253402300800"}}), 3},
+      {add, send({{"status", "-1"}}), 3},
+      {add, send({{"id", "99999999999"}}), 3},
+      {add, send({{"type", "bogus"}}), 3},
+      {"API/spot/instruction/list.do", {{"userId", me}, {"status", ""}}, 0},
+      {"API/spot/instruction/list.do", {{"userId", me}, {"status", "done"}}, 3},
+      {"API/spot/instruction/group/list/customer.do",
+       {{"userId", me}, {"instructionId", "1e3"}, {"customerId", "1"}}, 3},
+  };
+  for (const auto& c : cases) {
+    auto r = raw.post(c.path, signedParams(c.data, code));
+    EXPECT_EQ(r.status, 200) << c.data.dump();
+    EXPECT_EQ(r.json.value("errorcode", -1), c.errorcode) << c.path << " " << c.data.dump();
+  }
+  EXPECT_EQ(raw.post(kLogin, {{"data", loginData("13900000012", "pw")}}).json.value("errorcode", -1), 0);
+}
+
+TEST(ServerBadInput, SignedRoutesSignInAndRegistrationAnswerPostOnly) {
+  fstest::Harness h;
+  fstest::ServerFixture s;
+  const auto id = s.addUser("13900000013", "pw");
+  const std::string data = R"({"userId":")" + std::to_string(id) + R"(","status":""})";
+  const std::string token = standin::signatureFor(data, s.sessionFor(id));
+  Raw raw(s->port());
+  auto query = [](const httplib::Params& p) { return httplib::detail::params_to_query_str(p); };
+  struct Case {
+    std::string target;
+    int status;
+    int errorcode;
+  };
+  const std::vector<Case> cases = {
+      {"API/spot/instruction/list.do?" + query({{"data", data}, {"token", token}}), 405, 3},
+      {std::string(kLogin) + "?" + query({{"data", loginData("13900000013", "pw")}}), 405, 3},
+      {std::string(kRegist) + "?" + query({{"data", R"({"phone":"1","password":"2"})"}}), 405, 3},
+      // Fetched by address: still GET.
+      {"geocode/reverse?lat=22.53&lng=113.93", 200, -1},
+  };
+  for (const auto& c : cases) {
+    auto r = raw.get(c.target);
+    EXPECT_EQ(r.status, c.status) << c.target;
+    EXPECT_EQ(r.json.value("errorcode", -1), c.errorcode) << c.target;
+  }
+  EXPECT_EQ(s->requests("API/spot/user/regist.do").size(), 1u);
+  EXPECT_TRUE(s->db().query("SELECT id FROM users WHERE mobile = '1'").empty());
+  auto post = raw.post("API/spot/instruction/list.do", {{"data", data}, {"token", token}});
+  EXPECT_EQ(post.json.value("errorcode", -1), 0);
+}
+
+TEST(ServerLogin, AnUnknownMobileCostsTheSamePasswordHashAsAWrongPassword) {
+  fstest::Harness h;
+  fstest::ServerFixture s;
+  s.addUser("13900000014", "right");
+  s.addUser("13900000015", "gone");
+  s->db().run("UPDATE users SET del = 1 WHERE mobile = '13900000015'");
+  Raw raw(s->port());
+  struct Case {
+    const char* mobile;
+    const char* password;
+    int errorcode;
+  };
+  for (const auto& c : std::vector<Case>{{"13900000014", "right", 0},
+                                          {"13900000014", "wrong", 2},
+                                          {"13999999999", "right", 2},
+                                          {"13900000015", "gone", 2}}) {
+    const auto before = standin::passwordChecks();
+    auto r = raw.post(kLogin, {{"data", loginData(c.mobile, c.password)}});
+    EXPECT_EQ(r.json.value("errorcode", -1), c.errorcode) << c.mobile;
+    EXPECT_EQ(standin::passwordChecks() - before, 1u) << c.mobile << "/" << c.password;
+  }
+}
+
+TEST(ServerRecord, KeepsTheNewestRequestsWithBoundedCopies) {
+  fstest::Harness h;
+  standin::Server::Options options;
+  options.recordLimit = 3;
+  standin::Server server(options);
+  server.routes().add("API/spot/probe/size.do", standin::Access::Open, [](standin::Context& c) {
+    return standin::success({{"data", c.request.field("data")->size()},
+                             {"file", c.request.files.empty() ? 0 : c.request.files[0].content.size()}});
+  });
+  ASSERT_GT(server.start(), 0);
+  Raw raw(server.port());
+  for (int i = 0; i < 5; ++i) raw.post("API/spot/probe/size.do", {{"data", std::to_string(i)}});
+  auto record = server.requests();
+  ASSERT_EQ(record.size(), 3u);
+  EXPECT_EQ(record[0].field("data"), "2");
+  EXPECT_EQ(record[2].field("data"), "4");
+
+  // The route sees every byte; the record keeps a bounded copy and the whole size.
+  const std::string big(standin::kRecordedValueBytes + 1000, 'b');
+  auto r = Raw::result(raw.client.Post(
+      "/API/spot/probe/size.do",
+      httplib::MultipartFormDataItems{{"data", big, "", ""}, {"data1", big, "v.amr", "audio/amr"}}));
+  EXPECT_EQ(r.json["ret"], (nlohmann::json{{"data", big.size()}, {"file", big.size()}}));
+  const auto last = server.requests().back();
+  EXPECT_EQ(last.field("data")->size(), standin::kRecordedValueBytes);
+  ASSERT_EQ(last.files.size(), 1u);
+  EXPECT_EQ(last.files[0].content.size(), standin::kRecordedValueBytes);
+  EXPECT_EQ(last.files[0].size, big.size());
+  EXPECT_EQ(server.requestCount(), 3u);
+}
+
+TEST(ServerRecord, HoldsNoMoreThanItsBytesWhateverTheRequestsCarry) {
+  fstest::Harness h;
+  standin::Server::Options options;
+  options.recordByteLimit = 4 * standin::kRecordedValueBytes;
+  standin::Server server(options);
+  server.routes().add("API/spot/probe/get.do", standin::Access::Open,
+                      [](standin::Context&) { return standin::success(nullptr); });
+  ASSERT_GT(server.start(), 0);
+  Raw raw(server.port());
+  // Many values per request, each cut but together far past the limit.
+  httplib::Params fields;
+  for (int i = 0; i < 3; ++i) fields.emplace("v" + std::to_string(i), std::string(standin::kRecordedValueBytes, 'v'));
+  for (int i = 0; i < 6; ++i) raw.post("API/spot/probe/get.do", fields);
+  EXPECT_EQ(server.requestCount(), 1u);
+  raw.post("API/spot/probe/get.do", {{"data", "small"}});
+  ASSERT_EQ(server.requestCount(), 2u);
+  EXPECT_EQ(server.requests().back().field("data"), "small");
+}
+
+TEST(ServerGeocoder, IsOneOfTheServersRoutes) {
+  fstest::Harness h;
+  fstest::ServerFixture s;
+  const auto paths = s->routes().paths();
+  EXPECT_NE(std::find(paths.begin(), paths.end(), "geocode/reverse"), paths.end());
+  Raw raw(s->port());
+  auto near = raw.get("geocode/reverse?lat=22.53&lng=113.93");
+  EXPECT_EQ(near.json["result"]["district"], "南山区");
+  EXPECT_EQ(raw.get("geocode/reverse?lat=95&lng=1").status, 400);
 }
