@@ -82,8 +82,9 @@ struct Sink : platform::Object, ManagerDelegate {
 
 nlohmann::json params(int n) { return {{"userId", Manager::accountUserId()}, {"n", n}, {"text", "签到 a+b"}}; }
 
-// A signed-in manager of the bench's account; nothing when the sign-in failed.
-std::shared_ptr<Manager> signIn(const std::shared_ptr<Sink>& sink) {
+// A signed-in manager of the bench's account; nothing (and the benchmark skipped) when the
+// sign-in failed.
+std::shared_ptr<Manager> signIn(const std::shared_ptr<Sink>& sink, benchmark::State& state) {
   auto manager = std::make_shared<Manager>();
   setenv("FIELDSTAFF_BASE_URL", g_baseURL.c_str(), 1);
   auto account = CLAccount::curAccount();
@@ -91,8 +92,9 @@ std::shared_ptr<Manager> signIn(const std::shared_ptr<Sink>& sink) {
   account->setPassword(kPassword);
   manager->setDelegate(sink);
   manager->loginAction();
-  if (!fsbench::waitFor([&] { return sink->signedIn > 0; }, 10)) return nullptr;
-  return manager;
+  if (fsbench::waitFor([&] { return sink->signedIn > 0; }, 10)) return manager;
+  state.SkipWithError("sign-in failed");
+  return nullptr;
 }
 
 struct Measured {
@@ -221,11 +223,8 @@ void BM_SignedRequests(benchmark::State& state) {
   const int window = static_cast<int>(state.range(0));
   fstest::Harness h;
   auto sink = std::make_shared<Sink>();
-  auto manager = signIn(sink);
-  if (!manager) {
-    state.SkipWithError("sign-in failed");
-    return;
-  }
+  auto manager = signIn(sink, state);
+  if (!manager) return;
   double seconds = 0, cpu = 0;
   for (auto _ : state) {
     const Measured m = runClient(*manager, *sink, window);
@@ -246,11 +245,8 @@ BENCHMARK(BM_SignedRequests)->Arg(1)->Arg(6)->Iterations(1)->Unit(benchmark::kMi
 void BM_ClientAgainstPlainKeepAlive(benchmark::State& state) {
   fstest::Harness h;
   auto sink = std::make_shared<Sink>();
-  auto manager = signIn(sink);
-  if (!manager) {
-    state.SkipWithError("sign-in failed");
-    return;
-  }
+  auto manager = signIn(sink, state);
+  if (!manager) return;
   const auto bodies = sameBodies();
   Measured client, plain;
   for (auto _ : state) {
