@@ -1,22 +1,33 @@
 // Signed requests through Manager to the stand-in server over loopback: 1,000 per run,
-// with one request in flight at a time and with six (the HTTP client's connections per
-// host). Reports requests per second and the client's CPU time per request. The server
-// runs in a child process, so the CPU measured here is the client's alone.
+// with one request in flight at a time and with six. Reports requests per second and the
+// client's CPU time per request. The server runs in a child process, so the CPU measured
+// here is the client's alone.
+//
+// BM_ClientAgainstPlainKeepAlive measures, in one run, the client one request at a time
+// and beside it a plain C client (a raw socket, HTTP/1.1 keep-alive, nothing else) posting
+// the same bodies to the same server, and prints both CPU times and their ratio.
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <memory>
 #include <string>
 
 #include "Core/CLAccount.h"
 #include "bench_support.h"
 #include "platform/foundation/main_loop.h"
+#include "platform/net/form_request.h"
 #include "Core/Manager.h"
 #include "server/server.h"
 #include "server/users.h"
@@ -30,6 +41,7 @@ const char* kMobile = "13800009999";
 const char* kPassword = "bench password";
 
 std::string g_baseURL;
+int g_port = 0;
 
 double cpuSeconds() {
   rusage u{};
@@ -59,57 +71,207 @@ double cpuSeconds() {
   _exit(0);
 }
 
-void BM_SignedRequests(benchmark::State& state) {
-  const int window = static_cast<int>(state.range(0));
-  fstest::Harness h;
+struct Sink : platform::Object, ManagerDelegate {
+  int signedIn = 0;
+  int failed = 0;
+  void finishRegisterAction(const std::optional<std::string>& text) override { signedIn += text ? 0 : 1; }
+  void requestFailed(const std::string&) override { ++failed; }
+  void requestFailed(const std::string&, std::int32_t) override { ++failed; }
+  void finishGetNSString(const std::string&) override { ++failed; }
+};
+
+nlohmann::json params(int n) { return {{"userId", Manager::accountUserId()}, {"n", n}, {"text", "签到 a+b"}}; }
+
+// A signed-in manager of the bench's account; nothing (and the benchmark skipped) when the
+// sign-in failed.
+std::shared_ptr<Manager> signIn(const std::shared_ptr<Sink>& sink, benchmark::State& state) {
   auto manager = std::make_shared<Manager>();
   setenv("FIELDSTAFF_BASE_URL", g_baseURL.c_str(), 1);
   auto account = CLAccount::curAccount();
   account->setUsername(kMobile);
   account->setPassword(kPassword);
-  struct Sink : platform::Object, ManagerDelegate {
-    int signedIn = 0;
-    int failed = 0;
-    void finishRegisterAction(const std::optional<std::string>& text) override { signedIn += text ? 0 : 1; }
-    void requestFailed(const std::string&) override { ++failed; }
-    void requestFailed(const std::string&, std::int32_t) override { ++failed; }
-    void finishGetNSString(const std::string&) override { ++failed; }
-  };
-  auto sink = std::make_shared<Sink>();
   manager->setDelegate(sink);
   manager->loginAction();
-  if (!fsbench::waitFor([&] { return sink->signedIn > 0; }, 10)) {
-    state.SkipWithError("sign-in failed");
-    return;
+  if (fsbench::waitFor([&] { return sink->signedIn > 0; }, 10)) return manager;
+  state.SkipWithError("sign-in failed");
+  return nullptr;
+}
+
+struct Measured {
+  double seconds = 0;
+  double cpu = 0;
+  bool ok = false;
+};
+
+// kRequests signed requests through the manager, `window` in flight at a time.
+Measured runClient(Manager& manager, Sink& sink, int window) {
+  int sent = 0, done = 0;
+  std::function<void()> sendOne = [&] {
+    manager.sendStatusCall(kPath, params(sent++), [&](const std::string&) {
+      ++done;
+      if (sent < kRequests) sendOne();
+    });
+  };
+  Measured m;
+  const double cpu0 = cpuSeconds();
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < window; ++i) sendOne();
+  const bool finished = fsbench::waitFor([&] { return done + sink.failed >= kRequests; }, 120);
+  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  m.cpu = cpuSeconds() - cpu0;
+  m.ok = finished && sink.failed == 0;
+  return m;
+}
+
+// The peer: a plain C HTTP/1.1 keep-alive client on a raw socket.
+class PlainClient {
+ public:
+  ~PlainClient() { disconnect(); }
+  // Sends one form POST and reads its answer; false on any failure.
+  bool post(const std::string& path, const std::string& body) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (fd_ < 0 && !connectTo()) return false;
+      char head[512];
+      const int n = std::snprintf(head, sizeof head,
+                                  "POST /%s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n"
+                                  "Content-Type: application/x-www-form-urlencoded; charset=utf-8\r\n"
+                                  "Content-Length: %zu\r\n\r\n",
+                                  path.c_str(), g_port, body.size());
+      if (sendAll(head, static_cast<std::size_t>(n)) && sendAll(body.data(), body.size()) && readAnswer()) return true;
+      disconnect();  // the server closed the kept connection: once more on a new one
+    }
+    return false;
   }
 
+ private:
+  bool connectTo() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(g_port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return true;
+    disconnect();
+    return false;
+  }
+  void disconnect() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    buffer_.clear();
+  }
+  bool sendAll(const char* data, std::size_t size) {
+    while (size > 0) {
+      const ssize_t n = ::send(fd_, data, size, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  bool fill() {
+    char chunk[8192];
+    const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+    if (n <= 0) return false;
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+    return true;
+  }
+  bool readAnswer() {
+    std::size_t end;
+    while ((end = buffer_.find("\r\n\r\n")) == std::string::npos)
+      if (!fill()) return false;
+    const std::size_t at = buffer_.find("Content-Length: ");
+    if (at == std::string::npos || at > end) return false;
+    const std::size_t length = std::strtoul(buffer_.c_str() + at + 16, nullptr, 10);
+    const bool closing = buffer_.find("Connection: close") < end;
+    while (buffer_.size() < end + 4 + length)
+      if (!fill()) return false;
+    buffer_.erase(0, end + 4 + length);
+    if (closing) disconnect();
+    return true;
+  }
+
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+// The bodies the manager sends for params(0..kRequests-1), made before the clock starts.
+std::vector<std::string> sameBodies() {
+  std::vector<std::string> bodies;
+  for (int n = 0; n < kRequests; ++n) {
+    auto json = Manager::toJSONData(params(n));
+    auto token = Manager::toserverJSONData(json);
+    bodies.push_back("data=" + platform::net::percentEncode(*json) + "&token=" + platform::net::percentEncode(*token));
+  }
+  return bodies;
+}
+
+Measured runPlain(const std::vector<std::string>& bodies) {
+  PlainClient client;
+  Measured m;
+  m.ok = true;
+  const double cpu0 = cpuSeconds();
+  const auto t0 = std::chrono::steady_clock::now();
+  for (const auto& body : bodies) m.ok = client.post(kPath, body) && m.ok;
+  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  m.cpu = cpuSeconds() - cpu0;
+  return m;
+}
+
+void BM_SignedRequests(benchmark::State& state) {
+  const int window = static_cast<int>(state.range(0));
+  fstest::Harness h;
+  auto sink = std::make_shared<Sink>();
+  auto manager = signIn(sink, state);
+  if (!manager) return;
   double seconds = 0, cpu = 0;
   for (auto _ : state) {
-    int sent = 0, done = 0;
-    std::function<void()> sendOne = [&] {
-      const int n = sent++;
-      manager->sendStatusCall(kPath, {{"userId", Manager::accountUserId()}, {"n", n}, {"text", "签到 a+b"}},
-                              [&](const std::string&) {
-                                ++done;
-                                if (sent < kRequests) sendOne();
-                              });
-    };
-    const double cpu0 = cpuSeconds();
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < window; ++i) sendOne();
-    const bool finished = fsbench::waitFor([&] { return done + sink->failed >= kRequests; }, 120);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    cpu += cpuSeconds() - cpu0;
-    if (!finished || sink->failed) {
+    const Measured m = runClient(*manager, *sink, window);
+    if (!m.ok) {
       state.SkipWithError("requests failed or timed out");
       return;
     }
+    seconds += m.seconds;
+    cpu += m.cpu;
   }
   const double total = static_cast<double>(kRequests) * static_cast<double>(state.iterations());
   state.counters["requests_per_second"] = total / seconds;
   state.counters["client_cpu_us_per_request"] = cpu / total * 1e6;
 }
 BENCHMARK(BM_SignedRequests)->Arg(1)->Arg(6)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Goal: the client's CPU per request within 3x of the plain client's.
+void BM_ClientAgainstPlainKeepAlive(benchmark::State& state) {
+  fstest::Harness h;
+  auto sink = std::make_shared<Sink>();
+  auto manager = signIn(sink, state);
+  if (!manager) return;
+  const auto bodies = sameBodies();
+  Measured client, plain;
+  for (auto _ : state) {
+    // Alternating, so both meet the same load on the machine.
+    for (int round = 0; round < 3; ++round) {
+      const Measured c = runClient(*manager, *sink, 1);
+      const Measured p = runPlain(bodies);
+      if (!c.ok || !p.ok) {
+        state.SkipWithError("requests failed or timed out");
+        return;
+      }
+      client.seconds += c.seconds;
+      client.cpu += c.cpu;
+      plain.seconds += p.seconds;
+      plain.cpu += p.cpu;
+    }
+  }
+  const double total = 3.0 * kRequests * static_cast<double>(state.iterations());
+  state.counters["client_cpu_us"] = client.cpu / total * 1e6;
+  state.counters["plain_cpu_us"] = plain.cpu / total * 1e6;
+  state.counters["cpu_ratio"] = client.cpu / plain.cpu;
+  state.counters["client_per_second"] = total / client.seconds;
+  state.counters["plain_per_second"] = total / plain.seconds;
+}
+BENCHMARK(BM_ClientAgainstPlainKeepAlive)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -130,6 +292,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the stand-in server did not start\n");
     return 1;
   }
+  g_port = port;
   g_baseURL = "http://127.0.0.1:" + std::to_string(port) + "/";
 
   benchmark::Initialize(&argc, argv);

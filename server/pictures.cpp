@@ -3,6 +3,9 @@
 #include <zlib.h>
 
 #include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <optional>
 
 #include "server/server.h"
 
@@ -15,6 +18,7 @@ CREATE TABLE IF NOT EXISTS picture (
   path TEXT PRIMARY KEY,
   content_type TEXT NOT NULL,
   bytes TEXT NOT NULL,
+  modified INTEGER NOT NULL DEFAULT 0,
   drop_next INTEGER NOT NULL DEFAULT 0
 );
 )";
@@ -34,21 +38,66 @@ void appendChunk(std::string& out, const char* type, const std::string& data) {
   appendBigEndian(out, static_cast<std::uint32_t>(crc));
 }
 
-// The first byte asked for by "bytes=N-" or "bytes=N-M"; nullopt for anything else.
-std::optional<std::size_t> rangeStart(const std::string& header) {
+// One range of a Range header: "bytes=N-", "bytes=N-M" or "bytes=-S".
+struct ByteRange {
+  bool suffix = false;
+  std::size_t first = 0;   // or the suffix length
+};
+
+// The single byte range asked for; nullopt for anything else (several ranges, other units).
+std::optional<ByteRange> parseRange(const std::string& header) {
   const std::string prefix = "bytes=";
   if (header.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-  const char* begin = header.data() + prefix.size();
-  const char* end = header.data() + header.size();
-  std::size_t first = 0;
-  auto [next, ec] = std::from_chars(begin, end, first);
-  if (ec != std::errc() || next == end || *next != '-') return std::nullopt;
-  if (std::string(next + 1, end).find_first_of(",") != std::string::npos) return std::nullopt;
-  return first;
+  const std::string spec = header.substr(prefix.size());
+  if (spec.find(',') != std::string::npos) return std::nullopt;
+  const char* begin = spec.data();
+  const char* end = spec.data() + spec.size();
+  ByteRange r;
+  if (begin != end && *begin == '-') {
+    r.suffix = true;
+    ++begin;
+  }
+  auto [next, ec] = std::from_chars(begin, end, r.first);
+  if (ec != std::errc()) return std::nullopt;
+  if (r.suffix) return next == end ? std::optional(r) : std::nullopt;
+  if (next == end || *next != '-') return std::nullopt;
+  ++next;
+  if (next != end) {
+    std::size_t last = 0;
+    auto [after, ec2] = std::from_chars(next, end, last);
+    if (ec2 != std::errc() || after != end || last < r.first) return std::nullopt;
+  }
+  return r;
+}
+
+// A strong entity tag of the bytes: FNV-1a 64 and the length.
+std::string entityTag(const std::string& bytes) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "\"%016llx-%zx\"", static_cast<unsigned long long>(h), bytes.size());
+  return text;
+}
+
+// An HTTP date ("Tue, 10 Mar 2026 01:30:00 GMT"), free of the process's locale.
+std::string httpDate(std::int64_t seconds) {
+  static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[40];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[tm.tm_wday], tm.tm_mday,
+                months[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return text;
 }
 
 Reply answer(Context& ctx) {
-  auto row = ctx.db.queryOne("SELECT content_type, bytes, drop_next FROM picture WHERE path = ?",
+  auto row = ctx.db.queryOne("SELECT content_type, bytes, modified, drop_next FROM picture WHERE path = ?",
                              {ctx.request.path});
   if (!row) {
     Reply missing;
@@ -60,29 +109,36 @@ Reply answer(Context& ctx) {
   Reply r;
   r.contentType = (*row)["content_type"].get<std::string>();
   r.body = (*row)["bytes"].get<std::string>();
-  r.headers = {{"Accept-Ranges", "bytes"}};
+  const std::string etag = entityTag(r.body);
+  const std::string modified = httpDate((*row)["modified"].get<std::int64_t>());
+  r.headers = {{"Accept-Ranges", "bytes"}, {"ETag", etag}, {"Last-Modified", modified}};
   if ((*row)["drop_next"].get<std::int64_t>() > 0) {
     ctx.db.run("UPDATE picture SET drop_next = drop_next - 1 WHERE path = ?", {ctx.request.path});
     r.cutAfter = r.body.size() / 2;
   }
-  if (!ctx.request.range.empty()) {
-    if (auto first = rangeStart(ctx.request.range); first && *first < r.body.size()) {
-      r.status = 206;  // the HTTP layer sends the part asked for, with its Content-Range
-    } else if (first) {
-      r.status = 416;
-      r.headers.emplace_back("Content-Range", "bytes */" + std::to_string(r.body.size()));
-      r.body.clear();
-      r.cutAfter.reset();
-    }
+  const std::string& ifRange = ctx.request.ifRange;
+  const bool sameVersion = ifRange.empty() || ifRange == etag || ifRange == modified;
+  if (ctx.request.range.empty() || !sameVersion) return r;  // the whole picture
+  const auto range = parseRange(ctx.request.range);
+  if (!range) return r;
+  const bool satisfiable = range->suffix ? range->first > 0 && !r.body.empty() : range->first < r.body.size();
+  if (satisfiable) {
+    r.status = 206;  // the HTTP layer sends the part asked for, with its Content-Range
+  } else {
+    r.status = 416;
+    r.headers.emplace_back("Content-Range", "bytes */" + std::to_string(r.body.size()));
+    r.body.clear();
+    r.cutAfter.reset();
   }
   return r;
 }
 
 void store(Database& db, const std::string& path, const std::string& bytes, const std::string& contentType) {
   db.run(
-      "INSERT INTO picture (path, content_type, bytes) VALUES (?, ?, ?) "
-      "ON CONFLICT(path) DO UPDATE SET content_type = excluded.content_type, bytes = excluded.bytes",
-      {path, contentType, bytes});
+      "INSERT INTO picture (path, content_type, bytes, modified) VALUES (?, ?, ?, ?) "
+      "ON CONFLICT(path) DO UPDATE SET content_type = excluded.content_type, bytes = excluded.bytes, "
+      "modified = excluded.modified",
+      {path, contentType, bytes, static_cast<std::int64_t>(std::time(nullptr))});
 }
 
 struct DemoPicture {

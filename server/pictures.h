@@ -1,8 +1,13 @@
 #pragma once
 // Pictures served by the stand-in server: uploaded ones and the demonstration set.
 //
-//   GET /<path>                200 the picture's bytes (Accept-Ranges: bytes)
-//   GET /<path>, Range: bytes=N-   206 the bytes from N on; 416 when N is past the end
+//   GET /<path>                200 the picture's bytes, with Accept-Ranges: bytes, a strong
+//                              ETag made from the bytes and Last-Modified (when it was put)
+//   GET /<path>, Range: bytes=N-, bytes=N-M or bytes=-S (the last S bytes)
+//                              206 that part with its Content-Range; 416 when nothing of
+//                              the picture is in the range. With If-Range the range is
+//                              honoured only when it names the current ETag or
+//                              Last-Modified; otherwise the answer is the whole picture (200).
 //   GET /<unknown path>        404
 //
 // Tests can make the next answers for a picture break off half-way (dropNext); an error

@@ -36,7 +36,8 @@ struct RecordedRequest {
   std::string query;
   std::string contentType;
   std::string acceptEncoding;
-  std::string range;  // the Range header ("" without one)
+  std::string range;    // the Range header ("" without one)
+  std::string ifRange;  // the If-Range header ("" without one)
   std::vector<std::pair<std::string, std::string>> fields;  // decoded, in order
   std::vector<RecordedFile> files;
 

@@ -193,6 +193,7 @@ Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options)))
     rec.contentType = req.get_header_value("Content-Type");
     rec.acceptEncoding = req.get_header_value("Accept-Encoding");
     rec.range = req.get_header_value("Range");
+    rec.ifRange = req.get_header_value("If-Range");
     return rec;
   };
 
@@ -254,6 +255,17 @@ Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options)))
                                  sink.write(body->data() + offset, std::min(length, cut - offset));
                                  return true;
                                });
+      return;
+    }
+    if (!rec.range.empty() && res.status != 206 && !reply.body.empty()) {
+      // The HTTP layer would cut any answer to the range asked for; one that is not a
+      // partial answer goes out whole.
+      auto body = std::make_shared<std::string>(std::move(reply.body));
+      res.set_chunked_content_provider(reply.contentType, [body](std::size_t offset, httplib::DataSink& sink) {
+        if (offset < body->size()) sink.write(body->data() + offset, body->size() - offset);
+        else sink.done();
+        return true;
+      });
       return;
     }
     // Like the company's web server, longer answers go out compressed to clients that

@@ -108,6 +108,8 @@ void PhotoView::stopSpinner() {
 }
 
 void PhotoView::stopWaiting() {
+  announced_ = false;
+  askWhenUnannounced_ = false;
   if (!waiting_) return;
   waiting_ = false;
   platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -130,6 +132,9 @@ void PhotoView::setPhoto11(const std::shared_ptr<PhotoObj>& photo) {
   showImage(Image::named(imgPlaceHolder_));
   if (!photo) return;
 
+  // Listening starts before the cache is read: a download that ends while the read runs
+  // (started by another view) must not make this view start a second one.
+  observeCentre();
   // Copied here: the look-up runs off the main thread.
   const std::string fileName = photo->imgFileName();
   const std::string url = photo->imgURL();
@@ -153,29 +158,35 @@ void PhotoView::setPhoto11(const std::shared_ptr<PhotoObj>& photo) {
         // A late answer for a picture this view no longer shows is dropped.
         if (!view || view->photoObj_ != photo) return;
         if (!found.image.isNull()) {
+          view->stopWaiting();
           view->showFound(found.image);
+        } else if (view->announced_) {
+          view->askWhenUnannounced_ = true;  // the announcement's own read decides
         } else {
-          view->waitForCentre(photo);
+          view->askCentre(photo);
         }
       });
 }
 
-void PhotoView::waitForCentre(const std::shared_ptr<PhotoObj>& photo) {
-  auto& center = platform::NotificationCenter::defaultCenter();
-  if (!waiting_) {
-    waiting_ = true;
-    std::weak_ptr<PhotoView> weak = shared();
-    center.addObserver(weak, PhotoDownloadCenter::finishPhotoDownloadName(notifyPrefix_),
-                       [weak](const platform::Notification& n) {
-                         if (auto view = weak.lock()) view->checkImage(n);
-                       });
-  }
-  center.post(PhotoDownloadCenter::photoDownloadName(notifyPrefix_), photo);
+void PhotoView::observeCentre() {
+  if (waiting_) return;
+  waiting_ = true;
+  std::weak_ptr<PhotoView> weak = shared();
+  platform::NotificationCenter::defaultCenter().addObserver(
+      weak, PhotoDownloadCenter::finishPhotoDownloadName(notifyPrefix_), [weak](const platform::Notification& n) {
+        if (auto view = weak.lock()) view->checkImage(n);
+      });
+}
+
+void PhotoView::askCentre(const std::shared_ptr<PhotoObj>& photo) {
+  observeCentre();
+  platform::NotificationCenter::defaultCenter().post(PhotoDownloadCenter::photoDownloadName(notifyPrefix_), photo);
 }
 
 void PhotoView::checkImage(const platform::Notification& notification) {
   const auto* poid = std::any_cast<std::string>(&notification.object);
   if (!poid || !photoObj_ || *poid != photoObj_->poid()) return;  // another picture
+  announced_ = true;
   stopSpinner();
   auto photo = photoObj_;
   const std::string url = photo->imgURL();
@@ -188,6 +199,8 @@ void PhotoView::checkImage(const platform::Notification& notification) {
         if (found.image.isNull() && !found.fileExists) {
           // The announcement was for another file of this id; this one is still coming.
           view->startSpinner();
+          view->announced_ = false;
+          if (std::exchange(view->askWhenUnannounced_, false)) view->askCentre(photo);
           return;
         }
         view->stopWaiting();

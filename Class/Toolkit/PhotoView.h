@@ -86,7 +86,8 @@ class PhotoView : public platform::ui::View {
   void startSpinner();
   void stopSpinner();
   void stopWaiting();
-  void waitForCentre(const std::shared_ptr<PhotoObj>& photo);
+  void observeCentre();
+  void askCentre(const std::shared_ptr<PhotoObj>& photo);
   void showFound(const platform::Image& image);
 
   std::string notifyPrefix_;
@@ -95,6 +96,10 @@ class PhotoView : public platform::ui::View {
   std::shared_ptr<platform::ui::ImageView> imageView_;
   platform::Image shownImage_;  // kept until the image view exists
   bool waiting_ = false;        // observing the centre's announcements
+  // The picture was announced while the cache was being read: the read that follows the
+  // announcement decides whether the centre is asked (it may have just brought the file).
+  bool announced_ = false;
+  bool askWhenUnannounced_ = false;
   std::shared_ptr<platform::ui::Button> actionButton_;
   bool needButton_ = false;
   std::weak_ptr<platform::Object> target_;

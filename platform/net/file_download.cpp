@@ -1,20 +1,17 @@
 #include "platform/net/file_download.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <QUrl>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <system_error>
 
 #include "platform/foundation/main_loop.h"
-#include "platform/net/form_request.h"  // isFetchableURL
+#include "platform/net/http_engine.h"
 
 namespace platform::net {
 
@@ -22,15 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Downloads share one access manager, made on the main thread on first use.
-QNetworkAccessManager& accessManager() {
-  static QPointer<QNetworkAccessManager> manager;
-  if (!manager) {
-    manager = new QNetworkAccessManager(QCoreApplication::instance());
-    manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-  }
-  return *manager;
-}
+constexpr mode_t kOwnerOnly = 0600;
 
 // Temporary files written by running transfers: two transfers never share one.
 std::set<std::string>& temporariesInUse() {
@@ -53,16 +42,62 @@ void removeQuietly(const std::string& path) {
   fs::remove(path, ec);
 }
 
+std::string readSmallFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Writes a small owner-only file; false when it cannot.
+bool writeOwnerOnly(const std::string& path, const std::string& content) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kOwnerOnly);
+  if (fd < 0) return false;
+  const bool ok = writeAll(fd, content.data(), content.size());
+  return ::close(fd) == 0 && ok;
+}
+
 // The first byte of a "bytes first-last/total" Content-Range, or -1.
-std::int64_t contentRangeStart(const QByteArray& header) {
-  QByteArray v = header.trimmed();
-  if (!v.startsWith("bytes ")) return -1;
-  v = v.mid(6);
-  const int dash = v.indexOf('-');
-  if (dash <= 0) return -1;
-  bool ok = false;
-  const qint64 first = v.left(dash).trimmed().toLongLong(&ok);
-  return ok ? first : -1;
+std::int64_t contentRangeStart(const std::string& header) {
+  if (header.rfind("bytes ", 0) != 0) return -1;
+  std::int64_t first = 0;
+  std::size_t i = 6;
+  while (i < header.size() && header[i] == ' ') ++i;
+  const std::size_t digits = i;
+  for (; i < header.size() && header[i] >= '0' && header[i] <= '9'; ++i) {
+    if (first > (INT64_MAX - 9) / 10) return -1;
+    first = first * 10 + (header[i] - '0');
+  }
+  return i > digits && i < header.size() && header[i] == '-' ? first : -1;
+}
+
+std::int64_t contentLength(const std::string& header) {
+  if (header.empty()) return -1;
+  std::int64_t n = 0;
+  for (char c : header) {
+    if (c < '0' || c > '9' || n > (INT64_MAX - 9) / 10) return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+// What identifies the version of the file an answer carries: its strong ETag, else its
+// Last-Modified; "" when it has neither (a weak ETag does not promise the same bytes).
+std::string validatorOf(const engine::Head& head) {
+  std::string etag = head.header("ETag");
+  if (!etag.empty() && etag.rfind("W/", 0) != 0) return etag;
+  return head.header("Last-Modified");
 }
 
 // Puts `from` in place of `to` in one step. Across file systems the copy is made beside
@@ -77,6 +112,7 @@ bool replaceFile(const std::string& from, const std::string& to, std::string& wh
   }
   const std::string beside = to + ".incoming-" + std::to_string(++g_uniqueCounter);
   fs::copy_file(from, beside, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::permissions(beside, fs::perms::owner_read | fs::perms::owner_write, ec);
   if (!ec) fs::rename(beside, to, ec);
   if (ec) {
     why = ec.message();
@@ -87,7 +123,96 @@ bool replaceFile(const std::string& from, const std::string& to, std::string& wh
   return true;
 }
 
+// How a transfer ended, as the network thread saw it.
+struct Outcome {
+  enum class Kind { Complete, Transport, Restart, HttpStatus, File, Unexpected };
+  Kind kind = Kind::Transport;
+  int status = 0;
+  std::int64_t total = 0;     // bytes in the temporary file
+  std::int64_t expected = -1;
+  bool resumed = false;
+  std::string error;
+};
+
 }  // namespace
+
+// One request of a download: writes the body into the temporary file on the network
+// thread and posts progress and the outcome to the main loop.
+struct DownloadJob : engine::Sink {
+  // Set before the transfer starts.
+  std::function<void(std::int64_t, std::int64_t)> progress;  // posts to the main loop
+  std::function<void(Outcome)> ended;                         // posts to the main loop
+  std::string temporary;
+  std::string validatorPath;
+  std::int64_t offset = 0;  // bytes asked to be continued (0: the whole file)
+  std::string validator;    // sent as If-Range with a continuation
+
+  // Network thread.
+  int fd = -1;
+  Outcome outcome;
+  std::int64_t received = 0;
+
+  ~DownloadJob() override {
+    if (fd >= 0) ::close(fd);
+  }
+
+  bool stopWith(Outcome::Kind kind) {
+    outcome.kind = kind;
+    return false;
+  }
+
+  bool onHead(const engine::Head& head) override {
+    outcome.status = static_cast<int>(head.status);
+    const int status = outcome.status;
+    if (status == 416 && offset > 0) return stopWith(Outcome::Kind::Restart);
+    if (status < 200 || status > 299) return stopWith(Outcome::Kind::HttpStatus);
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+    if (status == 206) {
+      // Only the rest of the very file the partial one came from is appended.
+      if (offset == 0) return stopWith(Outcome::Kind::Unexpected);
+      const std::string etag = head.header("ETag");
+      const bool otherFile = validator.front() == '"' && !etag.empty() && etag != validator;
+      if (contentRangeStart(head.header("Content-Range")) != offset || otherFile)
+        return stopWith(Outcome::Kind::Restart);
+      flags |= O_APPEND;
+      outcome.resumed = true;
+    } else {
+      // The whole file (also as the answer to a continuation): start it over, and keep what
+      // identifies this version for a later continuation.
+      offset = 0;
+      flags |= O_TRUNC;
+      const std::string v = validatorOf(head);
+      if (v.empty()) removeQuietly(validatorPath);
+      else if (!writeOwnerOnly(validatorPath, v)) return stopWith(Outcome::Kind::File);
+    }
+    fd = ::open(temporary.c_str(), flags, kOwnerOnly);
+    if (fd < 0) return stopWith(Outcome::Kind::File);
+    const std::int64_t length = contentLength(head.header("Content-Length"));
+    outcome.expected = length >= 0 && head.header("Content-Encoding").empty() ? offset + length : -1;
+    return true;
+  }
+
+  bool onBody(const char* data, std::size_t size) override {
+    if (!writeAll(fd, data, size)) return stopWith(Outcome::Kind::File);
+    received += static_cast<std::int64_t>(size);
+    progress(offset + received, outcome.expected);
+    return true;
+  }
+
+  void onEnd(const engine::End& end) override {
+    if (fd >= 0 && ::close(fd) != 0 && end.complete) outcome.kind = Outcome::Kind::File;
+    else if (end.complete) outcome.kind = Outcome::Kind::Complete;
+    else if (!end.stopped) outcome.kind = Outcome::Kind::Transport;
+    fd = -1;
+    outcome.total = offset + received;
+    outcome.error = end.error;
+    if (outcome.kind == Outcome::Kind::Complete && outcome.expected >= 0 && outcome.total != outcome.expected) {
+      outcome.kind = Outcome::Kind::Transport;
+      outcome.error = "body ended early";
+    }
+    ended(std::move(outcome));
+  }
+};
 
 struct FileDownload::Impl : std::enable_shared_from_this<Impl> {
   // Settings.
@@ -102,27 +227,22 @@ struct FileDownload::Impl : std::enable_shared_from_this<Impl> {
   FinishHandler onFinish;
   FailureHandler onFailure;
 
-  // The transfer. `generation` changes with every start and cancel; outcomes posted for an
-  // older generation are dropped.
+  // The transfer. `generation` changes with every request, start and cancel; outcomes
+  // posted for an older generation are dropped.
   std::uint64_t generation = 0;
   std::string temporary;
   bool ownTemporary = false;  // a private name because the usual one was busy
   bool running = false;
   bool registered = false;
-  QNetworkReply* reply = nullptr;
-  QMetaObject::Connection readyReadConnection;
-  QMetaObject::Connection finishedConnection;
-  QFile file;
-  bool headersHandled = false;
+  engine::TransferId transfer = 0;
   bool restartedWithoutRange = false;
   bool resumedFlag = false;
-  std::int64_t offset = 0;    // bytes kept from an earlier attempt
-  std::int64_t received = 0;  // bytes written by this attempt
-  std::int64_t expected = -1;
   int status = 0;
   Timer idle;
 
   ~Impl() { stop(false); }
+
+  std::string validatorPath() const { return temporary + ".validator"; }
 
   // --- delivering outcomes -------------------------------------------------------------
 
@@ -152,7 +272,7 @@ struct FileDownload::Impl : std::enable_shared_from_this<Impl> {
     status = 0;
     resumedFlag = false;
     restartedWithoutRange = false;
-    if (!isFetchableURL(url)) {
+    if (!engine::isFetchableURL(url)) {
       deliverFailure({DownloadError::Kind::BadURL, 0, "not an http or https URL: " + url});
       return;
     }
@@ -164,7 +284,6 @@ struct FileDownload::Impl : std::enable_shared_from_this<Impl> {
     auto& inUse = temporariesInUse();
     ownTemporary = inUse.count(wanted) > 0;
     temporary = ownTemporary ? wanted + "." + std::to_string(++g_uniqueCounter) : wanted;
-    if (ownTemporary) removeQuietly(temporary);
     inUse.insert(temporary);
     registered = true;
     running = true;
@@ -173,20 +292,45 @@ struct FileDownload::Impl : std::enable_shared_from_this<Impl> {
   }
 
   void request(bool allowRange) {
-    headersHandled = false;
-    received = 0;
-    expected = -1;
-    offset = allowRange ? fileSize(temporary) : 0;
-    if (!allowRange) removeQuietly(temporary);
-
-    QNetworkRequest req{QUrl(QString::fromStdString(url))};
-    // Bytes as stored: a compressed transfer could not be continued by byte ranges.
-    req.setRawHeader("Accept-Encoding", "identity");
-    if (offset > 0) req.setRawHeader("Range", "bytes=" + QByteArray::number(static_cast<qint64>(offset)) + "-");
-    reply = accessManager().get(req);
-    readyReadConnection = QObject::connect(reply, &QNetworkReply::readyRead, [this] { onReadyRead(); });
-    finishedConnection = QObject::connect(reply, &QNetworkReply::finished, [this] { onFinished(); });
+    const auto gen = ++generation;
+    auto job = std::make_shared<DownloadJob>();
+    job->temporary = temporary;
+    job->validatorPath = validatorPath();
+    if (allowRange) {
+      const std::int64_t size = fileSize(temporary);
+      std::string validator = readSmallFile(job->validatorPath);
+      if (size > 0 && !validator.empty() && validator.find_first_of("\r\n") == std::string::npos) {
+        job->offset = size;
+        job->validator = std::move(validator);
+      }
+    }
+    if (job->offset == 0) {
+      // Without a validator a partial file could belong to another version: start over.
+      removeQuietly(temporary);
+      removeQuietly(job->validatorPath);
+    }
+    std::weak_ptr<Impl> weak = weak_from_this();
+    job->progress = [weak, gen](std::int64_t total, std::int64_t expected) {
+      MainLoop::main().post([weak, gen, total, expected] {
+        auto self = weak.lock();
+        if (self && self->generation == gen) self->onProgressed(total, expected);
+      });
+    };
+    job->ended = [weak, gen](Outcome outcome) {
+      MainLoop::main().post([weak, gen, outcome = std::move(outcome)] {
+        auto self = weak.lock();
+        if (self && self->generation == gen) self->onEnded(outcome);
+      });
+    };
+    engine::Call call;
+    call.url = url;
+    call.compressed = false;  // bytes as stored: ranges count those
+    if (job->offset > 0) {
+      call.headers.push_back("Range: bytes=" + std::to_string(job->offset) + "-");
+      call.headers.push_back("If-Range: " + job->validator);
+    }
     armIdleTimer();
+    transfer = engine::start(std::move(call), std::move(job));
   }
 
   void armIdleTimer() {
@@ -195,30 +339,24 @@ struct FileDownload::Impl : std::enable_shared_from_this<Impl> {
     const auto gen = generation;
     idle = MainLoop::main().after(timeout, weak, [weak, gen]() {
       auto self = weak.lock();
-      if (self && self->generation == gen && self->running) self->onTimeout();
+      if (self && self->generation == gen && self->running)
+        self->fail(DownloadError::Kind::Timeout,
+                   "timed out after " + std::to_string(static_cast<int>(self->timeout)) + " s", false);
     });
   }
 
-  void dropReply() {
+  // Stops the network transfer: its connection is closed and its job has let go of the
+  // temporary file when this returns.
+  void dropTransfer() {
     idle.cancel();
-    // No more signals from the reply (aborting it emits some at once).
-    QObject::disconnect(readyReadConnection);
-    QObject::disconnect(finishedConnection);
-    if (reply) {
-      // A reply with an error status is failing inside Qt already and must not be aborted
-      // on top of that; deleting it ends the transfer just the same.
-      const int answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-      if (reply->error() == QNetworkReply::NoError && answered < 400) reply->abort();
-      reply->deleteLater();
-      reply = nullptr;
-    }
+    if (transfer) engine::cancel(transfer);
+    transfer = 0;
   }
 
   // Ends the transfer; the temporary file stays for a resume unless `removeTemporary` (or it
   // is a private one that no later attempt would find).
   void stop(bool removeTemporary) {
-    dropReply();
-    if (file.isOpen()) file.close();
+    dropTransfer();
     if (registered) {
       temporariesInUse().erase(temporary);
       registered = false;
@@ -226,7 +364,10 @@ struct FileDownload::Impl : std::enable_shared_from_this<Impl> {
     if (running) {
       running = false;
       --g_running;
-      if (removeTemporary || ownTemporary) removeQuietly(temporary);
+      if (removeTemporary || ownTemporary) {
+        removeQuietly(temporary);
+        removeQuietly(validatorPath());
+      }
     }
   }
 
@@ -237,127 +378,62 @@ struct FileDownload::Impl : std::enable_shared_from_this<Impl> {
 
   void fail(DownloadError::Kind kind, std::string message, bool removeTemporary) {
     stop(removeTemporary);
+    ++generation;  // nothing more of this transfer is taken
     deliverFailure({kind, status, std::move(message)});
   }
 
   // --- the answer ----------------------------------------------------------------------
 
-  // Looks at the status once, before the first byte is kept. Returns false when the
-  // transfer ended or started over instead.
-  bool handleHeaders() {
-    if (headersHandled) return true;
-    headersHandled = true;
-    status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 416 && offset > 0 && !restartedWithoutRange) {
-      // The partial file does not fit what the server has now: fetch it all again.
-      restartWithoutRange();
-      return false;
-    }
-    if (status < 200 || status > 299) {
-      // An error page is never kept as the file, and no later attempt continues it.
-      fail(DownloadError::Kind::HttpStatus, "HTTP status " + std::to_string(status), true);
-      return false;
-    }
-    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Truncate;
-    if (status == 206) {
-      const std::int64_t first = contentRangeStart(reply->rawHeader("Content-Range"));
-      if (first != offset) {
-        if (restartedWithoutRange) {
-          fail(DownloadError::Kind::Transport, "unexpected partial answer", true);
-        } else {
-          restartWithoutRange();
-        }
-        return false;
-      }
-      if (offset > 0) {
-        mode = QIODevice::WriteOnly | QIODevice::Append;
-        resumedFlag = true;
-      }
-    } else {
-      offset = 0;  // the whole body again: start the file over
-    }
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    expected = length.isValid() ? offset + length.toLongLong() : -1;
-    file.setFileName(QString::fromStdString(temporary));
-    if (!file.open(mode)) {
-      fail(DownloadError::Kind::File, "cannot write " + temporary, true);
-      return false;
-    }
-    return true;
-  }
-
-  void restartWithoutRange() {
-    restartedWithoutRange = true;
-    dropReply();
-    if (file.isOpen()) file.close();
-    request(false);
-  }
-
-  // Appends what arrived; false when writing failed (the transfer has then ended).
-  bool writeAvailable() {
-    const QByteArray data = reply->readAll();
-    if (data.isEmpty()) return true;
-    if (file.write(data) != data.size()) {
-      fail(DownloadError::Kind::File, "cannot write " + temporary, true);
-      return false;
-    }
-    received += data.size();
-    const std::int64_t total = offset + received;
-    const std::int64_t whole = expected;
-    deliver([total, whole](Impl& self) {
-      auto handler = self.onProgress;
-      if (handler) handler(total, whole);
-    });
-    return true;
-  }
-
-  void onReadyRead() {
-    if (!handleHeaders()) return;
-    if (!writeAvailable()) return;
+  void onProgressed(std::int64_t total, std::int64_t expected) {
     armIdleTimer();
+    if (onProgress && (!hasOwner || !owner.expired())) {
+      auto handler = onProgress;
+      handler(total, expected);
+    }
   }
 
-  void onFinished() {
-    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    if (reply->error() != QNetworkReply::NoError) {
-      if (!answered) {
-        fail(DownloadError::Kind::Transport, reply->errorString().toStdString(), false);
+  void onEnded(const Outcome& o) {
+    transfer = 0;
+    status = o.status;
+    resumedFlag = o.resumed;
+    switch (o.kind) {
+      case Outcome::Kind::Restart:
+        if (!restartedWithoutRange) {
+          // The partial file does not fit what the server has now: fetch it all again.
+          restartedWithoutRange = true;
+          request(false);
+        } else {
+          fail(DownloadError::Kind::Transport, "unexpected partial answer", true);
+        }
         return;
-      }
-      if (!handleHeaders()) return;
-      // Keep every byte that made it, so the next attempt asks only for the rest.
-      if (!writeAvailable()) return;
-      fail(DownloadError::Kind::Transport, reply->errorString().toStdString(), false);
-      return;
-    }
-    if (!handleHeaders()) return;
-    if (!writeAvailable()) return;
-    if (expected >= 0 && offset + received != expected) {
-      fail(DownloadError::Kind::Transport, "body ended early", false);
-      return;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-      fail(DownloadError::Kind::File, "cannot write " + temporary, true);
-      return;
+      case Outcome::Kind::Unexpected:
+        fail(DownloadError::Kind::Transport, "unexpected partial answer", true);
+        return;
+      case Outcome::Kind::HttpStatus:
+        // An error page is never kept as the file, and no later attempt continues it.
+        fail(DownloadError::Kind::HttpStatus, "HTTP status " + std::to_string(status), true);
+        return;
+      case Outcome::Kind::File:
+        fail(DownloadError::Kind::File, "cannot write " + temporary, true);
+        return;
+      case Outcome::Kind::Transport:
+        // Every byte that made it stays, so the next attempt asks only for the rest.
+        fail(DownloadError::Kind::Transport, o.error, false);
+        return;
+      case Outcome::Kind::Complete:
+        break;
     }
     std::string why;
     if (!replaceFile(temporary, destination, why)) {
       fail(DownloadError::Kind::File, "cannot move into " + destination + ": " + why, true);
       return;
     }
+    removeQuietly(validatorPath());
     stop(false);
     deliver([](Impl& self) {
       auto handler = self.onFinish;
       if (handler) handler();
     });
-  }
-
-  void onTimeout() {
-    // Whatever arrived stays for a resume.
-    if (reply && headersHandled && file.isOpen()) writeAvailable();
-    if (!running) return;
-    fail(DownloadError::Kind::Timeout, "timed out after " + std::to_string(static_cast<int>(timeout)) + " s", false);
   }
 };
 
@@ -400,8 +476,6 @@ int FileDownload::statusCode() const { return d_->status; }
 bool FileDownload::resumed() const { return d_->resumedFlag; }
 int FileDownload::runningCount() { return g_running; }
 
-void FileDownload::closeIdleConnections() {
-  if (QCoreApplication::instance()) accessManager().clearConnectionCache();
-}
+void FileDownload::closeIdleConnections() { engine::closeIdleConnections(); }
 
 }  // namespace platform::net

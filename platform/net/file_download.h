@@ -2,8 +2,11 @@
 // One HTTP(S) GET into a file. The body is written to a temporary file first and replaces
 // the destination in one rename only when the whole body of a 2xx answer has arrived, so a
 // destination is never half written and never holds an error page. A transfer that breaks
-// off leaves its temporary file behind; the next start for the same temporary file asks the
-// server for the rest (HTTP Range) and starts over cleanly when the server sends it all.
+// off leaves its temporary file behind, with the answer's validator (its strong ETag, else
+// its Last-Modified) in a file beside it (temporary path + ".validator"). The next start for
+// the same temporary file asks for the rest with Range and If-Range, so the server sends the
+// rest only of the very same file; a partial file without a validator is started over, and
+// so is one the server answers in full. Every file written is readable by its owner only.
 //
 // Progress, completion and failure are delivered on the main thread through MainLoop::post.
 // After cancel(), after the download object is destroyed, or once the owner set with
@@ -49,7 +52,7 @@ class FileDownload {
   // Seconds without any data after which the transfer fails (60 by default; MainLoop time).
   void setTimeout(double seconds);
   double timeout() const;
-  // Continue a partial temporary file with a Range request (on by default).
+  // Continue a partial temporary file that has a validator (on by default).
   void setResumable(bool resumable);
   // Handlers are skipped once this object has died.
   void setOwner(std::weak_ptr<const void> owner);

@@ -1,12 +1,5 @@
 #include "platform/net/form_request.h"
 
-#include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <QUrl>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -16,6 +9,7 @@
 
 #include "platform/foundation/main_loop.h"
 #include "platform/foundation/resettable.h"
+#include "platform/net/http_engine.h"
 
 namespace platform::net {
 
@@ -39,24 +33,20 @@ void forget(FormRequest* r) {
   l.erase(std::remove(l.begin(), l.end(), r), l.end());
 }
 
-// One access manager for the whole client, on the main thread, made on first use.
-QNetworkAccessManager* sharedAccessManager() {
-  static QNetworkAccessManager* manager = nullptr;
-  if (!manager) {
-    manager = new QNetworkAccessManager();  // lives for the process
-    manager->setCookieJar(nullptr);
+// Nothing of a finished test may reach the next one.
+void registerReset() {
+  static bool done = [] {
     Resettable::add([] {
-      // Nothing of a finished test may reach the next one.
       auto copy = inFlight();
       for (auto* r : copy) {
         auto alive = r->weak_from_this().lock();
         if (alive) alive->clearDelegatesAndCancel();
       }
       inFlight().clear();
-      if (manager) manager->clearConnectionCache();
     });
-  }
-  return manager;
+    return true;
+  }();
+  (void)done;
 }
 
 std::string randomBoundary() {
@@ -88,14 +78,6 @@ std::optional<std::string> readWholeFile(const std::string& path) {
   return ss.str();
 }
 
-// Qt's errors that still come with an HTTP answer whose body the caller reads.
-bool isAnswer(QNetworkReply* reply) {
-  if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return false;
-  const int e = reply->error();
-  return e == QNetworkReply::NoError || (e >= 201 && e <= 299) || e == QNetworkReply::ProtocolInvalidOperationError ||
-         (e >= 401 && e <= 499);
-}
-
 }  // namespace
 
 std::string percentEncode(std::string_view bytes) {
@@ -114,16 +96,52 @@ std::string percentEncode(std::string_view bytes) {
   return out;
 }
 
-bool isFetchableURL(const std::string& url) {
-  const QUrl u(QString::fromStdString(url), QUrl::StrictMode);
-  if (!u.isValid() || u.isRelative() || u.host().isEmpty()) return false;
-  const QString scheme = u.scheme().toLower();
-  return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
+bool isFetchableURL(const std::string& url) { return engine::isFetchableURL(url); }
 
-struct FormRequest::Transfer {
-  QPointer<QNetworkReply> reply;
+// Collects the answer on the network thread and hands it to the request on the main loop.
+struct FormRequest::Transfer : engine::Sink, std::enable_shared_from_this<FormRequest::Transfer> {
+  std::weak_ptr<FormRequest> request;
+  std::size_t limit = 0;
+  // Network thread.
+  int status = 0;
+  std::string body;
+  bool tooLarge = false;
+  // Main thread.
+  engine::TransferId id = 0;
   Timer timer;
+
+  bool onHead(const engine::Head& head) override {
+    status = static_cast<int>(head.status);
+    return true;
+  }
+  bool onBody(const char* data, std::size_t size) override {
+    if (limit && body.size() + size > limit) {
+      tooLarge = true;
+      return false;
+    }
+    body.append(data, size);
+    return true;
+  }
+  void onEnd(const engine::End& end) override {
+    std::weak_ptr<FormRequest> weak = request;
+    auto self = shared_from_this();
+    MainLoop::main().post(weak, [weak, self, end] {
+      auto r = weak.lock();
+      if (!r || r->state_ != State::Running || r->transfer_.get() != self.get()) return;
+      self->timer.cancel();
+      if (end.complete) {
+        r->status_ = self->status;
+        r->body_ = std::move(self->body);
+        r->deliver(true);
+      } else if (self->tooLarge) {
+        r->fail(Failure::TooLarge, "the answer is longer than " + std::to_string(self->limit) + " bytes");
+      } else if (end.badScheme) {
+        r->fail(Failure::InvalidURL, end.error);
+      } else {
+        r->fail(Failure::ConnectionFailed, end.error);
+      }
+    });
+  }
 };
 
 FormRequest::FormRequest(std::string url) : url_(std::move(url)) {}
@@ -202,8 +220,16 @@ std::optional<FormRequest::Body> FormRequest::buildPostBody() const {
   return body;
 }
 
+void FormRequest::setResponseForTesting(int status, std::string body) {
+  status_ = status;
+  body_ = std::move(body);
+  failure_ = Failure::None;
+  errorText_.clear();
+}
+
 void FormRequest::startAsynchronous() {
   if (state_ != State::Ready) return;
+  registerReset();
   state_ = State::Running;
   keepAlive_ = shared_from_this();
   inFlight().push_back(this);
@@ -212,63 +238,33 @@ void FormRequest::startAsynchronous() {
     fail(Failure::InvalidURL, "only http and https addresses are fetched: " + url_);
     return;
   }
-  if (!QCoreApplication::instance()) {
-    fail(Failure::ConnectionFailed, "no application event loop");
-    return;
-  }
-  const bool sendsBody = method_ != "GET" && method_ != "HEAD";
-  std::optional<Body> body;
-  if (sendsBody) {
-    body = buildPostBody();
+  engine::Call call;
+  call.url = url_;
+  call.method = method_;
+  call.headers = extraHeaders_;
+  if (method_ != "GET" && method_ != "HEAD") {
+    auto body = buildPostBody();
     if (!body) {
       fail(Failure::FileUnreadable, "a file part could not be read");
       return;
     }
+    call.headers.push_back("Content-Type: " + body->contentType);
+    call.body = std::move(body->bytes);
   }
-
-  QNetworkRequest request{QUrl(QString::fromStdString(url_))};
-  if (body) request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray::fromStdString(body->contentType));
-  // Compressed answers: Qt asks for gzip itself and inflates what comes back.
-  auto* manager = sharedAccessManager();
-  QNetworkReply* reply = nullptr;
-  const QByteArray verb = QByteArray::fromStdString(method_);
-  if (method_ == "GET") reply = manager->get(request);
-  else if (method_ == "HEAD") reply = manager->head(request);
-  else if (method_ == "POST") reply = manager->post(request, QByteArray::fromStdString(body->bytes));
-  else reply = manager->sendCustomRequest(request, verb, QByteArray::fromStdString(body->bytes));
-
-  transfer_ = std::make_unique<Transfer>();
-  transfer_->reply = reply;
-  std::weak_ptr<FormRequest> weak = weak_from_this();
-  QObject::connect(reply, &QNetworkReply::finished, reply, [weak, reply]() {
-    auto self = weak.lock();
-    reply->deleteLater();
-    if (!self || self->state_ != State::Running || !self->transfer_ || self->transfer_->reply != reply) return;
-    self->transfer_->timer.cancel();
-    self->transfer_->reply = nullptr;
-    if (isAnswer(reply)) {
-      self->status_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-      self->body_ = reply->readAll().toStdString();
-      MainLoop::main().post(weak, [weak]() {
-        if (auto s = weak.lock()) s->deliver(true);
-      });
-    } else {
-      self->fail(Failure::ConnectionFailed, reply->errorString().toStdString());
-    }
-  });
+  auto transfer = std::make_shared<Transfer>();
+  transfer->request = weak_from_this();
+  transfer->limit = maxResponse_;
+  transfer_ = transfer;
   if (timeOut_ > 0) {
-    transfer_->timer = MainLoop::main().after(timeOut_, weak, [weak]() {
+    std::weak_ptr<FormRequest> weak = weak_from_this();
+    transfer->timer = MainLoop::main().after(timeOut_, weak, [weak]() {
       auto self = weak.lock();
       if (!self || self->state_ != State::Running) return;
       self->stopTransfer();
       self->fail(Failure::TimedOut, "the request timed out");
     });
   }
-}
-
-void FormRequest::setResponseForTesting(int status, std::string body) {
-  status_ = status;
-  body_ = std::move(body);
+  transfer->id = engine::start(std::move(call), transfer);
 }
 
 void FormRequest::fail(Failure kind, const std::string& text) {
@@ -293,11 +289,7 @@ void FormRequest::deliver(bool finished) {
 void FormRequest::stopTransfer() {
   if (!transfer_) return;
   transfer_->timer.cancel();
-  if (QNetworkReply* reply = transfer_->reply) {
-    QObject::disconnect(reply, nullptr, nullptr, nullptr);
-    reply->abort();
-    reply->deleteLater();
-  }
+  engine::cancel(transfer_->id);  // closes the connection of an unfinished transfer
   transfer_.reset();
 }
 
@@ -321,8 +313,6 @@ void FormRequest::clearDelegatesAndCancel() {
 
 int FormRequest::inFlightCount() { return static_cast<int>(inFlight().size()); }
 
-void FormRequest::closeIdleConnections() {
-  if (QCoreApplication::instance()) sharedAccessManager()->clearConnectionCache();
-}
+void FormRequest::closeIdleConnections() { engine::closeIdleConnections(); }
 
 }  // namespace platform::net

@@ -2,6 +2,7 @@
 // A form request of the HTTP client: URL, method, time-out, ordered posted fields, file
 // parts, a URL-encoded or multipart body, a caller tag, and finish and failure handlers
 // that run on the main thread. The transfer itself runs in the background.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +38,7 @@ enum class Failure {
   ConnectionFailed,  // refused, dropped, unreachable, TLS or protocol failure
   TimedOut,
   FileUnreadable,    // a file part's file could not be read
+  TooLarge,          // the answer was longer than the request accepts
 };
 
 class FormRequest : public std::enable_shared_from_this<FormRequest> {
@@ -53,9 +55,14 @@ class FormRequest : public std::enable_shared_from_this<FormRequest> {
   const std::string& requestMethod() const { return method_; }
   void setRequestMethod(const std::string& method) { method_ = method; }
   // Seconds from start until the transfer is given up (0: no limit). Runs on the main
-  // loop's clock, so virtual time drives it in tests.
+  // loop's clock, so virtual time drives it in tests. A request that times out has its
+  // connection closed.
   double timeOutSeconds() const { return timeOut_; }
   void setTimeOutSeconds(double seconds) { timeOut_ = seconds; }
+  // The longest answer body taken (0: no limit); a longer one fails with TooLarge.
+  void setMaxResponseBytes(std::size_t bytes) { maxResponse_ = bytes; }
+  // Extra request headers ("Name: value").
+  void addRequestHeader(const std::string& line) { extraHeaders_.push_back(line); }
 
   // Posted fields in posting order; a key may appear several times.
   void addPostValue(const std::string& key, const std::string& value);
@@ -90,7 +97,9 @@ class FormRequest : public std::enable_shared_from_this<FormRequest> {
   const Handler& didFinishHandler() const { return onFinish_; }
   const Handler& didFailHandler() const { return onFail_; }
 
-  // Starts the transfer. Exactly one handler follows on the main thread (finish when an
+  // Starts the transfer. A GET or HEAD follows redirects (to http and https only); other
+  // methods never do, and their body is never sent a second time by the network layer: a
+  // connection lost after it went out is a ConnectionFailed failure. Exactly one handler follows on the main thread (finish when an
   // answer arrived, whatever its HTTP status; failure otherwise), unless the request is
   // cancelled or detached first or its owner dies. A request is started once.
   void startAsynchronous();
@@ -105,14 +114,13 @@ class FormRequest : public std::enable_shared_from_this<FormRequest> {
 
   // The answer (after the finish handler was called).
   int responseStatusCode() const { return status_; }
+  // Sets the status and body as if an answer had arrived; no transfer, no handler call.
+  void setResponseForTesting(int status, std::string body);
   // The body, already inflated when the server compressed it.
   const std::string& responseData() const { return body_; }
   // The failure (after the failure handler was called).
   Failure failure() const { return failure_; }
   const std::string& errorText() const { return errorText_; }
-  // Sets the status and body as if an answer had arrived; no transfer is made. Lets the
-  // fuzz targets hand arbitrary bodies to the reply handlers.
-  void setResponseForTesting(int status, std::string body);
 
   // The body as it goes on the wire and its content type; nothing when a file part's
   // file cannot be read.
@@ -154,8 +162,10 @@ class FormRequest : public std::enable_shared_from_this<FormRequest> {
   Failure failure_ = Failure::None;
   std::string errorText_;
 
-  struct Transfer;  // the Qt side
-  std::unique_ptr<Transfer> transfer_;
+  std::size_t maxResponse_ = 0;
+  std::vector<std::string> extraHeaders_;
+  struct Transfer;  // the network engine's side
+  std::shared_ptr<Transfer> transfer_;
   std::shared_ptr<FormRequest> keepAlive_;  // held while the transfer runs
 };
 

@@ -1,9 +1,11 @@
 #include "platform/net/reachability.h"
 
-#include <QCoreApplication>
-#include <QNetworkInformation>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/socket.h>
 
 #include <mutex>
+#include <string>
 
 #include "platform/foundation/resettable.h"
 
@@ -23,14 +25,26 @@ void registerReset() {
   });
 }
 
-// The system's network information, loaded once (it needs the application object).
-QNetworkInformation* systemInformation() {
-  static bool tried = false;
-  if (!tried && QCoreApplication::instance()) {
-    tried = true;
-    QNetworkInformation::loadDefaultBackend();
+// The kernel's view: an interface other than loopback that is up, has a carrier and an
+// address is a route out. A mobile-broadband interface counts as the cellular network.
+NetworkStatus systemStatus() {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return NetworkStatus::ReachableViaWiFi;  // cannot tell: let requests decide
+  NetworkStatus best = NetworkStatus::NotReachable;
+  for (ifaddrs* i = list; i; i = i->ifa_next) {
+    if (!i->ifa_addr || (i->ifa_flags & IFF_LOOPBACK) || !(i->ifa_flags & IFF_UP) || !(i->ifa_flags & IFF_RUNNING))
+      continue;
+    const int family = i->ifa_addr->sa_family;
+    if (family != AF_INET && family != AF_INET6) continue;
+    const std::string name = i->ifa_name ? i->ifa_name : "";
+    if (name.rfind("wwan", 0) != 0) {
+      best = NetworkStatus::ReachableViaWiFi;
+      break;
+    }
+    best = NetworkStatus::ReachableViaWWAN;
   }
-  return QNetworkInformation::instance();
+  freeifaddrs(list);
+  return best;
 }
 }  // namespace
 
@@ -44,12 +58,7 @@ NetworkStatus Reachability::currentReachabilityStatus() const {
     std::lock_guard lock(g_mutex);
     if (g_override) return *g_override;
   }
-  auto* info = systemInformation();
-  // Without a backend the system cannot tell: assume a connection and let requests decide.
-  if (!info) return NetworkStatus::ReachableViaWiFi;
-  if (info->reachability() == QNetworkInformation::Reachability::Disconnected) return NetworkStatus::NotReachable;
-  return info->transportMedium() == QNetworkInformation::TransportMedium::Cellular ? NetworkStatus::ReachableViaWWAN
-                                                                                   : NetworkStatus::ReachableViaWiFi;
+  return systemStatus();
 }
 
 void Reachability::setStatusOverride(std::optional<NetworkStatus> status) {

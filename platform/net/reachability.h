@@ -1,6 +1,7 @@
 #pragma once
-// Network reachability: whether an internet connection is available, from the system's
-// network information where it offers one, otherwise taken as reachable.
+// Network reachability: whether an internet connection is available, from the kernel's
+// interface list (an interface other than loopback that is up, running and has an address;
+// "wwan*" interfaces are the cellular network). When the list cannot be read, reachable.
 #include <memory>
 #include <optional>
 

@@ -47,6 +47,8 @@ void writeFile(const std::string& path, const std::string& content) {
 
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
+constexpr auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
 // What one download reported.
 struct Outcome {
   int finished = 0;
@@ -77,6 +79,13 @@ class FileDownloadTest : public ::testing::Test {
   fstest::LocalHttpServer server;
   std::string dest = platform::Sandbox::join(platform::Sandbox::caches(), "picture");
   std::string temp = platform::Sandbox::join(platform::Sandbox::tmp(), "picture.part");
+
+  // Starts the download and runs the loop until it reported its end.
+  bool runToEnd(FileDownload& d, Outcome& o) {
+    watch(d, o);
+    d.start();
+    return h.runUntil([&] { return o.done(); });
+  }
 };
 
 }  // namespace
@@ -126,9 +135,7 @@ TEST_F(FileDownloadTest, ErrorStatusIsAFailureAndNeverBecomesTheFile) {
     FileDownload d(server.url("/pic"), dest);
     d.setTemporaryPath(temp);
     Outcome o;
-    watch(d, o);
-    d.start();
-    ASSERT_TRUE(h.runUntil([&] { return o.done(); }));
+    ASSERT_TRUE(runToEnd(d, o));
     EXPECT_EQ(o.finished, 0);
     ASSERT_EQ(o.failed, 1);
     EXPECT_EQ(o.error.kind, DownloadError::Kind::HttpStatus);
@@ -140,113 +147,147 @@ TEST_F(FileDownloadTest, ErrorStatusIsAFailureAndNeverBecomesTheFile) {
   std::filesystem::remove(dest);
   FileDownload d(server.url("/pic"), dest);
   Outcome o;
-  watch(d, o);
-  d.start();
-  ASSERT_TRUE(h.runUntil([&] { return o.done(); }));
+  ASSERT_TRUE(runToEnd(d, o));
   EXPECT_EQ(o.failed, 1);
   EXPECT_FALSE(exists(dest));
 }
 
-TEST_F(FileDownloadTest, DroppedBodyResumesFromThePartialFile) {
+TEST_F(FileDownloadTest, DroppedBodyResumesOnlyWithAValidator) {
   const std::string body = pattern(256 * 1024);
-  std::atomic<int> requests{0};
+  // What identifies the file in the first answer, and what the resumed request must carry.
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> validators;
+    std::string ifRange;  // "" : no continuation, the file starts over
+  };
+  const std::vector<Case> cases = {
+      {"strong ETag", {{"ETag", "\"v1\""}, {"Last-Modified", "Tue, 10 Mar 2026 01:00:00 GMT"}}, "\"v1\""},
+      {"weak ETag, Last-Modified", {{"ETag", "W/\"v1\""}, {"Last-Modified", "Tue, 10 Mar 2026 01:00:00 GMT"}},
+       "Tue, 10 Mar 2026 01:00:00 GMT"},
+      {"neither", {}, ""},
+  };
   std::mutex m;
-  std::vector<std::string> ranges;
+  std::vector<std::pair<std::string, std::string>> asked;  // Range, If-Range per request
+  const Case* current = nullptr;
   server.http.Get("/pic", [&](const httplib::Request& req, httplib::Response& res) {
-    const bool first = requests++ == 0;
+    bool first;
     {
       std::lock_guard lock(m);
-      ranges.push_back(req.get_header_value("Range"));
+      asked.emplace_back(req.get_header_value("Range"), req.get_header_value("If-Range"));
+      first = asked.size() == 1;
     }
+    for (const auto& [k, v] : current->validators) res.set_header(k, v);
     // The first answer breaks off half-way; later ones honour the Range asked for.
     res.set_content_provider(body.size(), "image/jpeg",
                              [&, first](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                if (first && offset >= body.size() / 2) return false;
-                               const std::size_t n = std::min<std::size_t>(length, 16 * 1024);
-                               sink.write(body.data() + offset, n);
+                               sink.write(body.data() + offset, std::min<std::size_t>(length, 16 * 1024));
                                return true;
                              });
   });
   server.start();
 
-  FileDownload d(server.url("/pic"), dest);
-  d.setTemporaryPath(temp);
-  Outcome o;
-  watch(d, o);
-  d.start();
-  ASSERT_TRUE(h.runUntil([&] { return o.done(); }));
-  ASSERT_EQ(o.failed, 1);
-  EXPECT_EQ(o.error.kind, DownloadError::Kind::Transport);
-  EXPECT_FALSE(exists(dest));
-  const auto partial = std::filesystem::file_size(temp);
-  EXPECT_GT(partial, 0u);
-  EXPECT_LT(partial, body.size());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    current = &c;
+    asked.clear();
+    std::filesystem::remove(dest);
+    FileDownload d(server.url("/pic"), dest);
+    d.setTemporaryPath(temp);
+    Outcome o;
+    ASSERT_TRUE(runToEnd(d, o));
+    ASSERT_EQ(o.failed, 1);
+    EXPECT_EQ(o.error.kind, DownloadError::Kind::Transport);
+    EXPECT_FALSE(exists(dest));
+    const auto partial = std::filesystem::file_size(temp);
+    EXPECT_GT(partial, 0u);
+    EXPECT_LT(partial, body.size());
+    EXPECT_EQ(std::filesystem::status(temp).permissions(), ownerOnly);
+    if (!c.ifRange.empty()) EXPECT_EQ(std::filesystem::status(temp + ".validator").permissions(), ownerOnly);
 
-  Outcome again;
-  watch(d, again);
-  d.start();
-  ASSERT_TRUE(h.runUntil([&] { return again.done(); }));
-  ASSERT_EQ(again.finished, 1);
-  EXPECT_TRUE(d.resumed());
-  EXPECT_EQ(d.statusCode(), 206);
-  EXPECT_TRUE(sameContent(dest, body));
-  EXPECT_FALSE(exists(temp));
-  std::lock_guard lock(m);
-  ASSERT_EQ(ranges.size(), 2u);
-  EXPECT_EQ(ranges[0], "");
-  EXPECT_EQ(ranges[1], "bytes=" + std::to_string(partial) + "-");
+    Outcome again;
+    ASSERT_TRUE(runToEnd(d, again));
+    ASSERT_EQ(again.finished, 1);
+    EXPECT_TRUE(sameContent(dest, body));
+    EXPECT_EQ(std::filesystem::status(dest).permissions(), ownerOnly);
+    EXPECT_FALSE(exists(temp));
+    EXPECT_FALSE(exists(temp + ".validator"));
+    std::lock_guard lock(m);
+    ASSERT_EQ(asked.size(), 2u) << "one request per start: the network layer sends nothing again by itself";
+    EXPECT_EQ(asked[0].first, "");
+    if (c.ifRange.empty()) {
+      EXPECT_FALSE(d.resumed());
+      EXPECT_EQ(asked[1].first, "");
+    } else {
+      EXPECT_TRUE(d.resumed());
+      EXPECT_EQ(d.statusCode(), 206);
+      EXPECT_EQ(asked[1].first, "bytes=" + std::to_string(partial) + "-");
+      EXPECT_EQ(asked[1].second, c.ifRange);
+    }
+  }
 }
 
-TEST_F(FileDownloadTest, ServerThatIgnoresRangeStartsTheFileOver) {
-  const std::string body = pattern(64 * 1024);
-  std::string askedRange;
+// A partial file left with a validator, and what the server has by the next start.
+TEST_F(FileDownloadTest, PartialFileOfAnotherVersionIsNeverContinued) {
+  const std::string v1 = pattern(8000);
+  const std::string v2 = std::string(8000, 'x');
+  struct Case {
+    const char* name;
+    std::string partial;
+    std::string served;
+    bool ignoresRange;  // answers 200 with the whole file whatever Range asked
+    int requests;
+  };
+  const std::vector<Case> cases = {
+      // If-Range names v1, the server has v2: it answers in full and the file starts over.
+      {"replaced", v1.substr(0, 3000), v2, false, 1},
+      // A server that ignores Range: the whole answer starts the file over.
+      {"range ignored", v1.substr(0, 3000), v1, true, 1},
+      // The partial file is longer than the file is now (416): fetched again in full.
+      {"longer than the file", pattern(10000), v1, false, 2},
+  };
+  const Case* current = nullptr;
+  std::atomic<int> requests{0};
+  std::string lastIfRange;
   server.http.Get("/pic", [&](const httplib::Request& req, httplib::Response& res) {
-    askedRange = req.get_header_value("Range");
-    // The whole body, whatever Range asked (a streamed answer is never cut to a range).
+    ++requests;
+    lastIfRange = req.get_header_value("If-Range");
+    const std::string& served = current->served;
+    const std::string etag = served == v1 ? "\"v1\"" : "\"v2\"";
+    res.set_header("ETag", etag);
+    const bool honour = !current->ignoresRange && req.has_header("Range") && lastIfRange == etag;
+    if (honour && std::stoul(req.get_header_value("Range").substr(6)) >= served.size()) {
+      res.status = 416;
+      return;
+    }
+    if (honour) {
+      res.set_content(served, "image/jpeg");  // cut to the range by the HTTP layer
+      return;
+    }
     res.status = 200;
-    res.set_chunked_content_provider("image/jpeg", [&](std::size_t offset, httplib::DataSink& sink) {
-      if (offset < body.size()) {
-        sink.write(body.data() + offset, std::min<std::size_t>(body.size() - offset, 8192));
-      } else {
-        sink.done();
-      }
+    res.set_chunked_content_provider("image/jpeg", [&served](std::size_t offset, httplib::DataSink& sink) {
+      if (offset < served.size()) sink.write(served.data() + offset, served.size() - offset);
+      else sink.done();
       return true;
     });
   });
   server.start();
-  writeFile(temp, body.substr(0, 1000));
-
-  FileDownload d(server.url("/pic"), dest);
-  d.setTemporaryPath(temp);
-  Outcome o;
-  watch(d, o);
-  d.start();
-  ASSERT_TRUE(h.runUntil([&] { return o.done(); }));
-  ASSERT_EQ(o.finished, 1);
-  EXPECT_EQ(askedRange, "bytes=1000-");
-  EXPECT_FALSE(d.resumed());
-  EXPECT_TRUE(sameContent(dest, body));
-}
-
-TEST_F(FileDownloadTest, PartialFileThatNoLongerFitsIsFetchedAgain) {
-  const std::string body = pattern(4096);
-  std::atomic<int> requests{0};
-  server.http.Get("/pic", [&](const httplib::Request&, httplib::Response& res) {
-    ++requests;
-    res.set_content(body, "image/jpeg");
-  });
-  server.start();
-  writeFile(temp, pattern(10000));  // longer than the picture is now: the server answers 416
-
-  FileDownload d(server.url("/pic"), dest);
-  d.setTemporaryPath(temp);
-  Outcome o;
-  watch(d, o);
-  d.start();
-  ASSERT_TRUE(h.runUntil([&] { return o.done(); }));
-  ASSERT_EQ(o.finished, 1);
-  EXPECT_EQ(requests, 2);
-  EXPECT_TRUE(sameContent(dest, body));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    current = &c;
+    requests = 0;
+    writeFile(temp, c.partial);
+    writeFile(temp + ".validator", "\"v1\"");
+    FileDownload d(server.url("/pic"), dest);
+    d.setTemporaryPath(temp);
+    Outcome o;
+    ASSERT_TRUE(runToEnd(d, o));
+    ASSERT_EQ(o.finished, 1);
+    EXPECT_EQ(requests, c.requests);
+    EXPECT_FALSE(d.resumed());
+    EXPECT_TRUE(sameContent(dest, c.served));
+    EXPECT_FALSE(exists(temp + ".validator"));
+  }
 }
 
 TEST_F(FileDownloadTest, StalledServerTimesOutOnVirtualTime) {

@@ -9,6 +9,7 @@
 #include "platform/net/form_request.h"
 #include "server/signing.h"
 #include "support/harness.h"
+#include "support/raw_http_peer.h"
 #include "support/server_fixture.h"
 
 using platform::net::Failure;
@@ -228,7 +229,98 @@ TEST(FormRequest, TransportFailuresGoToTheFailureHandler) {
     EXPECT_EQ(r->failure(), c.failure) << c.name;
     EXPECT_FALSE(r->errorText().empty()) << c.name;
   }
+  EXPECT_EQ(s->requestCount(kPath), 1u) << "the dropped POST was sent once";
   EXPECT_EQ(FormRequest::inFlightCount(), 0);
+}
+
+// libcurl sends a request again on a fresh connection when a reused one dies before any
+// answer byte. For a POST the server may have acted on it already: it must fail instead.
+TEST(FormRequest, APostWhoseReusedConnectionDiesIsNotSentAgain) {
+  fstest::Harness h;
+  using Action = fstest::RawHttpPeer::Action;
+  fstest::RawHttpPeer peer({Action::Answer, Action::CloseUnanswered});
+  Outcome first, second;
+  auto a = makeRequest(peer.url("/API/spot/instruction/add.do"), first);
+  a->addPostValue("data", "one");
+  a->startAsynchronous();
+  ASSERT_TRUE(h.runUntil([&] { return first.finished + first.failed > 0; }));
+  ASSERT_EQ(first.finished, 1) << a->errorText();
+
+  auto b = makeRequest(peer.url("/API/spot/instruction/add.do"), second);
+  b->addPostValue("data", "two");
+  b->startAsynchronous();
+  ASSERT_TRUE(h.runUntil([&] { return second.finished + second.failed > 0; }));
+  EXPECT_EQ(second.failed, 1);
+  EXPECT_EQ(b->failure(), Failure::ConnectionFailed);
+  const auto got = peer.requests();
+  ASSERT_EQ(got.size(), 2u) << "the POST was sent again";
+  EXPECT_EQ(got[1].first, "POST /API/spot/instruction/add.do");
+  EXPECT_EQ(got[1].second, "data=two");
+}
+
+TEST(FormRequest, ATimedOutOrCancelledRequestClosesItsConnection) {
+  fstest::Harness h;
+  for (const bool timesOut : {true, false}) {
+    SCOPED_TRACE(timesOut ? "time-out" : "cancel");
+    fstest::RawHttpPeer peer({fstest::RawHttpPeer::Action::HoldUntilClientCloses});
+    Outcome out;
+    auto r = makeRequest(peer.url("/API/spot/x.do"), out);
+    r->setTimeOutSeconds(12);
+    r->startAsynchronous();
+    ASSERT_TRUE(h.runUntil([&] { return peer.requests().size() == 1; }));
+    if (timesOut) {
+      h.advance(11.9);
+      EXPECT_EQ(out.failed, 0);
+      EXPECT_EQ(peer.closedByClient(), 0);
+      h.advance(0.2);
+      EXPECT_EQ(out.failed, 1);
+      EXPECT_EQ(r->failure(), Failure::TimedOut);
+    } else {
+      r->cancel();
+    }
+    EXPECT_TRUE(h.runUntil([&] { return peer.closedByClient() == 1; }));
+    h.advance(30);
+    EXPECT_EQ(out.finished + out.failed, timesOut ? 1 : 0);
+  }
+}
+
+TEST(FormRequest, RedirectsAreFollowedForGetOnlyAndOnlyToHttp) {
+  fstest::Harness h;
+  fstest::ServerFixture s;
+  addEcho(s);
+  const std::string moved = "API/spot/probe/moved.do";
+  struct Case {
+    const char* name;
+    const char* method;
+    std::string location;
+    int finished;
+    int status;
+    std::size_t targetRequests;
+  };
+  const std::vector<Case> cases = {
+      {"GET follows", "GET", s.url(kPath), 1, 200, 1},
+      {"POST stays", "POST", s.url(kPath), 1, 302, 0},
+      {"GET to ftp", "GET", "ftp://127.0.0.1/x", 0, 0, 0},
+      {"GET to file", "GET", "file:///etc/hostname", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    s->clearRecord();
+    standin::Reply redirect;
+    redirect.status = 302;
+    redirect.headers = {{"Location", c.location}};
+    redirect.body = "moved";
+    s->addFault(standin::Fault::answer(redirect, moved));
+    Outcome out;
+    auto r = makeRequest(s.url(moved), out);
+    r->setRequestMethod(c.method);
+    r->startAsynchronous();
+    ASSERT_TRUE(h.runUntil([&] { return out.finished + out.failed > 0; }));
+    EXPECT_EQ(out.finished, c.finished) << r->errorText();
+    if (c.finished) EXPECT_EQ(r->responseStatusCode(), c.status);
+    else EXPECT_EQ(r->failure(), Failure::InvalidURL);
+    EXPECT_EQ(s->requestCount(kPath), c.targetRequests);
+  }
 }
 
 TEST(FormRequest, TimeOutRunsOnVirtualTime) {

@@ -1,0 +1,349 @@
+#include "platform/net/http_engine.h"
+
+#include <curl/curl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/foundation/resettable.h"
+
+namespace platform::net::engine {
+
+namespace {
+
+constexpr long kMaxRedirects = 5;
+constexpr std::size_t kSpareHandles = 16;
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+// One transfer on the network thread.
+struct Running {
+  TransferId id = 0;
+  CURL* easy = nullptr;
+  std::shared_ptr<Sink> sink;
+  Call call;
+  curl_slist* headerList = nullptr;
+  std::size_t bodyRead = 0;  // bytes of the body handed to libcurl so far
+  Head head;
+  bool headDelivered = false;
+  bool stopped = false;
+  char error[CURL_ERROR_SIZE] = {};
+
+  bool deliverHead() {
+    if (headDelivered) return true;
+    headDelivered = true;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &head.status);
+    if (!sink->onHead(head)) stopped = true;
+    return !stopped;
+  }
+
+  static size_t onHeaderLine(char* data, size_t size, size_t count, void* user) {
+    auto* r = static_cast<Running*>(user);
+    const std::string_view line(data, size * count);
+    if (line.rfind("HTTP/", 0) == 0) {
+      r->head.headers.clear();  // a new answer (after a redirect or an interim answer)
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+      r->head.headers.emplace_back(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+    }
+    return size * count;
+  }
+
+  static size_t onWrite(char* data, size_t size, size_t count, void* user) {
+    auto* r = static_cast<Running*>(user);
+    if (!r->deliverHead()) return 0;
+    if (!r->sink->onBody(data, size * count)) {
+      r->stopped = true;
+      return 0;
+    }
+    return size * count;
+  }
+
+  static size_t onRead(char* buffer, size_t size, size_t count, void* user) {
+    auto* r = static_cast<Running*>(user);
+    const std::size_t n = std::min(size * count, r->call.body.size() - r->bodyRead);
+    std::memcpy(buffer, r->call.body.data() + r->bodyRead, n);
+    r->bodyRead += n;
+    return n;
+  }
+
+  // libcurl rewinds a body to send it again (its retry on a fresh connection when a reused
+  // one died). Once any of the body went out that would send the request twice: refuse.
+  static int onSeek(void* user, curl_off_t offset, int origin) {
+    auto* r = static_cast<Running*>(user);
+    if (origin == SEEK_SET && offset == 0 && r->bodyRead == 0) return CURL_SEEKFUNC_OK;
+    return CURL_SEEKFUNC_FAIL;
+  }
+};
+
+struct Engine {
+  std::mutex mutex;
+  std::condition_variable settled;
+  // Guarded by `mutex`.
+  std::deque<std::unique_ptr<Running>> toStart;
+  std::vector<TransferId> toCancel;
+  std::unordered_set<TransferId> alive;  // started and neither ended nor cancelled
+  bool closeIdle = false;
+  TransferId nextId = 0;
+
+  // Network thread only.
+  CURLM* multi = nullptr;
+  std::unordered_map<CURL*, std::unique_ptr<Running>> running;
+  std::vector<CURL*> spare;
+  bool closePending = false;
+
+  int wakeFd = -1;
+  std::thread thread;
+
+  Engine() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    multi = newMulti();
+    thread = std::thread([this] { loop(); });
+    thread.detach();  // lives for the process
+  }
+
+  static CURLM* newMulti() {
+    CURLM* m = curl_multi_init();
+    curl_multi_setopt(m, CURLMOPT_MAXCONNECTS, 16L);
+    curl_multi_setopt(m, CURLMOPT_MAX_HOST_CONNECTIONS, 8L);
+    return m;
+  }
+
+  void wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(wakeFd, &one, sizeof one);
+  }
+
+  CURL* takeEasy() {
+    if (spare.empty()) return curl_easy_init();
+    CURL* e = spare.back();
+    spare.pop_back();
+    return e;
+  }
+
+  void recycle(CURL* easy) {
+    curl_easy_reset(easy);
+    if (spare.size() < kSpareHandles) spare.push_back(easy);
+    else curl_easy_cleanup(easy);
+  }
+
+  void configure(Running& r) {
+    CURL* e = r.easy;
+    curl_easy_setopt(e, CURLOPT_URL, r.call.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, &r);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl_easy_setopt(e, CURLOPT_TCP_NODELAY, 1L);
+    curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r.error);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Running::onHeaderLine);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &r);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Running::onWrite);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &r);
+    if (r.call.compressed) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    const std::string& m = r.call.method;
+    if (m == "GET" || m == "HEAD") {
+      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+      if (m == "HEAD") curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+      curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+      curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    } else {
+      curl_easy_setopt(e, CURLOPT_POST, 1L);
+      if (m != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m.c_str());
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.call.body.size()));
+      curl_easy_setopt(e, CURLOPT_READFUNCTION, &Running::onRead);
+      curl_easy_setopt(e, CURLOPT_READDATA, &r);
+      curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Running::onSeek);
+      curl_easy_setopt(e, CURLOPT_SEEKDATA, &r);
+      curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+      r.headerList = curl_slist_append(r.headerList, "Expect:");  // the body goes with the request
+    }
+    for (const auto& h : r.call.headers) r.headerList = curl_slist_append(r.headerList, h.c_str());
+    if (r.headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, r.headerList);
+  }
+
+  // Takes the transfer off the multi handle (closing its connection when it had not
+  // finished) and gives its easy handle back.
+  void retire(CURL* easy) {
+    curl_multi_remove_handle(multi, easy);
+    auto it = running.find(easy);
+    if (it == running.end()) return;
+    curl_slist_free_all(it->second->headerList);
+    recycle(easy);
+    running.erase(it);
+  }
+
+  void finish(CURL* easy, CURLcode code) {
+    auto it = running.find(easy);
+    if (it == running.end()) return;
+    Running& r = *it->second;
+    End end;
+    if (code == CURLE_OK) {
+      r.deliverHead();
+      end.complete = !r.stopped;
+    }
+    end.stopped = r.stopped;
+    if (!end.complete && !end.stopped) {
+      end.badScheme = code == CURLE_UNSUPPORTED_PROTOCOL;
+      end.error = r.error[0] ? std::string(r.error) : std::string(curl_easy_strerror(code));
+    }
+    const TransferId id = r.id;
+    auto sink = r.sink;
+    retire(easy);
+    sink->onEnd(end);
+    sink.reset();
+    std::lock_guard lock(mutex);
+    alive.erase(id);
+    settled.notify_all();
+  }
+
+  void takeCommands() {
+    std::deque<std::unique_ptr<Running>> starts;
+    std::vector<TransferId> cancels;
+    {
+      std::lock_guard lock(mutex);
+      starts.swap(toStart);
+      cancels.swap(toCancel);
+      if (closeIdle) closePending = true;
+      closeIdle = false;
+    }
+    std::vector<TransferId> gone;
+    for (TransferId id : cancels) {
+      auto it = std::find_if(running.begin(), running.end(), [id](const auto& p) { return p.second->id == id; });
+      if (it != running.end()) retire(it->first);
+      auto s = std::find_if(starts.begin(), starts.end(), [id](const auto& p) { return p->id == id; });
+      if (s != starts.end()) starts.erase(s);
+      gone.push_back(id);
+    }
+    for (auto& r : starts) {
+      r->easy = takeEasy();
+      configure(*r);
+      CURL* easy = r->easy;
+      running.emplace(easy, std::move(r));
+      curl_multi_add_handle(multi, easy);
+    }
+    if (closePending && running.empty()) {
+      // Dropping the multi handle closes every pooled connection.
+      curl_multi_cleanup(multi);
+      multi = newMulti();
+      closePending = false;
+    }
+    if (!gone.empty()) {
+      std::lock_guard lock(mutex);
+      for (TransferId id : gone) alive.erase(id);
+      settled.notify_all();
+    }
+  }
+
+  void loop() {
+    for (;;) {
+      takeCommands();
+      int still = 0;
+      curl_multi_perform(multi, &still);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+        if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
+      curl_waitfd wfd{wakeFd, CURL_WAIT_POLLIN, 0};
+      curl_multi_poll(multi, &wfd, 1, 1000, nullptr);
+      if (wfd.revents) {
+        std::uint64_t count;
+        [[maybe_unused]] auto n = ::read(wakeFd, &count, sizeof count);
+      }
+    }
+  }
+};
+
+Engine& engine() {
+  static Engine* e = [] {
+    auto* made = new Engine();  // lives for the process, with its thread
+    // Nothing of one test reaches the next: no connection is reused across them.
+    Resettable::add([] { closeIdleConnections(); });
+    return made;
+  }();
+  return *e;
+}
+
+}  // namespace
+
+std::string Head::header(std::string_view name) const {
+  for (const auto& [k, v] : headers)
+    if (equalsIgnoringCase(k, name)) return v;
+  return {};
+}
+
+TransferId start(Call call, std::shared_ptr<Sink> sink) {
+  Engine& e = engine();
+  auto r = std::make_unique<Running>();
+  r->call = std::move(call);
+  r->sink = std::move(sink);
+  TransferId id;
+  {
+    std::lock_guard lock(e.mutex);
+    id = ++e.nextId;
+    r->id = id;
+    e.alive.insert(id);
+    e.toStart.push_back(std::move(r));
+  }
+  e.wake();
+  return id;
+}
+
+void cancel(TransferId id) {
+  Engine& e = engine();
+  std::unique_lock lock(e.mutex);
+  if (!e.alive.count(id)) return;
+  e.toCancel.push_back(id);
+  e.wake();
+  e.settled.wait(lock, [&] { return !e.alive.count(id); });
+}
+
+void closeIdleConnections() {
+  Engine& e = engine();
+  {
+    std::lock_guard lock(e.mutex);
+    e.closeIdle = true;
+  }
+  e.wake();
+}
+
+bool isFetchableURL(const std::string& url) {
+  // "http:///path" has no host, though the parser would take the path's first part for one.
+  const auto authority = url.find("://");
+  if (authority == std::string::npos || url.compare(authority + 3, 1, "/") == 0) return false;
+  CURLU* u = curl_url();
+  bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+  char* scheme = nullptr;
+  char* host = nullptr;
+  if (ok) ok = curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK;
+  if (ok) ok = host && *host && (equalsIgnoringCase(scheme, "http") || equalsIgnoringCase(scheme, "https"));
+  curl_free(scheme);
+  curl_free(host);
+  curl_url_cleanup(u);
+  return ok;
+}
+
+}  // namespace platform::net::engine

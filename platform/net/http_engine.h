@@ -1,0 +1,73 @@
+#pragma once
+// The client's one HTTP engine: one libcurl multi handle on one network thread, so every
+// form request, file download and address lookup shares one connection pool and one
+// policy (http and https only, redirects followed for GET and HEAD only, compressed
+// answers accepted and inflated, loopback never through a proxy). Time-outs are not the
+// engine's business: callers run them on MainLoop timers and cancel().
+//
+// A body is fed to libcurl through a read callback that refuses to rewind once any of it
+// was read, so a request whose connection dies after it went out is never sent again by
+// libcurl's own retry on a fresh connection: it fails instead.
+//
+// Internal to platform/net; no libcurl type shows here.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform::net::engine {
+
+// The status and headers of the final answer (after any redirect that was followed).
+struct Head {
+  long status = 0;
+  std::vector<std::pair<std::string, std::string>> headers;
+  // The value of the first header of that name (any case); "" when absent.
+  std::string header(std::string_view name) const;
+};
+
+struct End {
+  bool complete = false;  // the whole answer arrived
+  bool stopped = false;   // a callback of the sink stopped the transfer
+  bool badScheme = false; // a redirect pointed at a scheme other than http or https
+  std::string error;      // why the transfer failed, when it did
+};
+
+// Told about one transfer, on the network thread, one call at a time.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  // Once, before the first byte of the body (or at the end of an answer without one).
+  // Returning false stops the transfer.
+  virtual bool onHead(const Head& head) { return true; }
+  // A piece of the (inflated) body. Returning false stops the transfer.
+  virtual bool onBody(const char* data, std::size_t size) = 0;
+  // The last call, unless the transfer was cancelled first.
+  virtual void onEnd(const End& end) = 0;
+};
+
+struct Call {
+  std::string url;
+  std::string method = "GET";
+  std::vector<std::string> headers;  // "Name: value"
+  std::string body;                  // sent for every method but GET and HEAD
+  bool compressed = true;            // ask for gzip or deflate (the stored bytes otherwise)
+};
+
+using TransferId = std::uint64_t;
+
+// Queues the transfer; safe from any thread. The engine holds the sink until its onEnd()
+// has returned or the transfer was cancelled.
+TransferId start(Call call, std::shared_ptr<Sink> sink);
+// Stops the transfer and closes its connection (a half-used connection is never reused).
+// When this returns, no callback of that transfer runs any more. Not for use from a sink.
+void cancel(TransferId id);
+// Closes the pooled connections (at once when no transfer runs, else once none does).
+void closeIdleConnections();
+
+// True for an absolute http or https URL with a host.
+bool isFetchableURL(const std::string& url);
+
+}  // namespace platform::net::engine
