@@ -28,25 +28,6 @@ std::shared_ptr<platform::Object> readItem(const json& element) {
   return item;
 }
 
-// A signed operation: one record for a list call, the new file's id for an upload.
-void addListRoute(fstest::ServerFixture& s) {
-  s->routes().add(kListPath, standin::Access::Signed, [](standin::Context& c) {
-    if (!c.request.files.empty()) return standin::success({{"resId", 99}});
-    return standin::success(json::array({{{"name", "real"}}}));
-  });
-}
-
-// A client signed in to a stand-in server that offers the test operation.
-struct Online {
-  fstest::Harness h;
-  fstest::ServerFixture s;
-  fstest::SignedIn who;
-  Online() {
-    addListRoute(s);
-    who = fstest::signIn(h, s);
-  }
-};
-
 standin::Reply jsonBody(const std::string& body) {
   standin::Reply r;
   r.body = body;
@@ -157,7 +138,7 @@ TEST(ManagerSigning, TokenCoversTheEscapedTextAndTheSessionCode) {
 }
 
 TEST(ManagerSigning, ServerAcceptsTheTokenOverTheExactPostedText) {
-  Online o;
+  fstest::Online o(kListPath);
   auto& h = o.h;
   auto& s = o.s;
   const auto& who = o.who;
@@ -187,7 +168,7 @@ TEST(ManagerSigning, UnsignedJSONIsNeverSent) {
 }
 
 TEST(ManagerFamilies, ListReplies) {
-  Online o;
+  fstest::Online o(kListPath);
   auto& h = o.h;
   auto& s = o.s;
   std::vector<Row> rows = {
@@ -222,7 +203,7 @@ TEST(ManagerFamilies, ListReplies) {
 }
 
 TEST(ManagerFamilies, StatusReplies) {
-  Online o;
+  fstest::Online o(kListPath);
   auto& h = o.h;
   auto& s = o.s;
   std::vector<Row> rows = {
@@ -239,7 +220,7 @@ TEST(ManagerFamilies, StatusReplies) {
 }
 
 TEST(ManagerFamilies, UploadReplies) {
-  Online o;
+  fstest::Online o(kListPath);
   auto& h = o.h;
   auto& s = o.s;
   std::vector<Row> rows = {
@@ -272,7 +253,7 @@ TEST(ManagerFamilies, UploadReplies) {
 }
 
 TEST(ManagerFamilies, DictionaryReplies) {
-  Online o;
+  fstest::Online o(kListPath);
   auto& h = o.h;
   auto& s = o.s;
   std::vector<Row> rows = {
@@ -287,7 +268,7 @@ TEST(ManagerFamilies, DictionaryReplies) {
 }
 
 TEST(ManagerLifetime, DestroyedManagerGetsNoCallback) {
-  Online o;
+  fstest::Online o(kListPath);
   auto& h = o.h;
   auto& s = o.s;
   auto delegate = std::make_shared<RecordingDelegate>();
