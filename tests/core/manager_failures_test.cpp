@@ -65,12 +65,6 @@ struct Row {
 
 std::shared_ptr<platform::Object> anyRecord(const json&) { return std::make_shared<platform::Object>(); }
 
-bool overlayShows(fstest::Harness& h, const std::string& text) {
-  for (const auto& o : h.visibleOverlays())
-    if (o->labelText() == text) return true;
-  return false;
-}
-
 }  // namespace
 
 TEST(ManagerFailures, EveryFamilyEndsEveryFailureOnTheScreen) {
@@ -131,7 +125,7 @@ TEST(ManagerFailures, EveryFamilyEndsEveryFailureOnTheScreen) {
         h.advance(row.waitForFailure);
       }
       ASSERT_TRUE(h.runUntil([&] { return !screen->waiting(); })) << "the wait overlay stayed";
-      EXPECT_FALSE(overlayShows(h, kWaiting));
+      EXPECT_FALSE(h.overlayShowing(kWaiting));
 
       const bool replyToScreen = family.refused.empty() &&
                                  (row.outcome == Outcome::Refused || row.outcome == Outcome::Unreadable);

@@ -36,12 +36,6 @@ struct Row {
   double waitForFailure = 0;      // virtual seconds the failure takes to arrive
 };
 
-bool overlayShows(fstest::Harness& h, const std::string& text) {
-  for (const auto& o : h.visibleOverlays())
-    if (o->labelText() == text) return true;
-  return false;
-}
-
 }  // namespace
 
 TEST(HomeFailures, EveryFailedCheckInEndsCleanly) {
@@ -84,20 +78,20 @@ TEST(HomeFailures, EveryFailedCheckInEndsCleanly) {
     ASSERT_TRUE(h.press(c.checkInButton(), 2.0));
     ASSERT_TRUE(h.runUntil([&] { return c.checkIns() >= 1; }));
     if (row.waitForFailure > 0) {
-      EXPECT_TRUE(overlayShows(h, kCheckingIn));
+      EXPECT_TRUE(h.overlayShowing(kCheckingIn));
       h.advance(row.waitForFailure);
     }
     switch (row.shows) {
       case Shows::Prompt:
         ASSERT_TRUE(h.runUntil([&] { return h.promptText() == row.text; })) << h.promptText().value_or("(none)");
-        EXPECT_FALSE(overlayShows(h, kCheckingIn));
+        EXPECT_FALSE(h.overlayShowing(kCheckingIn));
         h.advance(2.5);  // the prompt hides itself
         break;
       case Shows::Alert:
         ASSERT_TRUE(h.runUntil([&] { return h.visibleAlert() != nullptr; }));
         EXPECT_EQ(h.visibleAlert()->title(), row.text);
         EXPECT_EQ(h.alertButtonTitles(), std::vector<std::string>{"确定"});
-        EXPECT_FALSE(overlayShows(h, kCheckingIn));
+        EXPECT_FALSE(h.overlayShowing(kCheckingIn));
         ASSERT_TRUE(h.tapAlertButton("确定"));
         break;
       case Shows::LoginSheet:
@@ -105,7 +99,7 @@ TEST(HomeFailures, EveryFailedCheckInEndsCleanly) {
         ASSERT_TRUE(h.runUntil([&] { return !CLAccount::curAccount()->legalUser(); }));
         h.advance(0.2);
         ASSERT_TRUE(c.loginSheetUp());
-        EXPECT_FALSE(overlayShows(h, kCheckingIn));
+        EXPECT_FALSE(h.overlayShowing(kCheckingIn));
         c.signIn();  // the way back for the user: sign in again through the sheet
         break;
     }
