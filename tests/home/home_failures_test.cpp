@@ -40,7 +40,7 @@ struct Row {
 
 TEST(HomeFailures, EveryFailedCheckInEndsCleanly) {
   fstest::Harness h;
-  fstest::ServerFixture server(true);
+  fstest::ServerFixture server(true, /*keepAlive=*/true);
   fstest::HomeClient c(h, server);
   c.signIn();
   auto nav = c.app->navigationController();
