@@ -1,13 +1,11 @@
 #include "Core/Manager.h"
 
-#include <cmath>
 #include <cstdlib>
-#include <limits>
 
 #include "Core/CLAccount.h"
 #include "Core/EPushMessage.h"
-#include "Core/ReplyValue.h"
 #include "Core/ESettingManager.h"
+#include "Core/ReplyValue.h"
 #include "Core/Utility.h"
 #include "Model/ZOVStaff.h"
 #include "platform/foundation/json.h"
@@ -128,7 +126,8 @@ std::optional<nlohmann::json> Manager::parseJsonData(const std::string& body) {
   // Nesting too deep to be a reply of ours is not JSON: the family's failure.
   auto parsed = platform::json::parse(body);
   if (parsed.is_discarded() || (!parsed.is_object() && !parsed.is_array())) return std::nullopt;
-  // Sign-in replies carry the session code: never log it (nor passwords or tokens).
+  // Sign-in replies carry the session code and instructions carry media keys: never log
+  // them (nor passwords or tokens).
   platform::Log::debug(platform::Log::maskSecrets(parsed).dump(-1, ' ', false,
                                                                 nlohmann::json::error_handler_t::replace));
   return parsed;

@@ -1,10 +1,7 @@
 #include "Home/ZOVChatMessageManager.h"
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 
 #include "Core/ESettingManager.h"
 #include "Core/LocalFileManager.h"
