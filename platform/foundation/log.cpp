@@ -14,7 +14,9 @@ std::mutex g_mutex;
 Log::Sink g_sink;
 
 void emit(const char* prefix, const std::string& text) {
-  const std::string line = std::string(prefix) + text;
+  // Addresses reach the log from many places (requests, picture downloads): the secrets
+  // in their parameters are masked here, once for every line.
+  const std::string line = std::string(prefix) + Log::maskQuery(text);
   Log::Sink sink;
   {
     std::lock_guard lock(g_mutex);

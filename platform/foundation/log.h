@@ -1,6 +1,7 @@
 #pragma once
-// Plain log lines: "Debug:%@", "Info:%@", "Error:%@". Secrets never go in: callers mask
-// them (see maskSecrets).
+// Plain log lines: "Debug:%@", "Info:%@", "Error:%@". Secrets never go in: every line has
+// the secret parameters of addresses masked (maskQuery), and callers mask the secret
+// values of JSON they log (maskSecrets).
 #include <functional>
 #include <string>
 

@@ -194,6 +194,13 @@ TEST(Log, MasksMediaKeysAndAddressSecretsLikeTokens) {
       {"http://h/p?turnkey_id=3&name=key", "http://h/p?turnkey_id=3&name=key"},
   };
   for (const auto& a : addresses) EXPECT_EQ(Log::maskQuery(a.in), a.out) << a.in;
+
+  // Every line is masked, whoever writes it.
+  std::vector<std::string> lines;
+  auto old = Log::setSink([&](const std::string& line) { lines.push_back(line); });
+  Log::info(" new download task, http://h/m.do?key=9f8e7d");
+  Log::setSink(old);
+  EXPECT_EQ(lines, std::vector<std::string>{"Info: new download task, http://h/m.do?key=***"});
 }
 
 TEST(Log, MasksAReplyNestedFarDeeperThanTheStackWouldHold) {
