@@ -1,6 +1,9 @@
 #include "Core/CoredataManager.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -58,6 +61,16 @@ class Statement {
 
 bool isKnownKey(const std::string& key) { return key == "uid" || key == "username" || key == "chosen"; }
 
+// The file names the account: owner-only, made so before SQLite opens it (a file left
+// readable by an earlier version is narrowed too). SQLite gives its journals the mode of
+// the database file.
+void makeOwnerOnly(const std::string& path, bool create) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+  if (fd < 0) return;
+  ::fchmod(fd, 0600);
+  ::close(fd);
+}
+
 bool matches(const CLAccount& account, const CoredataManager::Predicate& p) {
   if (p.key == "chosen") return account.chosen() == (Utility::legalInt(p.value) != 0);
   const std::string wanted = Utility::legalString(p.value);
@@ -80,6 +93,7 @@ bool CoredataManager::openStore(bool create) {
   const std::string path = LocalFileManager::manager()->DBPath();
   // Reading an account never makes the file: until the first save there is nothing.
   if (!create && !LocalFileManager::fileExistAtPath(path)) return false;
+  makeOwnerOnly(path, create);
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
   bool ok = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) == SQLITE_OK;
   // Freed space is zeroed, so a password cleared from an old file leaves no trace in it.

@@ -1,14 +1,14 @@
 #include "Core/Manager.h"
 
-#include <cmath>
 #include <cstdlib>
-#include <limits>
 
 #include "Core/CLAccount.h"
 #include "Core/EPushMessage.h"
 #include "Core/ESettingManager.h"
+#include "Core/ReplyValue.h"
 #include "Core/Utility.h"
 #include "Model/ZOVStaff.h"
+#include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/text.h"
@@ -30,25 +30,11 @@ const char* const kSignInAgain = "需要重新登录才能继续操作";
 // Marks a request that was sent again after a re-login.
 const char* const kSentAgain = "sentAgain";
 
-// The value under `key`, or null for a missing key (callers that must tell the two apart
-// look the key up themselves).
-const nlohmann::json* find(const nlohmann::json& dictionary, const std::string& key) {
-  if (!dictionary.is_object()) return nullptr;
-  auto it = dictionary.find(key);
-  return it == dictionary.end() ? nullptr : &*it;
-}
+// Marks a sign-in started by an expired session rather than by the user.
+const char* const kReLogin = "reLogin";
 
-// Request addresses may carry the push token in their query: keep it out of the log.
-std::string maskedURL(const std::string& url) {
-  const std::string key = "iostoken=";
-  std::string out = url;
-  auto at = platform::text::toLowerAscii(out).find(key);
-  if (at == std::string::npos) return out;
-  const auto start = at + key.size();
-  auto end = out.find('&', start);
-  if (end == std::string::npos) end = out.size();
-  if (end > start) out.replace(start, end - start, "***");
-  return out;
+const nlohmann::json* find(const nlohmann::json& dictionary, const std::string& key) {
+  return ReplyValue::find(dictionary, key);
 }
 
 }  // namespace
@@ -112,7 +98,7 @@ Manager::RequestPtr Manager::gimmeARequestWithURL(const std::string& url) {
   auto request = newRequest(url);
   request->setRequestMethod("GET");
   minionsArray_.push_back(request);
-  platform::Log::debug(maskedURL(url));
+  platform::Log::debug(url);  // the log masks the push token in it
   return request;
 }
 
@@ -137,9 +123,11 @@ std::optional<std::string> Manager::toserverJSONData(const std::optional<std::st
 }
 
 std::optional<nlohmann::json> Manager::parseJsonData(const std::string& body) {
-  auto parsed = nlohmann::json::parse(body, nullptr, false);
+  // Nesting too deep to be a reply of ours is not JSON: the family's failure.
+  auto parsed = platform::json::parse(body);
   if (parsed.is_discarded() || (!parsed.is_object() && !parsed.is_array())) return std::nullopt;
-  // Sign-in replies carry the session code: never log it (nor passwords or tokens).
+  // Sign-in replies carry the session code and instructions carry media keys: never log
+  // them (nor passwords or tokens).
   platform::Log::debug(platform::Log::maskSecrets(parsed).dump(-1, ' ', false,
                                                                 nlohmann::json::error_handler_t::replace));
   return parsed;
@@ -147,19 +135,7 @@ std::optional<nlohmann::json> Manager::parseJsonData(const std::string& body) {
 
 // ---- Reply values
 
-std::optional<std::string> Manager::getString(const nlohmann::json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_number_integer()) return platform::text::formatInt(value.get<std::int64_t>());
-  if (value.is_number_float()) {
-    const double d = std::trunc(value.get<double>());
-    if (!std::isfinite(d)) return std::nullopt;
-    const double lo = static_cast<double>(std::numeric_limits<std::int64_t>::min());
-    const double hi = static_cast<double>(std::numeric_limits<std::int64_t>::max());
-    return platform::text::formatInt(static_cast<std::int64_t>(std::clamp(d, lo, hi)));
-  }
-  if (value.is_boolean()) return value.get<bool>() ? "1" : "0";
-  return std::nullopt;
-}
+std::optional<std::string> Manager::getString(const nlohmann::json& value) { return ReplyValue::wholeText(value); }
 
 std::optional<std::string> Manager::getString(const nlohmann::json& dictionary, const std::string& key) {
   const auto* v = find(dictionary, key);
@@ -176,11 +152,7 @@ nlohmann::json Manager::getArray(const nlohmann::json& dictionary, const std::st
 }
 
 double Manager::getDouble(const nlohmann::json& value) {
-  if (value.is_null()) return -1000.0;
-  if (value.is_number()) return value.get<double>();
-  if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
-  if (value.is_string()) return platform::text::doubleValue(value.get<std::string>());
-  return 0.0;
+  return value.is_null() ? -1000.0 : ReplyValue::real(value);
 }
 
 double Manager::getDouble(const nlohmann::json& dictionary, const std::string& key) {
@@ -188,18 +160,7 @@ double Manager::getDouble(const nlohmann::json& dictionary, const std::string& k
   return v ? getDouble(*v) : 0.0;
 }
 
-bool Manager::getBoole(const nlohmann::json& value) {
-  if (value.is_boolean()) return value.get<bool>();
-  if (value.is_number()) return value.get<double>() != 0.0;
-  if (value.is_string()) {
-    // A text is true when it starts (after blanks) with Y, y, T, t or a non-zero digit.
-    const std::string t = platform::text::trim(value.get<std::string>());
-    std::size_t i = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
-    while (i < t.size() && t[i] == '0') ++i;
-    return i < t.size() && (t[i] == 'Y' || t[i] == 'y' || t[i] == 'T' || t[i] == 't' || (t[i] >= '1' && t[i] <= '9'));
-  }
-  return false;
-}
+bool Manager::getBoole(const nlohmann::json& value) { return ReplyValue::truth(value); }
 
 bool Manager::getBoole(const nlohmann::json& dictionary, const std::string& key) {
   const auto* v = find(dictionary, key);
@@ -208,7 +169,7 @@ bool Manager::getBoole(const nlohmann::json& dictionary, const std::string& key)
 
 std::int64_t Manager::errorCodeOf(const nlohmann::json& reply) {
   const auto* v = find(reply, "errorcode");
-  return v ? Utility::legalInt(*v) : 0;
+  return v ? ReplyValue::integer(*v) : 0;
 }
 
 bool Manager::getloginFail(const nlohmann::json& reply) { return errorCodeOf(reply) == 1; }
@@ -258,25 +219,24 @@ Manager::RequestPtr Manager::sendCall(const std::string& path, const nlohmann::j
   return request;
 }
 
-bool Manager::handledExpiry(const RequestPtr& request, const std::optional<nlohmann::json>& reply,
-                            const std::function<void()>& beforeLeaving) {
-  if (!reply || !reply->is_object() || errorCodeOf(*reply) != 1) return false;
-  if (sessionExpired(request, *reply)) {
-    if (beforeLeaving) beforeLeaving();
-    smashRequest(request);
+void Manager::handleReply(const RequestPtr& request, const ReplyHandler& family,
+                          const std::function<void()>& beforeLeaving) {
+  const auto reply = parseJsonData(request->responseData());
+  if (reply && reply->is_object() && errorCodeOf(*reply) == 1) {
+    if (request->userInfo().value(kSentAgain, false)) {
+      // Already sent again after a re-login and refused once more: signing in yet again
+      // would go round for ever.
+      if (auto d = delegate()) d->requestFailed(messageOf(*reply, kSignInAgain), 1);
+    } else {
+      // Waits, listed, for the re-login to send it again.
+      autologinAction();
+      return;
+    }
+  } else {
+    family(reply);
   }
-  return true;
-}
-
-bool Manager::sessionExpired(const RequestPtr& request, const nlohmann::json& reply) {
-  if (request->userInfo().value(kSentAgain, false)) {
-    // Already sent again after a re-login and refused once more: signing in yet again
-    // would go round for ever.
-    if (auto d = delegate()) d->requestFailed(messageOf(reply, kSignInAgain), 1);
-    return true;
-  }
-  autologinAction();
-  return false;
+  if (beforeLeaving) beforeLeaving();
+  smashRequest(request);
 }
 
 Manager::RequestPtr Manager::sendListCall(const std::string& path, const nlohmann::json& params, RecordReader reader,
@@ -308,15 +268,13 @@ Manager::RequestPtr Manager::sendDetailCall(const std::string& path, const nlohm
 }
 
 void Manager::detailCallBack(const RequestPtr& request, const DetailSuccess& success) {
-  const auto reply = parseJsonData(request->responseData());
-  if (handledExpiry(request, reply)) return;
-  if (reply && reply->is_object() && errorCodeOf(*reply) == 0) {
-    const auto* ret = find(*reply, "ret");
-    if (success) success(ret ? *ret : nlohmann::json());
-  } else if (auto d = delegate()) {
-    d->requestFailed(reply ? messageOf(*reply, kFailedTryLater) : kFailedTryLater);
-  }
-  smashRequest(request);
+  handleReply(request, [&](const std::optional<nlohmann::json>& reply) {
+    if (reply && reply->is_object() && errorCodeOf(*reply) == 0) {
+      if (success) success(ReplyValue::at(*reply, "ret"));
+    } else if (auto d = delegate()) {
+      d->requestFailed(reply ? messageOf(*reply, kFailedTryLater) : kFailedTryLater);
+    }
+  });
 }
 
 Manager::RequestPtr Manager::sendStatusCall(const std::string& path, const nlohmann::json& params,
@@ -327,19 +285,18 @@ Manager::RequestPtr Manager::sendStatusCall(const std::string& path, const nlohm
 }
 
 void Manager::statusCallBack(const RequestPtr& request, const TextSuccess& success) {
-  const auto reply = parseJsonData(request->responseData());
-  if (handledExpiry(request, reply)) return;
-  auto d = delegate();
-  if (!reply || !reply->is_object()) {
-    if (d) d->finishGetNSString(kFailedTryLater);
-  } else if (errorCodeOf(*reply) == 0) {
-    const std::string text = messageOf(*reply, kSucceeded);
-    if (success) success(text);
-    else if (d) d->finishGetNSString(text);
-  } else if (d) {
-    d->finishGetNSString(messageOf(*reply, kFailed));
-  }
-  smashRequest(request);
+  handleReply(request, [&](const std::optional<nlohmann::json>& reply) {
+    auto d = delegate();
+    if (!reply || !reply->is_object()) {
+      if (d) d->finishGetNSString(kFailedTryLater);
+    } else if (errorCodeOf(*reply) == 0) {
+      const std::string text = messageOf(*reply, kSucceeded);
+      if (success) success(text);
+      else if (d) d->finishGetNSString(text);
+    } else if (d) {
+      d->finishGetNSString(messageOf(*reply, kFailed));
+    }
+  });
 }
 
 Manager::RequestPtr Manager::sendUploadCall(const std::string& path, const nlohmann::json& params,
@@ -355,26 +312,26 @@ Manager::RequestPtr Manager::sendUploadCall(const std::string& path, const nlohm
 void Manager::uploadCallBack(const RequestPtr& request, const std::string& idKey, const UploadSuccess& success,
                              const UploadDone& done) {
   const std::string tag = request->minionID();
-  const auto reply = parseJsonData(request->responseData());
-  if (handledExpiry(request, reply, [&] {
+  // `done` runs once the callbacks below have found the upload's pending entry by its tag.
+  handleReply(
+      request,
+      [&](const std::optional<nlohmann::json>& reply) {
+        auto d = delegate();
+        const auto* ret = reply ? find(*reply, "ret") : nullptr;
+        if (!reply || !reply->is_object()) {
+          if (d) d->requestFailed(kUnreadable);
+        } else if (errorCodeOf(*reply) != 0) {
+          if (d) d->requestFailed(messageOf(*reply, kFailedTryLater));
+        } else if (ret && ret->is_object()) {
+          if (success) success(tag, getString(*ret, idKey));
+        } else if (d) {
+          // Accepted, but without "ret" the caller would never learn how the upload ended.
+          d->requestFailed(kUnreadable);
+        }
+      },
+      [&] {
         if (done) done(tag);
-      }))
-    return;
-  auto d = delegate();
-  const auto* ret = reply && reply->is_object() ? find(*reply, "ret") : nullptr;
-  if (!reply || !reply->is_object()) {
-    if (d) d->requestFailed(kUnreadable);
-  } else if (errorCodeOf(*reply) != 0) {
-    if (d) d->requestFailed(messageOf(*reply, kFailedTryLater));
-  } else if (ret && ret->is_object()) {
-    if (success) success(tag, getString(*ret, idKey));
-  } else if (d) {
-    // Accepted, but without "ret" the caller would never learn how the upload ended.
-    d->requestFailed(kUnreadable);
-  }
-  // The callbacks above still find the upload's pending entry by its tag.
-  if (done) done(tag);
-  smashRequest(request);
+      });
 }
 
 Manager::RequestPtr Manager::sendDictionaryCall(const std::string& path, const nlohmann::json& params,
@@ -388,10 +345,9 @@ Manager::RequestPtr Manager::sendDictionaryCall(const std::string& path, const n
 void Manager::getCallBack(const RequestPtr& request) { statusCallBack(request, nullptr); }
 
 void Manager::getCallBackForDictionary(const RequestPtr& request) {
-  const auto reply = parseJsonData(request->responseData());
-  if (handledExpiry(request, reply)) return;
-  if (auto d = delegate()) d->getCallBackForDictionary(reply ? *reply : nlohmann::json());
-  smashRequest(request);
+  handleReply(request, [&](const std::optional<nlohmann::json>& reply) {
+    if (auto d = delegate()) d->getCallBackForDictionary(reply ? *reply : nlohmann::json());
+  });
 }
 
 void Manager::getCallBackUserForDictionary(const RequestPtr& request) {
@@ -490,7 +446,7 @@ void Manager::autologinAction() {
   // Several replies of this manager may say "errorcode" 1 at once: one sign-in serves
   // them all, since its success sends every listed request again.
   if (auto running = signIn_.lock(); running && running->isExecuting()) return;
-  startSignIn();
+  if (auto request = startSignIn()) request->userInfo()[kReLogin] = true;
 }
 
 void Manager::storeSignedInUser(const nlohmann::json& reply) {
@@ -513,34 +469,8 @@ void Manager::storeSignedInUser(const nlohmann::json& reply) {
   const auto id = getString(user, "id");
   const auto companyId = getString(user, "companyId");
 
-  auto staff = std::make_shared<ZOVStaff>();
-  auto number = [&](const char* key) { return platform::text::intValue(getString(user, key).value_or("")); };
-  auto text = [&](const char* key) { return getString(user, key).value_or(""); };
-  staff->setStaffID(number("id"));
-  staff->setAddTime(number("addTime"));
-  staff->setUserId(number("userId"));
-  staff->setUpdateTime(number("updateTime"));
-  staff->setDel(number("del"));
-  staff->setCustomerNum(number("customerNum"));
-  staff->setCompanyId(number("companyId"));
-  staff->setSupUser(number("supUser"));
-  staff->setInstructionNum(number("instructionNum"));
-  staff->setReportNum(number("reportNum"));
-  staff->setIsLogin(number("isLogin"));
-  staff->setDepId(number("depId"));
-  staff->setSex(number("sex"));
-  staff->setRealname(text("realname"));
-  staff->setAvatar(text("avatar"));
-  staff->setMobile(text("mobile"));
-  staff->setDepartmentName(text("departmentName"));
-  staff->setPosition(text("position"));
-  staff->setEmail(text("email"));
-
-  // The role list reads "|2|": the role is its second character.
-  std::string role = "3";
-  const std::string roleIds = text("roleIds");
-  if (!roleIds.empty() && platform::text::length(roleIds) >= 2) role = platform::text::substring(roleIds, 1, 1);
-  staff->setRoleIds({role});
+  auto staff = ZOVStaff::fromReply(user);
+  const std::string role = staff->roleIds().front();
   settings->setUserInforStaff(staff);
 
   settings->setUserInforrealname(realname);
@@ -565,7 +495,10 @@ void Manager::loginCallBack(const RequestPtr& request) {
   if (code != 0) {
     const std::string text = messageOf(*reply, kLoginFailed);
     CLAccount::logout();
-    if (d && code == 2) d->loginFailed();
+    // A refused re-login has deleted the account, and the screen whose call started it
+    // never asked to sign in: the login sheet is the only way on, whatever the code.
+    const bool reLogin = request->userInfo().value(kReLogin, false);
+    if (d && (code == 2 || reLogin)) d->loginFailed();
     if (auto again = delegate()) again->finishRegisterAction(text);
     return;
   }

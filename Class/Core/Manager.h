@@ -79,12 +79,14 @@ class Manager : public platform::Object {
   // ("(null)" before the first sign-in); nothing for no text.
   static std::optional<std::string> toserverJSONData(const std::optional<std::string>& json);
   // An object or array parsed from the body (written to the debug log with secrets
-  // masked); nothing for anything else.
+  // masked); nothing for anything else, a text nesting deeper than JSON we accept
+  // (platform::json::kMaxDepth) included.
   static std::optional<nlohmann::json> parseJsonData(const std::string& body);
 
-  // ---- Reply values. The one-argument readers take a value that is present; the
-  // (dictionary, key) forms also tell a missing key from JSON null.
-  // A number as its whole decimal text (fractions cut), a text as itself, else nothing.
+  // ---- Reply values (ReplyValue's readers). The one-argument readers take a value that
+  // is present; the (dictionary, key) forms also tell a missing key from JSON null.
+  // A number as its whole decimal text (fractions cut; beyond 64 bits its own digits), a
+  // text as itself, else nothing.
   static std::optional<std::string> getString(const nlohmann::json& value);
   static std::optional<std::string> getString(const nlohmann::json& dictionary, const std::string& key);
   // An array as itself, anything else an empty array.
@@ -172,15 +174,14 @@ class Manager : public platform::Object {
   static std::string accountCompanyId();
 
  protected:
-  // The "errorcode" 1 branch of every family. Starts the re-login, the request staying
-  // listed; but a request that was already sent again after a re-login is not sent a
-  // third time: the delegate gets requestFailed(text, 1) and this returns true, upon
-  // which the caller takes the request off the list.
-  bool sessionExpired(const RequestPtr& request, const nlohmann::json& reply);
-  // The same for a parsed answer: true when it said "errorcode" 1 and has been dealt
-  // with (`beforeLeaving` runs when the request leaves the list for good).
-  bool handledExpiry(const RequestPtr& request, const std::optional<nlohmann::json>& reply,
-                     const std::function<void()>& beforeLeaving = nullptr);
+  // The one path of every answer to a listed call: the body is parsed once; "errorcode"
+  // 1 starts the re-login and the request waits, listed, to be sent again (one that was
+  // already sent again after a re-login goes to the delegate as requestFailed(text, 1));
+  // anything else goes to `family` (nothing for a body that is not a JSON object or
+  // array). Then `beforeLeaving` runs and the request leaves the list.
+  using ReplyHandler = std::function<void(const std::optional<nlohmann::json>& reply)>;
+  void handleReply(const RequestPtr& request, const ReplyHandler& family,
+                   const std::function<void()>& beforeLeaving = nullptr);
 
  private:
   RequestPtr startSignIn();

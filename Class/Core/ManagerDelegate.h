@@ -1,6 +1,11 @@
 #pragma once
 // The callback protocol through which every server client reports to its screen. Every
 // method is optional: the default bodies do nothing.
+//
+// Feature delegates (ChatMessageManagerDelegate and those to come) and BaseViewController
+// derive from it virtually: a screen then holds exactly one of each method, and whichever
+// manager calls it reaches the screen's own override. A second, non-virtual copy would
+// give a manager the do-nothing defaults instead (a failure that never shows).
 #include <cstdint>
 #include <memory>
 #include <optional>

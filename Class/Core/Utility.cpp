@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Core/ReplyValue.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/dates.h"
@@ -65,37 +66,17 @@ platform::Color Utility::colorFromR(double red, double green, double blue) {
 // ---- Null-safe reply values
 
 const nlohmann::json& Utility::valueForKey(const nlohmann::json& dictionary, const std::string& key) {
-  static const nlohmann::json kNull;
-  if (!dictionary.is_object()) return kNull;
-  auto it = dictionary.find(key);
-  return it == dictionary.end() ? kNull : *it;
+  return ReplyValue::at(dictionary, key);
 }
 
 std::string Utility::legalString(const nlohmann::json& value) {
-  if (value.is_string()) return value.get<std::string>();
   if (value.is_null() || value.is_discarded()) return "";
-  if (value.is_boolean()) return value.get<bool>() ? "1" : "0";
-  if (value.is_number_unsigned()) return std::to_string(value.get<std::uint64_t>());
-  if (value.is_number_integer()) return txt::formatInt(value.get<std::int64_t>());
   // A real number, list or dictionary passes as its own description.
-  return value.dump();
+  if (value.is_number_float() || value.is_structured()) return value.dump();
+  return ReplyValue::wholeText(value).value_or("");
 }
 
-std::int64_t Utility::legalInt(const nlohmann::json& value) {
-  if (value.is_number_unsigned()) {
-    const auto u = value.get<std::uint64_t>();
-    return u > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(u);
-  }
-  if (value.is_number_integer()) return value.get<std::int64_t>();
-  if (value.is_number_float()) {
-    const double d = value.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return 0;
-    return static_cast<std::int64_t>(d);
-  }
-  if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-  if (value.is_string()) return txt::longLongValue(value.get_ref<const std::string&>());
-  return 0;
-}
+std::int64_t Utility::legalInt(const nlohmann::json& value) { return ReplyValue::integer(value); }
 
 bool Utility::isLegalString(const nlohmann::json& value) {
   return value.is_string() && !value.get_ref<const std::string&>().empty();

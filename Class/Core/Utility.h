@@ -41,7 +41,7 @@ class Utility {
   static platform::Color colorWithHexString(const std::string& text);
   static platform::Color colorFromR(double red, double green, double blue);
 
-  // ---- Null-safe reply values
+  // ---- Null-safe reply values (ReplyValue's readers under the names the client uses)
   // The value under `key` of a reply dictionary; null when the key is missing or
   // `dictionary` is no object.
   static const nlohmann::json& valueForKey(const nlohmann::json& dictionary, const std::string& key);
@@ -50,7 +50,8 @@ class Utility {
   static std::string legalString(const std::string& value) { return value; }
   static std::string legalString(const char* value) { return value ? std::string(value) : std::string(); }
   static std::string legalString(const std::optional<std::string>& value) { return value.value_or(""); }
-  // 0 for missing or null; the integer value of a number or of a text's leading digits.
+  // 0 for missing or null; the integer value of a number (cut, clamped to 64 bits) or of a
+  // text's leading digits.
   static std::int64_t legalInt(const nlohmann::json& value);
   // True for a text of at least one character (blanks count); false for missing, null,
   // the empty text and anything that is not a text.

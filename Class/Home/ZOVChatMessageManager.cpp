@@ -1,13 +1,11 @@
 #include "Home/ZOVChatMessageManager.h"
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 
 #include "Core/ESettingManager.h"
 #include "Core/LocalFileManager.h"
+#include "Core/ReplyValue.h"
 #include "Core/Utility.h"
 #include "platform/foundation/main_loop.h"
 #include "platform/foundation/resettable.h"
@@ -42,31 +40,9 @@ std::int64_t nextMid(std::int64_t second) {
 // ---- Reading reply values: texts through getString, numbers through their integer or
 // real value (numbers may come as text); a missing or null value is empty or 0.
 std::string str(const json& o, const char* key) { return Manager::getString(o, key).value_or(""); }
-
-double real(const json& o, const char* key) {
-  const json& v = Utility::valueForKey(o, key);
-  if (v.is_number()) return v.get<double>();
-  if (v.is_string()) return text::doubleValue(v.get<std::string>());
-  if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-  return 0;
-}
-
-std::int32_t int32(const json& o, const char* key) {
-  const json& v = Utility::valueForKey(o, key);
-  if (v.is_string()) return text::intValue(v.get<std::string>());
-  const double d = real(o, key);
-  if (!std::isfinite(d)) return 0;
-  return static_cast<std::int32_t>(std::clamp(std::trunc(d), double(std::numeric_limits<std::int32_t>::min()),
-                                              double(std::numeric_limits<std::int32_t>::max())));
-}
-
-std::int64_t int64(const json& o, const char* key) {
-  const json& v = Utility::valueForKey(o, key);
-  if (v.is_string()) return text::longLongValue(v.get<std::string>());
-  const double d = real(o, key);
-  if (!std::isfinite(d) || std::fabs(d) > 9.0e18) return 0;
-  return static_cast<std::int64_t>(d);
-}
+double real(const json& o, const char* key) { return ReplyValue::real(ReplyValue::at(o, key)); }
+std::int32_t int32(const json& o, const char* key) { return ReplyValue::integer32(ReplyValue::at(o, key)); }
+std::int64_t int64(const json& o, const char* key) { return ReplyValue::integer(ReplyValue::at(o, key)); }
 
 // The fields a day, a child and a list element share.
 void readCommon(CLMessage& m, const json& o) {
@@ -325,32 +301,28 @@ void ZOVChatMessageManager::submitMsg(const std::shared_ptr<CLMessage>& message)
 
 void ZOVChatMessageManager::submitMsgCallBack(const RequestPtr& request) {
   const std::string tag = request->minionID();
-  const auto reply = parseJsonData(request->responseData());
-  if (reply && reply->is_object() && errorCodeOf(*reply) == 1) {
-    // The re-login sends the request again with the same tag: the record stays in flight
-    // until that answer, unless the request had already been sent again once.
-    if (sessionExpired(request, *reply)) {
-      msgingDic_.erase(tag);
-      smashRequest(request);
-    }
-    return;
-  }
-  const bool inFlight = msgingDic_.erase(tag) > 0;
-  smashRequest(request);
-  if (!reply || !reply->is_object()) {
-    // An error page or any other body that is no reply of ours: the record was not taken.
-    if (inFlight)
-      if (auto d = delegate()) d->requestFailed(kDefaultFailure);
-    return;
-  }
-  if (errorCodeOf(*reply) == 0) {
-    const json& ret = Utility::valueForKey(*reply, "ret");
-    const auto type = ret.is_object() ? getString(ret, "type") : std::nullopt;
-    if (auto d = chatDelegate()) d->finishSendMessage(getString(*reply, "msg"), type, true);
-    return;
-  }
-  if (inFlight)
-    if (auto d = delegate()) d->requestFailed(messageOf(*reply, kDefaultFailure));
+  // On "errorcode" 1 the re-login sends the request again with the same tag: the record
+  // stays in flight until that answer.
+  handleReply(
+      request,
+      [&](const std::optional<json>& reply) {
+        const bool inFlight = msgingDic_.erase(tag) > 0;
+        if (!reply || !reply->is_object()) {
+          // An error page or any other body that is no reply of ours: the record was not taken.
+          if (inFlight)
+            if (auto d = delegate()) d->requestFailed(kDefaultFailure);
+          return;
+        }
+        if (errorCodeOf(*reply) == 0) {
+          const json& ret = ReplyValue::at(*reply, "ret");
+          const auto type = ret.is_object() ? getString(ret, "type") : std::nullopt;
+          if (auto d = chatDelegate()) d->finishSendMessage(getString(*reply, "msg"), type, true);
+          return;
+        }
+        if (inFlight)
+          if (auto d = delegate()) d->requestFailed(messageOf(*reply, kDefaultFailure));
+      },
+      [&] { msgingDic_.erase(tag); });
 }
 
 void ZOVChatMessageManager::requestsenderMsgWentWrong(const RequestPtr& request) {

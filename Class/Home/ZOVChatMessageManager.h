@@ -15,7 +15,9 @@
 #include "Core/Manager.h"
 #include "Model/CLMessage.h"
 
-class ChatMessageManagerDelegate : public ManagerDelegate {
+// Extends the one ManagerDelegate (a virtual base, as every feature delegate's is), so the
+// home's failure presentation is what this manager's failures reach.
+class ChatMessageManagerDelegate : public virtual ManagerDelegate {
  public:
   // A list reply: day groups or the flat list, as `Alllocus_log` records.
   virtual void finishGetMessage(const std::vector<std::shared_ptr<CLMessage>>& list) {}

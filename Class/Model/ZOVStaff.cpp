@@ -1,19 +1,27 @@
 #include "Model/ZOVStaff.h"
 
+#include "Core/ReplyValue.h"
 #include "Core/Utility.h"
+#include "platform/foundation/json.h"
 #include "platform/foundation/text.h"
 
 namespace txt = platform::text;
 
 const std::vector<ZOVStaff::IntField>& ZOVStaff::intFields() {
   static const std::vector<IntField> fields = {
-      {"staffID", &ZOVStaff::staffID_},         {"addTime", &ZOVStaff::addTime_},
-      {"userId", &ZOVStaff::userId_},           {"updateTime", &ZOVStaff::updateTime_},
-      {"companyId", &ZOVStaff::companyId_},     {"del", &ZOVStaff::del_},
-      {"customerNum", &ZOVStaff::customerNum_}, {"supUser", &ZOVStaff::supUser_},
-      {"instructionNum", &ZOVStaff::instructionNum_}, {"reportNum", &ZOVStaff::reportNum_},
-      {"isLogin", &ZOVStaff::isLogin_},         {"sex", &ZOVStaff::sex_},
-      {"depId", &ZOVStaff::depId_}};
+      {"staffID", "id", &ZOVStaff::staffID_},
+      {"addTime", "addTime", &ZOVStaff::addTime_},
+      {"userId", "userId", &ZOVStaff::userId_},
+      {"updateTime", "updateTime", &ZOVStaff::updateTime_},
+      {"companyId", "companyId", &ZOVStaff::companyId_},
+      {"del", "del", &ZOVStaff::del_},
+      {"customerNum", "customerNum", &ZOVStaff::customerNum_},
+      {"supUser", "supUser", &ZOVStaff::supUser_},
+      {"instructionNum", "instructionNum", &ZOVStaff::instructionNum_},
+      {"reportNum", "reportNum", &ZOVStaff::reportNum_},
+      {"isLogin", "isLogin", &ZOVStaff::isLogin_},
+      {"sex", "sex", &ZOVStaff::sex_},
+      {"depId", "depId", &ZOVStaff::depId_}};
   return fields;
 }
 
@@ -27,7 +35,7 @@ const std::vector<ZOVStaff::TextField>& ZOVStaff::textFields() {
 
 nlohmann::json ZOVStaff::encodeWithCoder() const {
   nlohmann::json archive = nlohmann::json::object();
-  for (const auto& [key, field] : intFields()) archive[key] = txt::formatInt(this->*field);
+  for (const auto& f : intFields()) archive[f.key] = txt::formatInt(this->*f.field);
   archive["roleIds"] = "|" + txt::join(roleIds_, "|") + "|";
   for (const auto& [key, field] : textFields()) archive[key] = Utility::legalString(this->*field);
   return archive;
@@ -36,12 +44,25 @@ nlohmann::json ZOVStaff::encodeWithCoder() const {
 std::shared_ptr<ZOVStaff> ZOVStaff::initWithCoder(const nlohmann::json& archive) {
   auto staff = std::make_shared<ZOVStaff>();
   auto text = [&](const char* key) { return Utility::legalString(Utility::valueForKey(archive, key)); };
-  for (const auto& [key, field] : intFields()) (*staff).*field = txt::intValue(text(key));
+  for (const auto& f : intFields()) (*staff).*f.field = txt::intValue(text(f.key));
   // Only the first role comes back: the stored text is read at its second character.
   const std::string roles = text("roleIds");
   if (txt::length(roles) >= 3) staff->roleIds_ = {txt::substring(roles, 1, 1)};
   for (const auto& [key, field] : textFields()) (*staff).*field = text(key);
   return staff;
+}
+
+std::shared_ptr<ZOVStaff> ZOVStaff::fromReply(const nlohmann::json& user) {
+  auto staff = std::make_shared<ZOVStaff>();
+  auto text = [&](const char* key) { return ReplyValue::wholeText(ReplyValue::at(user, key)).value_or(""); };
+  for (const auto& f : intFields()) (*staff).*f.field = txt::intValue(text(f.replyKey));
+  for (const auto& [key, field] : textFields()) (*staff).*field = text(key);
+  staff->roleIds_ = {roleFromIds(text("roleIds"))};
+  return staff;
+}
+
+std::string ZOVStaff::roleFromIds(const std::string& roleIds) {
+  return txt::length(roleIds) >= 2 ? txt::substring(roleIds, 1, 1) : "3";
 }
 
 std::vector<unsigned char> ZOVStaff::archivedData() const {
@@ -50,7 +71,7 @@ std::vector<unsigned char> ZOVStaff::archivedData() const {
 }
 
 std::shared_ptr<ZOVStaff> ZOVStaff::unarchive(const std::vector<unsigned char>& bytes) {
-  auto parsed = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  auto parsed = platform::json::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!parsed.is_object()) return nullptr;
   return initWithCoder(parsed);
 }

@@ -64,13 +64,25 @@ class ZOVStaff : public PhotoObj {
   // shorter than 3), texts as stored or "".
   static std::shared_ptr<ZOVStaff> initWithCoder(const nlohmann::json& archive);
 
+  // A record from a staff object of the server (the sign-in reply's "userEntity"): every
+  // integer field from its key's whole-number text (the server's "id" for `staffID`), 0
+  // when missing; every text field as sent, "" when missing; the one role of "roleIds".
+  static std::shared_ptr<ZOVStaff> fromReply(const nlohmann::json& user);
+  // The role a "roleIds" text such as "|2|" names: its second character; "3" (staff) for
+  // a text shorter than 2 characters.
+  static std::string roleFromIds(const std::string& roleIds);
+
   // The archive as bytes (compact JSON) and back; nothing for bytes that hold no archive.
   std::vector<unsigned char> archivedData() const;
   static std::shared_ptr<ZOVStaff> unarchive(const std::vector<unsigned char>& bytes);
 
  private:
-  // The archived fields in archive order, shared by writing and reading back.
-  using IntField = std::pair<const char*, std::int32_t ZOVStaff::*>;
+  // The fields in archive order, shared by writing, reading back and reading a reply.
+  struct IntField {
+    const char* key;       // in the archive
+    const char* replyKey;  // in the server's staff objects
+    std::int32_t ZOVStaff::*field;
+  };
   using TextField = std::pair<const char*, std::string ZOVStaff::*>;
   static const std::vector<IntField>& intFields();
   static const std::vector<TextField>& textFields();

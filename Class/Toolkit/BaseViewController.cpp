@@ -272,7 +272,12 @@ void BaseViewController::requestFailed(const std::string& text) { requestFailed(
 
 void BaseViewController::finishGetNSString(const std::string& text) { requestFailed(text, 0); }
 
-void BaseViewController::loginFailed() { NotificationCenter::defaultCenter().post("UserWantLogOff"); }
+void BaseViewController::loginFailed() {
+  // The call that needed the sign-in is over: its wait ends here, whether or not a login
+  // sheet comes to cover the screen.
+  hideLoadingView();
+  NotificationCenter::defaultCenter().post("UserWantLogOff");
+}
 
 bool BaseViewController::isNetworkNotReachable() const {
   return net::Reachability::reachabilityForInternetConnection()->currentReachabilityStatus() ==

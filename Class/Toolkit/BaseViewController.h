@@ -17,8 +17,11 @@
 #include "platform/ui/progress_overlay.h"
 #include "platform/ui/view_controller.h"
 
+// ManagerDelegate is a virtual base here and in every feature delegate, so a screen that
+// is also a feature manager's delegate has one set of its methods: the failure
+// presentation below is what every manager reaches.
 class BaseViewController : public platform::ui::ViewController,
-                           public ManagerDelegate,
+                           public virtual ManagerDelegate,
                            public platform::ui::ProgressOverlayDelegate,
                            public platform::ui::GestureRecognizerDelegate,
                            public platform::ui::AlertViewDelegate {

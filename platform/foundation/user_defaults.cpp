@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/foundation/crypto.h"
+#include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/sandbox.h"
 
@@ -62,7 +63,7 @@ struct UserDefaults::Impl {
     if (!in) return;
     std::stringstream ss;
     ss << in.rdbuf();
-    auto parsed = nlohmann::json::parse(ss.str(), nullptr, false);
+    auto parsed = platform::json::parse(ss.str());
     if (parsed.is_object()) values = std::move(parsed);
     else Log::error("user defaults file unreadable; starting empty");
   }

@@ -104,6 +104,30 @@ TEST(CLAccount, SurvivesARestartWithThePasswordOnlyInTheKeychain) {
   EXPECT_EQ(storedRows(), 1);
 }
 
+TEST(CLAccount, TheStoreAndItsJournalAreOwnerOnly) {
+  fstest::Harness h;
+  const auto ownerOnly = [](const fs::path& p) {
+    return (fs::status(p).permissions() & fs::perms::all) == (fs::perms::owner_read | fs::perms::owner_write);
+  };
+  signIn("13800138000", "pw", "17");
+  EXPECT_TRUE(ownerOnly(dbPath()));
+
+  // A file left readable by an earlier version is narrowed when it is next opened, and a
+  // journal (here the write-ahead log, which stays while the store is open) follows it.
+  platform::Resettable::resetAll();
+  fs::permissions(dbPath(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+  execOnStore("PRAGMA journal_mode=WAL");
+  signIn("13800138000", "pw", "18");
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(dbPath()).parent_path())) {
+    if (e.path().filename().string().rfind("db.sql", 0) != 0) continue;
+    ++files;
+    EXPECT_TRUE(ownerOnly(e.path())) << e.path();
+  }
+  EXPECT_GE(files, 2);
+}
+
 TEST(CLAccount, LogoutDeletesTheAccountAndItsPassword) {
   fstest::Harness h;
   signIn("13800138000", "pw", "17");

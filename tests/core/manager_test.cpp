@@ -4,6 +4,7 @@
 
 #include "Core/ESettingManager.h"
 #include "Core/Manager.h"
+#include "Core/Utility.h"
 #include "platform/net/form_request.h"
 #include "server/signing.h"
 #include "support/client_fixture.h"
@@ -28,25 +29,6 @@ std::shared_ptr<platform::Object> readItem(const json& element) {
   return item;
 }
 
-// A signed operation: one record for a list call, the new file's id for an upload.
-void addListRoute(fstest::ServerFixture& s) {
-  s->routes().add(kListPath, standin::Access::Signed, [](standin::Context& c) {
-    if (!c.request.files.empty()) return standin::success({{"resId", 99}});
-    return standin::success(json::array({{{"name", "real"}}}));
-  });
-}
-
-// A client signed in to a stand-in server that offers the test operation.
-struct Online {
-  fstest::Harness h;
-  fstest::ServerFixture s;
-  fstest::SignedIn who;
-  Online() {
-    addListRoute(s);
-    who = fstest::signIn(h, s);
-  }
-};
-
 standin::Reply jsonBody(const std::string& body) {
   standin::Reply r;
   r.body = body;
@@ -70,6 +52,12 @@ std::vector<Row> commonTransportRows(std::vector<std::string> notJson) {
   return {
       Row{"not JSON", [](auto& s) { s->addFault(Fault::notJson(kListPath)); }, notJson},
       Row{"HTML 500", [](auto& s) { s->addFault(Fault::serverErrorPage(kListPath)); }, notJson},
+      // 100 KB of brackets: deeper than any reply, so not JSON to the client.
+      Row{"nested 50,000 deep",
+          [](auto& s) {
+            s->addFault(Fault::answer(jsonBody(std::string(50000, '[') + std::string(50000, ']')), kListPath));
+          },
+          notJson},
       Row{"dropped", [](auto& s) { s->addFault(Fault::drop(kListPath)); }, {"requestFailed:网络好像有点问题:3"},
           true},
   };
@@ -139,6 +127,30 @@ TEST(ManagerValues, ReadersTellMissingFromNullAndCutFractions) {
   EXPECT_EQ(Manager::messageOf({{"msg", "说明"}}, "fallback"), "说明");
 }
 
+TEST(ManagerValues, NumbersOutOfRangeKeepTheirDigitsOrClamp) {
+  const json reply = json::parse(R"({"two63": 9223372036854775808, "umax": 18446744073709551615,
+      "min": -9223372036854775808, "huge": 1e30, "bigReal": 9.3e18, "negHuge": -1e19, "text": "99999999999999999999"})");
+  const struct {
+    const char* key;
+    std::string text;
+    std::int64_t integer;
+  } cases[] = {
+      {"two63", "9223372036854775808", INT64_MAX},
+      {"umax", "18446744073709551615", INT64_MAX},
+      {"min", "-9223372036854775808", INT64_MIN},
+      {"huge", "1000000000000000019884624838656", INT64_MAX},
+      {"bigReal", "9300000000000000000", INT64_MAX},
+      {"negHuge", "-10000000000000000000", INT64_MIN},
+      {"text", "99999999999999999999", INT64_MAX},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Manager::getString(reply, c.key), c.text) << c.key;
+    EXPECT_EQ(Utility::legalInt(reply[c.key]), c.integer) << c.key;
+  }
+  EXPECT_EQ(Utility::legalString(reply["two63"]), "9223372036854775808");
+  EXPECT_NE(Manager::errorCodeOf({{"errorcode", 4294967297.0}}), 1);  // 2^32 + 1 is no expired session
+}
+
 TEST(ManagerSigning, TokenCoversTheEscapedTextAndTheSessionCode) {
   fstest::Harness h;
   const auto text = Manager::toJSONData({{"note", "a+b c"}, {"名", "中文"}});
@@ -157,7 +169,7 @@ TEST(ManagerSigning, TokenCoversTheEscapedTextAndTheSessionCode) {
 }
 
 TEST(ManagerSigning, ServerAcceptsTheTokenOverTheExactPostedText) {
-  Online o;
+  fstest::Online o(kListPath);
   auto& h = o.h;
   auto& s = o.s;
   const auto& who = o.who;
@@ -187,7 +199,7 @@ TEST(ManagerSigning, UnsignedJSONIsNeverSent) {
 }
 
 TEST(ManagerFamilies, ListReplies) {
-  Online o;
+  fstest::Online o(kListPath);
   auto& h = o.h;
   auto& s = o.s;
   std::vector<Row> rows = {
@@ -222,7 +234,7 @@ TEST(ManagerFamilies, ListReplies) {
 }
 
 TEST(ManagerFamilies, StatusReplies) {
-  Online o;
+  fstest::Online o(kListPath);
   auto& h = o.h;
   auto& s = o.s;
   std::vector<Row> rows = {
@@ -239,7 +251,7 @@ TEST(ManagerFamilies, StatusReplies) {
 }
 
 TEST(ManagerFamilies, UploadReplies) {
-  Online o;
+  fstest::Online o(kListPath);
   auto& h = o.h;
   auto& s = o.s;
   std::vector<Row> rows = {
@@ -272,7 +284,7 @@ TEST(ManagerFamilies, UploadReplies) {
 }
 
 TEST(ManagerFamilies, DictionaryReplies) {
-  Online o;
+  fstest::Online o(kListPath);
   auto& h = o.h;
   auto& s = o.s;
   std::vector<Row> rows = {
@@ -287,7 +299,7 @@ TEST(ManagerFamilies, DictionaryReplies) {
 }
 
 TEST(ManagerLifetime, DestroyedManagerGetsNoCallback) {
-  Online o;
+  fstest::Online o(kListPath);
   auto& h = o.h;
   auto& s = o.s;
   auto delegate = std::make_shared<RecordingDelegate>();

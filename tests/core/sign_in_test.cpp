@@ -24,24 +24,6 @@ namespace {
 const char* kLogin = "API/spot/user/login.do";
 const char* kPath = "API/spot/test/item.do";
 
-void addRoute(fstest::ServerFixture& s) {
-  s->routes().add(kPath, standin::Access::Signed, [](standin::Context& c) {
-    if (!c.request.files.empty()) return standin::success({{"resId", 99}});
-    return standin::success(json::array({{{"name", "real"}}}));
-  });
-}
-
-// A client signed in to a stand-in server that offers the test operation.
-struct Online {
-  fstest::Harness h;
-  fstest::ServerFixture s;
-  fstest::SignedIn who;
-  Online() {
-    addRoute(s);
-    who = fstest::signIn(h, s);
-  }
-};
-
 std::shared_ptr<platform::Object> anyRecord(const json&) { return std::make_shared<platform::Object>(); }
 
 struct Client {
@@ -188,7 +170,7 @@ TEST(SignIn, RefusalsAndFailures) {
 }
 
 TEST(Relogin, ExpiredRequestIsSentAgainOnceWithTheSameDataAndANewToken) {
-  Online o;
+  fstest::Online o(kPath);
   auto& h = o.h;
   auto& s = o.s;
   const auto& who = o.who;
@@ -210,7 +192,7 @@ TEST(Relogin, ExpiredRequestIsSentAgainOnceWithTheSameDataAndANewToken) {
 }
 
 TEST(Relogin, UploadKeepsItsTagThroughTheReplayAndATimedOutReplayGoesAgain) {
-  Online o;
+  fstest::Online o(kPath);
   auto& h = o.h;
   auto& s = o.s;
   s->expireSessions();
@@ -251,7 +233,7 @@ TEST(Relogin, UploadKeepsItsTagThroughTheReplayAndATimedOutReplayGoesAgain) {
 }
 
 TEST(Relogin, RequestsWaitingTogetherShareOneSignIn) {
-  Online o;
+  fstest::Online o(kPath);
   auto& h = o.h;
   auto& s = o.s;
   Client c;
@@ -275,7 +257,7 @@ TEST(Relogin, RequestsWaitingTogetherShareOneSignIn) {
 }
 
 TEST(Relogin, ReplayCancelsTheTransferStillUnderWay) {
-  Online o;
+  fstest::Online o(kPath);
   auto& h = o.h;
   auto& s = o.s;
   Client c;
@@ -297,7 +279,7 @@ TEST(Relogin, ReplayCancelsTheTransferStillUnderWay) {
 }
 
 TEST(Relogin, TwoExpiriesInARowLoseNothingAndARepeatedRefusalEnds) {
-  Online o;
+  fstest::Online o(kPath);
   auto& h = o.h;
   auto& s = o.s;
   Client c;
@@ -327,7 +309,7 @@ TEST(Relogin, TwoExpiriesInARowLoseNothingAndARepeatedRefusalEnds) {
 TEST(Relogin, BeforeAnySignInTheTokenUsesNullAndNoAccountMeansLoginFailed) {
   fstest::Harness h;
   fstest::ServerFixture s;
-  addRoute(s);
+  fstest::addTestRoute(s, kPath);
   Client c;
   c.manager->sendListCall(kPath, {{"x", "y"}}, anyRecord);
   ASSERT_TRUE(h.runUntil([&] { return !c.delegate->events.empty(); }));
@@ -339,7 +321,7 @@ TEST(Relogin, BeforeAnySignInTheTokenUsesNullAndNoAccountMeansLoginFailed) {
 }
 
 TEST(Account, SurvivesARestart) {
-  Online o;
+  fstest::Online o(kPath);
   auto& h = o.h;
   auto& s = o.s;
   const auto& who = o.who;
@@ -363,7 +345,7 @@ TEST(Account, SurvivesARestart) {
 TEST(Registration, SignsInWithoutReplayOrRefusesKeepingTheAccount) {
   fstest::Harness h;
   fstest::ServerFixture s;
-  addRoute(s);
+  fstest::addTestRoute(s, kPath);
   fstest::storeAccount("13955556666", "new pw");
   Client c;
   // A request that timed out waits in the list.
@@ -396,7 +378,7 @@ TEST(Registration, SignsInWithoutReplayOrRefusesKeepingTheAccount) {
 }
 
 TEST(SignOut, EndsTheSessionOrDeletesTheAccountWhenRefused) {
-  Online o;
+  fstest::Online o(kPath);
   auto& h = o.h;
   auto& s = o.s;
   Client c;

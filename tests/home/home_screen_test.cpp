@@ -29,6 +29,7 @@
 #include "platform/qt/render.h"
 #include "platform/ui/window.h"
 #include "support/harness.h"
+#include "support/home_client.h"
 #include "support/server_fixture.h"
 
 using namespace platform;
@@ -36,61 +37,8 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr const char* kCheckInPath = "API/spot/instruction/add.do";
-
-// The client started against the stand-in server with the demonstration company, the
-// shipped Beijing walk as its position and the server's reverse geocoding.
-struct Client {
-  fstest::Harness& h;
-  fstest::ServerFixture& server;
-  std::shared_ptr<EAppDelegate> app;
-
-  Client(fstest::Harness& harness, fstest::ServerFixture& s) : h(harness), server(s) {
-    location::GeocodeSearch::setServiceUrl(server.url("geocode/reverse"));
-    location::PositionSource::setNmeaFile(Sandbox::resourcePath() + "/tracks/beijing-walk.nmea");
-    launch();
-  }
-  void launch() {
-    app = std::make_shared<EAppDelegate>();
-    ASSERT_TRUE(app->applicationDidFinishLaunchingWithOptions(nlohmann::json::object()));
-    h.pump();
-  }
-  std::shared_ptr<ZOVViewController> home() const { return app->mainControoler(); }
-  std::shared_ptr<Button> checkInButton() const { return home()->scrollView()->clickBtu(); }
-  std::string caption() const { return home()->scrollView()->locouseLab()->text(); }
-  bool loginSheetUp() {
-    auto top = h.topScreen();
-    return top && std::dynamic_pointer_cast<ZOVLoginViewController>(top) != nullptr;
-  }
-  std::size_t checkIns() { return server->requestCount(kCheckInPath); }
-  bool waitForCheckIns(std::size_t n) {
-    return h.runUntil([&] { return checkIns() >= n && !home()->chatMan()->minionsArray().size(); });
-  }
-  bool waitForAddress() {
-    return h.runUntil([] { return !ESettingManager::manager()->lastestLocation()["addressValue"].get<std::string>().empty(); });
-  }
-  // Signs the demonstration boss in through the login sheet; the sheet closes itself.
-  void signIn() {
-    h.advance(0.2);  // the sheet of a launch without an account is up
-    auto login = std::dynamic_pointer_cast<ZOVLoginViewController>(h.topScreen());
-    ASSERT_TRUE(login);
-    ASSERT_TRUE(h.tap(login->usernameField()));
-    ASSERT_TRUE(h.type(standin::users::kDemoMobile));
-    ASSERT_TRUE(h.tap(login->passwordField()));
-    ASSERT_TRUE(h.type(standin::users::kDemoPassword));
-    ASSERT_TRUE(h.tap(login->loginButton()));
-    ASSERT_TRUE(h.runUntil([&] { return !home()->presentedViewController(); }));
-    h.advance(0.5);
-    ASSERT_TRUE(CLAccount::curAccount()->legalUser());
-  }
-  // Pushes the trace screen and comes back: the home appears again.
-  void visitAndReturn() {
-    home()->goList();
-    h.advance(0.5);
-    app->navigationController()->popViewControllerAnimated(true);
-    h.advance(0.5);
-  }
-};
+constexpr const char* kCheckInPath = fstest::HomeClient::kCheckInPath;
+using Client = fstest::HomeClient;
 
 std::vector<std::string> menuTitles(const ZOVViewController& home) {
   std::vector<std::string> out;

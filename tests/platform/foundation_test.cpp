@@ -9,6 +9,7 @@
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/dates.h"
 #include "platform/foundation/keychain.h"
+#include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/main_loop.h"
 #include "platform/foundation/notification_center.h"
@@ -171,4 +172,62 @@ TEST(Log, MasksSecretsAtEveryDepth) {
   EXPECT_EQ(masked["ret"]["user"]["name"], "n");
   EXPECT_EQ(masked["token"], "***");
   EXPECT_EQ(masked["list"][0]["Token"], "***");
+}
+
+TEST(Log, MasksMediaKeysAndAddressSecretsLikeTokens) {
+  auto masked = Log::maskSecrets(nlohmann::json::parse(R"({"ret":[{"imageIndex":
+      "http://h:1/API/spot/instruction/media.do?key=9f8e7d&size=2","mediaKey":"abc","key":"k",
+      "note":"a=b&key=c"}]})"));
+  const auto& item = masked["ret"][0];
+  EXPECT_EQ(item["imageIndex"], "http://h:1/API/spot/instruction/media.do?key=***&size=2");
+  EXPECT_EQ(item["mediaKey"], "***");
+  EXPECT_EQ(item["key"], "***");
+  EXPECT_EQ(item["note"], "a=b&key=***");
+  const struct {
+    const char* in;
+    const char* out;
+  } addresses[] = {
+      {"http://h/a.do?&lat=1&iostoken=abc123&key=K#frag", "http://h/a.do?&lat=1&iostoken=***&key=***#frag"},
+      {"http://h/a.do?name=1&Token=", "http://h/a.do?name=1&Token="},  // an empty value stays
+      {"key=v", "key=***"},
+      {"x=1; sessionCode=s", "x=1; sessionCode=s"},  // after a blank: not a parameter
+      {"http://h/p?turnkey_id=3&name=key", "http://h/p?turnkey_id=3&name=key"},
+  };
+  for (const auto& a : addresses) EXPECT_EQ(Log::maskQuery(a.in), a.out) << a.in;
+
+  // Every line is masked, whoever writes it.
+  std::vector<std::string> lines;
+  auto old = Log::setSink([&](const std::string& line) { lines.push_back(line); });
+  Log::info(" new download task, http://h/m.do?key=9f8e7d");
+  Log::setSink(old);
+  EXPECT_EQ(lines, std::vector<std::string>{"Info: new download task, http://h/m.do?key=***"});
+}
+
+TEST(Log, MasksAReplyNestedFarDeeperThanTheStackWouldHold) {
+  const std::size_t depth = 200000;
+  const std::string text = std::string(depth, '[') + R"({"token":"t","url":"/m.do?key=k"})" + std::string(depth, ']');
+  // Built without the depth limit the client reads replies with, on purpose.
+  const auto deep = nlohmann::json::parse(text);
+  const auto masked = Log::maskSecrets(deep);
+  const nlohmann::json* at = &masked;
+  for (std::size_t i = 0; i < depth; ++i) {
+    ASSERT_TRUE(at->is_array() && at->size() == 1u) << i;
+    at = &(*at)[0];
+  }
+  EXPECT_EQ((*at)["token"], "***");
+  EXPECT_EQ((*at)["url"], "/m.do?key=***");
+}
+
+TEST(Json, ParsesWithADepthLimit) {
+  const auto nested = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
+  EXPECT_FALSE(platform::json::parse(nested(platform::json::kMaxDepth)).is_discarded());
+  EXPECT_TRUE(platform::json::parse(nested(platform::json::kMaxDepth + 1)).is_discarded());
+  EXPECT_TRUE(platform::json::parse(nested(50000)).is_discarded());
+  EXPECT_TRUE(platform::json::parse(std::string(100000, '{')).is_discarded());
+  // Brackets inside texts, escaped quotes included, do not count.
+  const std::string inText = R"({"a":"[[[[\"{{{{","b":[1]})";
+  EXPECT_EQ(platform::json::nestingDepth(inText, 10), 2u);
+  EXPECT_EQ(platform::json::parse(inText, 2)["b"], nlohmann::json::array({1}));
+  EXPECT_TRUE(platform::json::parse("{\"a\":", 8).is_discarded());
+  EXPECT_TRUE(platform::json::parse("", 8).is_discarded());
 }

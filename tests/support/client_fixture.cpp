@@ -53,6 +53,18 @@ void RecordingDelegate::clear() {
   lastReply = nullptr;
 }
 
+void addTestRoute(ServerFixture& s, const std::string& path) {
+  s->routes().add(path, standin::Access::Signed, [](standin::Context& c) {
+    if (!c.request.files.empty()) return standin::success({{"resId", 99}});
+    return standin::success(nlohmann::json::array({{{"name", "real"}}}));
+  });
+}
+
+Online::Online(const std::string& testPath) {
+  addTestRoute(s, testPath);
+  who = signIn(h, s);
+}
+
 void storeAccount(const std::string& mobile, const std::string& password) {
   auto account = CLAccount::curAccount();
   account->setUsername(mobile);

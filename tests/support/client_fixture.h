@@ -11,11 +11,10 @@
 
 #include "Core/ManagerDelegate.h"
 #include "platform/foundation/object.h"
+#include "support/harness.h"
+#include "support/server_fixture.h"
 
 namespace fstest {
-
-class Harness;
-class ServerFixture;
 
 // Every ManagerDelegate callback as one line of text, in order ("finishGetList:2",
 // "requestFailed:网络好像有点问题:3", "finishRegisterAction" for nothing, ...).
@@ -50,6 +49,19 @@ struct SignedIn {
 // plain Manager. Fails the test when the sign-in does not succeed.
 SignedIn signIn(Harness& h, ServerFixture& s, const std::string& roleIds = "|3|",
                 const std::string& mobile = "13912345678", const std::string& password = "pass word+1");
+
+// A signed test operation at `path`: an upload is answered {"resId": 99}, anything else
+// with the one record {"name": "real"}.
+void addTestRoute(ServerFixture& s, const std::string& path);
+
+// A client signed in to a fresh stand-in server that offers the test operation at
+// `testPath`: the set-up of every server-client test.
+struct Online {
+  Harness h;
+  ServerFixture s;
+  SignedIn who;
+  explicit Online(const std::string& testPath);
+};
 
 // Stores user name and password in the client's current account (as the login screen does).
 void storeAccount(const std::string& mobile, const std::string& password);

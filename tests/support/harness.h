@@ -83,6 +83,8 @@ class Harness {
   // The progress overlays on screen, and the label text of the topmost one.
   std::vector<std::shared_ptr<platform::ui::ProgressOverlay>> visibleOverlays();
   std::optional<std::string> promptText();
+  // Whether any overlay on screen shows exactly `text` (a wait overlay under a prompt).
+  bool overlayShowing(const std::string& text);
   // The screen the user sees: the top of the navigation stack, or what is presented over it.
   std::shared_ptr<platform::ui::ViewController> topScreen();
   // The first visible label showing exactly `text`.

@@ -9,11 +9,12 @@
 
 namespace fstest {
 
-ServerFixture::ServerFixture(bool demo) {
+ServerFixture::ServerFixture(bool demo, bool keepAlive) {
   // Full-strength hashing costs seconds per person under the sanitizers.
   standin::setPasswordIterations(1000);
   standin::Server::Options options;
   options.demo = demo;
+  options.keepAlive = keepAlive;
   server_ = std::make_unique<standin::Server>(options);
   if (server_->start("127.0.0.1", 0) < 0) throw std::runtime_error("the stand-in server cannot listen");
   baseURL_ = server_->baseURL();

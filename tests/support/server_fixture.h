@@ -19,7 +19,9 @@ class Harness;
 
 class ServerFixture {
  public:
-  explicit ServerFixture(bool demo = false);
+  // `keepAlive`: connections stay open for further requests, as the company's server
+  // keeps them (the case in which an HTTP layer may quietly send a request again).
+  explicit ServerFixture(bool demo = false, bool keepAlive = false);
   ~ServerFixture();
   ServerFixture(const ServerFixture&) = delete;
   ServerFixture& operator=(const ServerFixture&) = delete;

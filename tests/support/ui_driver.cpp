@@ -218,6 +218,12 @@ std::optional<std::string> Harness::promptText() {
   return overlays.back()->labelText();
 }
 
+bool Harness::overlayShowing(const std::string& text) {
+  for (const auto& o : visibleOverlays())
+    if (o->labelText() == text) return true;
+  return false;
+}
+
 std::shared_ptr<ViewController> Harness::topScreen() {
   auto w = Application::sharedApplication().keyWindow();
   if (!w) return nullptr;
