@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/main_loop.h"
 #include "platform/foundation/resettable.h"
@@ -33,7 +34,7 @@ std::string stringField(const nlohmann::json& object, const char* key) {
 // Reads the service's answer into `result`; returns the error code.
 int parseAnswer(int httpStatus, const std::string& body, ReverseGeocodeResult& result) {
   if (httpStatus != 200) return kGeocodeServiceError;
-  const auto json = nlohmann::json::parse(body, nullptr, false);
+  const auto json = platform::json::parse(body);
   if (json.is_discarded() || !json.is_object()) return kGeocodeServiceError;
   auto status = json.find("status");
   if (status == json.end() || !status->is_number_integer()) return kGeocodeServiceError;
