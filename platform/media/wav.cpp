@@ -193,7 +193,6 @@ std::string wavHeader(int sampleRate, int channels, std::uint32_t dataBytes) {
 
 PcmConverter::PcmConverter(const PcmFormat& from, int toRate, int toChannels)
     : from_(from),
-      toRate_(toRate),
       toChannels_(toChannels),
       step_(static_cast<double>(from.sampleRate) / toRate),
       prev_(static_cast<std::size_t>(toChannels), 0.0f) {}

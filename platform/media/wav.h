@@ -53,7 +53,6 @@ class PcmConverter {
   void emit(const float* a, const float* b, double frac, std::vector<std::int16_t>& out) const;
 
   PcmFormat from_;
-  int toRate_;
   int toChannels_;
   double step_;                // input frames per output frame
   double pos_ = 0;             // next output position, in input frames from the chunk's start
