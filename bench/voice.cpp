@@ -8,7 +8,6 @@
 // process; reports the longest single task the main thread ran meanwhile (goal: under
 // 16 ms, one frame).
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 #include <opencore-amrnb/interf_dec.h>
 #include <opencore-amrnb/interf_enc.h>
 
@@ -29,6 +28,7 @@
 #include "Home/VoiceFileConversion.h"
 #include "Home/ZOVChatMessageManager.h"
 #include "bench_support.h"
+#include "server_child.h"
 #include "platform/foundation/main_loop.h"
 #include "platform/media/wav.h"
 #include "server/server.h"
@@ -135,22 +135,6 @@ const char* kMobile = "13800007777";
 const char* kPassword = "voice bench";
 std::string g_baseURL;
 
-// The server process: listens, tells the port, serves until the parent closes `quit`.
-[[noreturn]] void serve(int portOut, int quit) {
-  standin::Server server;
-  standin::users::NewUser person;
-  person.mobile = kMobile;
-  person.password = kPassword;
-  standin::users::addUser(server.db(), person);
-  const int port = server.start();
-  if (write(portOut, &port, sizeof port) != static_cast<ssize_t>(sizeof port)) _exit(1);
-  char c;
-  while (read(quit, &c, 1) > 0) {
-  }
-  server.stop();
-  _exit(0);
-}
-
 struct Sender : platform::Object, ChatMessageManagerDelegate {
   int signedIn = 0, sent = 0, failed = 0;
   void finishRegisterAction(const std::optional<std::string>& text) override { signedIn += text ? 0 : 1; }
@@ -254,32 +238,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int portPipe[2], quitPipe[2];
-  if (pipe(portPipe) != 0 || pipe(quitPipe) != 0) return 1;
-  const pid_t child = fork();
-  if (child < 0) return 1;
-  if (child == 0) {
-    close(portPipe[0]);
-    close(quitPipe[1]);
-    serve(portPipe[1], quitPipe[0]);
-  }
-  close(portPipe[1]);
-  close(quitPipe[0]);
-  int port = 0;
-  if (read(portPipe[0], &port, sizeof port) != static_cast<ssize_t>(sizeof port) || port <= 0) {
-    std::fprintf(stderr, "the stand-in server did not start\n");
-    return 1;
-  }
-  g_baseURL = "http://127.0.0.1:" + std::to_string(port) + "/";
+  fsbench::ServerChild server([](standin::Server& s) {
+    standin::users::NewUser person;
+    person.mobile = kMobile;
+    person.password = kPassword;
+    standin::users::addUser(s.db(), person);
+  });
+  if (!server.port()) return 1;
+  g_baseURL = server.baseURL();
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-
-  close(quitPipe[1]);  // the server stops
-  int status = 0;
-  waitpid(child, &status, 0);
   return 0;
 }
