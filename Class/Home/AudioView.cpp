@@ -43,15 +43,23 @@ std::shared_ptr<AudioMessage> partOf(const Notification& n) {
 VoiceBubble::VoiceBubble(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
 
 VoiceBubble::~VoiceBubble() {
-  if (download_) download_->cancel();
+  dropDownload();
   NotificationCenter::defaultCenter().removeObserver(this);
 }
 
-void VoiceBubble::setAudioMess(std::shared_ptr<AudioMessage> m) {
-  if (!assignIfChanged(audioMess_, std::move(m))) return;
-  waiting_ = false;
+void VoiceBubble::dropDownload() {
+  // A part whose download is cancelled here is not downloading any more: otherwise no
+  // bubble of it would ever fetch it again.
+  if (download_ && download_->isWorking() && audioMess_) audioMess_->setDownloading(false);
   if (download_) download_->cancel();
   download_.reset();
+}
+
+void VoiceBubble::setAudioMess(std::shared_ptr<AudioMessage> m) {
+  if (audioMess_ == m) return;
+  dropDownload();
+  audioMess_ = std::move(m);
+  waiting_ = false;
   if (iconView_) showTime();
 }
 
@@ -112,8 +120,8 @@ void VoiceBubble::playAudio() {
   if (audioMess_->downloading()) return;  // a second tap while it downloads
 
   waiting_ = true;
+  dropDownload();
   audioMess_->setDownloading(true);
-  if (download_) download_->cancel();
   download_ = std::make_shared<FileDownloadMinion>();
   download_->setMid(audioMess_->aid());
   download_->setFileURL(audioMess_->fileURL());

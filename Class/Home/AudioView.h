@@ -60,6 +60,8 @@ class VoiceBubble : public platform::ui::View {
   void animate(const std::vector<std::string>& frames);
 
  private:
+  // Cancels this view's download, if any.
+  void dropDownload();
   void observe(const std::string& name, void (VoiceBubble::*handler)(const platform::Notification&));
   void finishPlayAudioFile(const platform::Notification& n);
   void startPlayingAudioFile(const platform::Notification& n);

@@ -297,6 +297,15 @@ TEST_F(BubbleTest, ADownloadThatLeftNoFileDoesNotStartAnother) {
   EXPECT_FALSE(part->downloading());
   EXPECT_FALSE(view->isWaiting());
   EXPECT_TRUE(announced.seen.empty());
+
+  // A bubble that goes away while its part downloads leaves the part to the next bubble.
+  auto other = voicePart("other", host.url("slow.amr"));
+  auto gone = bubble(other);
+  gone->playAudio();
+  EXPECT_TRUE(other->downloading());
+  gone->removeFromSuperview();
+  gone.reset();
+  EXPECT_FALSE(other->downloading());
   host.release();
 }
 
