@@ -3,8 +3,10 @@
 // same process, and the ratio of the two. A 60 s recording is encoded before every voice
 // upload and decoded before every play.
 //
-// The longest main-thread task while a recording is converted and uploaded is not measured
-// here: it needs the recorder and the uploader around the conversion.
+// BM_MainThreadWhileSending60s: a 60 s recording encoded through AudioManager and sent as a
+// voice instruction (ZOVChatMessageManager) to the stand-in server, which runs in a child
+// process; reports the longest single task the main thread ran meanwhile (goal: under
+// 16 ms, one frame).
 #include <benchmark/benchmark.h>
 #include <opencore-amrnb/interf_dec.h>
 #include <opencore-amrnb/interf_enc.h>
@@ -21,7 +23,17 @@
 
 #include <unistd.h>
 
+#include "Core/CLAccount.h"
+#include "Home/AudioManager.h"
 #include "Home/VoiceFileConversion.h"
+#include "Home/ZOVChatMessageManager.h"
+#include "bench_support.h"
+#include "server_child.h"
+#include "platform/foundation/main_loop.h"
+#include "platform/media/wav.h"
+#include "server/server.h"
+#include "server/users.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -116,6 +128,90 @@ void BM_Decode60s_BareCodec(benchmark::State& state) {
 }
 BENCHMARK(BM_Decode60s_BareCodec)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ---- The main thread while a recording is encoded and sent
+
+constexpr double kFrameGoalMs = 16.0;
+const char* kMobile = "13800007777";
+const char* kPassword = "voice bench";
+std::string g_baseURL;
+
+struct Sender : platform::Object, ChatMessageManagerDelegate {
+  int signedIn = 0, sent = 0, failed = 0;
+  void finishRegisterAction(const std::optional<std::string>& text) override { signedIn += text ? 0 : 1; }
+  void finishSendMessage(const std::optional<std::string>&, const std::optional<std::string>&, bool) override { ++sent; }
+  void requestFailed(const std::string&) override { ++failed; }
+  void requestFailed(const std::string&, std::int32_t) override { ++failed; }
+};
+
+// Runs the main loop's work until `done`, timing each task the main thread runs; sleeps
+// (waiting for the queue or the network) are not counted. Returns the longest in ms, or a
+// negative value when `done` did not come within a minute.
+double longestTaskUntil(const std::function<bool()>& done) {
+  using clock = std::chrono::steady_clock;
+  double longest = 0;
+  const bool held = fsbench::waitFor(
+      [&] {
+        const auto t0 = clock::now();
+        platform::MainLoop::main().runPending();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(clock::now() - t0).count());
+        return done();
+      },
+      60);
+  return held ? longest : -1;
+}
+
+void BM_MainThreadWhileSending60s(benchmark::State& state) {
+  fstest::Harness h;
+  setenv("FIELDSTAFF_BASE_URL", g_baseURL.c_str(), 1);
+  auto sender = std::make_shared<Sender>();
+  auto client = std::make_shared<ZOVChatMessageManager>();
+  client->setDelegate(sender);
+  auto account = CLAccount::curAccount();
+  account->setUsername(kMobile);
+  account->setPassword(kPassword);
+  client->loginAction();
+  if (!fsbench::waitFor([&] { return sender->signedIn > 0; }, 10)) {
+    state.SkipWithError("sign-in failed");
+    return;
+  }
+  // The recording as the recorder leaves it.
+  platform::media::WavWriter writer;
+  writer.open(AudioManager::recordingPath(), kRate, 1, nullptr);
+  writer.append(recording().data(), recording().size());
+  writer.finish();
+  auto audio = AudioManager::manager();
+
+  double longest = 0;
+  for (auto _ : state) {
+    const int sentBefore = sender->sent;
+    int frames = -1;
+    using clock = std::chrono::steady_clock;
+    const auto t0 = clock::now();
+    auto message = client->newAudioMessage();
+    audio->setPid(message->mid());
+    audio->convertCurAudioFile([&, message](int n) {
+      frames = n;
+      if (n > 0) client->submitAudioMsg(message);
+    });
+    audio->prepareForRecord();  // the next recording is made ready at once
+    double worst = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
+    // prepareForRecord emptied the recording: put it back for the next round, untimed.
+    writer.open(AudioManager::recordingPath(), kRate, 1, nullptr);
+    writer.append(recording().data(), recording().size());
+    writer.finish();
+    const double waited = longestTaskUntil([&] { return sender->sent > sentBefore || sender->failed > 0 || frames == 0; });
+    if (waited < 0 || frames != kFrames || sender->failed > 0) {
+      state.SkipWithError("the voice was not encoded and sent");
+      return;
+    }
+    longest = std::max({longest, worst, waited});
+  }
+  state.counters["longest_main_thread_task_ms"] = longest;
+  std::printf("longest main-thread task while a 60 s recording is encoded and sent: %.2f ms (goal under %.0f ms)\n",
+              longest, kFrameGoalMs);
+}
+BENCHMARK(BM_MainThreadWhileSending60s)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Prints as usual, then each conversion's time against the bare loop of the same run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -142,6 +238,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  fsbench::ServerChild server([](standin::Server& s) {
+    standin::users::NewUser person;
+    person.mobile = kMobile;
+    person.password = kPassword;
+    standin::users::addUser(s.db(), person);
+  });
+  if (!server.port()) return 1;
+  g_baseURL = server.baseURL();
+
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

@@ -1,7 +1,12 @@
 #include "Model/SubMessage.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "Core/LocalFileManager.h"
+#include "Home/AudioManager.h"
 #include "Toolkit/StyledText.h"
+#include "platform/foundation/log.h"
 
 // ---------------------------------------------------------------------------------------
 // TextMessage
@@ -93,4 +98,18 @@ std::string AudioMessage::amrAudioPath() const {
 
 std::string AudioMessage::mp3AudioPath() const {
   return LocalFileManager::manager()->pathForAudioFile(fileBaseName() + ".wav");
+}
+
+bool AudioMessage::moveAudioFile() const {
+  const std::string recording = AudioManager::recordingPath();
+  if (!LocalFileManager::fileExistAtPath(recording)) return false;
+  const std::string destination = audioPath();
+  std::error_code ec;
+  // A file already cached under that name is never replaced.
+  if (LocalFileManager::fileExistAtPath(destination))
+    ec = std::make_error_code(std::errc::file_exists);
+  else
+    std::filesystem::rename(recording, destination, ec);
+  if (ec) platform::Log::error(" error when copy audio from temp folder, " + ec.message());
+  return !ec;
 }

@@ -134,6 +134,9 @@ class AudioMessage : public SubMessage {
   std::string amrAudioPath() const;
   // The WAV file decoded from the AMR file for playing.
   std::string mp3AudioPath() const;
+  // Moves the recorder's WAV file (when there is one) to audioPath(); a failed move is
+  // logged. Returns whether it moved.
+  bool moveAudioFile() const;
 
  private:
   std::string aid_;
