@@ -1,17 +1,45 @@
 #include "platform/foundation/regex.h"
 
+#include <map>
+#include <memory>
+#include <utility>
+
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
 namespace platform {
 
+namespace {
+
+// Compiling a pattern costs far more than matching a short text, and callers use a handful
+// of fixed patterns, so each thread keeps what it compiled. An invalid pattern is kept as
+// null so it is not compiled again either.
+const icu::RegexPattern* compiled(const std::string& pattern, uint32_t flags) {
+  thread_local std::map<std::pair<std::string, uint32_t>, std::unique_ptr<icu::RegexPattern>> cache;
+  auto key = std::make_pair(pattern, flags);
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    if (cache.size() >= 64) cache.clear();  // callers pass fixed patterns; stay bounded anyway
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexPattern> p(
+        icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), flags, status));
+    if (U_FAILURE(status)) p.reset();
+    it = cache.emplace(std::move(key), std::move(p)).first;
+  }
+  return it->second.get();
+}
+
+}  // namespace
+
 std::optional<std::vector<RegexMatch>> Regex::matches(const std::string& pattern, const std::string& text,
                                                       bool caseInsensitive) {
+  const icu::RegexPattern* compiledPattern = compiled(pattern, caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0);
+  if (!compiledPattern) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
-  icu::RegexMatcher m(icu::UnicodeString::fromUTF8(pattern), input, caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0,
-                      status);
-  if (U_FAILURE(status)) return std::nullopt;
+  std::unique_ptr<icu::RegexMatcher> matcher(compiledPattern->matcher(input, status));
+  if (U_FAILURE(status) || !matcher) return std::nullopt;
+  icu::RegexMatcher& m = *matcher;
   std::vector<RegexMatch> out;
   while (m.find(status) && U_SUCCESS(status)) {
     RegexMatch r;
@@ -32,10 +60,13 @@ std::optional<std::vector<RegexMatch>> Regex::matches(const std::string& pattern
 }
 
 std::string Regex::replace(const std::string& pattern, const std::string& text, const std::string& replacement) {
+  const icu::RegexPattern* compiledPattern = compiled(pattern, 0);
+  if (!compiledPattern) return text;
   UErrorCode status = U_ZERO_ERROR;
-  icu::RegexMatcher m(icu::UnicodeString::fromUTF8(pattern), icu::UnicodeString::fromUTF8(text), 0, status);
-  if (U_FAILURE(status)) return text;
-  icu::UnicodeString out = m.replaceAll(icu::UnicodeString::fromUTF8(replacement), status);
+  const icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
+  std::unique_ptr<icu::RegexMatcher> m(compiledPattern->matcher(input, status));
+  if (U_FAILURE(status) || !m) return text;
+  icu::UnicodeString out = m->replaceAll(icu::UnicodeString::fromUTF8(replacement), status);
   std::string s;
   out.toUTF8String(s);
   return s;
