@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -27,7 +28,59 @@ Image imageFromQImage(QImage image, double scale) {
   d->scale = scale > 0 ? scale : 1;
   return Image(std::move(d));
 }
+void drawStretched(QPainter& painter, const Image::Data& d, const QRectF& r) {
+  const EdgeInsets caps = d.capInsets;
+  if (caps.left + caps.right + caps.top + caps.bottom <= 0) {
+    painter.drawImage(r, d.image);
+    return;
+  }
+  const double s = d.scale;
+  const double w = d.image.width() / s, h = d.image.height() / s;
+  const double l = std::min(caps.left, r.width() / 2), rt = std::min(caps.right, r.width() / 2);
+  const double t = std::min(caps.top, r.height() / 2), b = std::min(caps.bottom, r.height() / 2);
+  const double xs[4] = {0, caps.left, w - caps.right, w};
+  const double ys[4] = {0, caps.top, h - caps.bottom, h};
+  const double xd[4] = {r.x(), r.x() + l, r.right() - rt, r.right()};
+  const double yd[4] = {r.y(), r.y() + t, r.bottom() - b, r.bottom()};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      const QRectF src(xs[col] * s, ys[row] * s, (xs[col + 1] - xs[col]) * s, (ys[row + 1] - ys[row]) * s);
+      const QRectF dst(xd[col], yd[row], xd[col + 1] - xd[col], yd[row + 1] - yd[row]);
+      if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0) continue;
+      painter.drawImage(dst, d.image, src);
+    }
+}
+
 }  // namespace qt
+
+QImage Image::Data::atPixelSize(QSize pixels, double pixelsPerPoint) const {
+  const bool capped = capInsets.left + capInsets.right + capInsets.top + capInsets.bottom > 0;
+  if (!capped && image.size() == pixels) return image;
+  if (!capped) pixelsPerPoint = 0;  // a plain stretch does not depend on it
+  constexpr std::size_t kSizesKept = 4;
+  std::lock_guard lock(sized.mutex);
+  auto& list = sized.copies;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->image.size() != pixels || it->pixelsPerPoint != pixelsPerPoint) continue;
+    std::rotate(list.begin(), it, it + 1);
+    return list.front().image;
+  }
+  QImage made;
+  if (!capped) {
+    made = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (made.format() != image.format()) made = made.convertToFormat(image.format());
+  } else {
+    made = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    made.fill(Qt::transparent);
+    QPainter p(&made);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.scale(pixelsPerPoint, pixelsPerPoint);
+    qt::drawStretched(p, *this, QRectF(0, 0, pixels.width() / pixelsPerPoint, pixels.height() / pixelsPerPoint));
+  }
+  list.insert(list.begin(), {made, pixelsPerPoint});
+  if (list.size() > kSizesKept) list.pop_back();
+  return made;
+}
 
 namespace {
 

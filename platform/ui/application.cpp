@@ -17,6 +17,12 @@ Application& Application::sharedApplication() {
   return *app;
 }
 
+void Application::setKeyWindow(const std::shared_ptr<Window>& w) {
+  if (keyWindow_ == w) return;
+  keyWindow_ = w;
+  markDisplayChanged();
+}
+
 void Application::setStatusBarStyle(StatusBarStyle s, bool) {
   statusBarStyle_ = s;
   markDisplayChanged();

@@ -13,7 +13,7 @@ class Application {
   static Application& sharedApplication();
 
   std::shared_ptr<Window> keyWindow() const { return keyWindow_; }
-  void setKeyWindow(const std::shared_ptr<Window>& w) { keyWindow_ = w; }
+  void setKeyWindow(const std::shared_ptr<Window>& w);
 
   StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
   void setStatusBarStyle(StatusBarStyle s, bool animated = false);
