@@ -77,6 +77,7 @@ class PhoneWindow : public QRasterWindow {
     const QRegion later = damageRegion(ui::takeDisplayDamage(), scale(), QRect(0, 0, width(), height())) - region;
     if (!later.isEmpty()) update(later);
     paintFrame(qp, *window, scale(), region);
+    ui::Application::sharedApplication().firstFrameDrawn();
     if (framePainted()) {
       // The handler may render or change the tree; it runs once this paint is over.
       QMetaObject::invokeMethod(this, [] {
@@ -182,12 +183,14 @@ int runApplication(int argc, char** argv, const std::function<void()>& setup) {
   std::unique_ptr<QGuiApplication> app;
   if (!QCoreApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
   PhoneWindow phone;
+  ui::Application::sharedApplication().setFramesDrawnByBackEnd(true);
   installTextInput(&phone);
   LoopDriver driver(&phone);
   if (setup) setup();
   phone.show();
   driver.run();
   const int code = QGuiApplication::exec();
+  ui::Application::sharedApplication().setFramesDrawnByBackEnd(false);
   ui::Application::sharedApplication().reset();
   return code;
 }

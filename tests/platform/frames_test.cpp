@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/qt/render.h"
+#include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -186,4 +187,34 @@ TEST(Frames, PicturesAreDrawnAtWholeDevicePixelsKeepingTheirCaps) {
     EXPECT_EQ(img.pixelAt(static_cast<int>(width), 30), Color::white());
     EXPECT_EQ(img.pixelAt(static_cast<int>(width * 2) - 2, 58), Color::rgb255(255, 0, 0));
   }
+}
+
+// Work that start-up leaves until the first frame is on screen.
+TEST(Frames, WorkAfterTheFirstFrameWaitsForItWhenTheBackEndDrawsFrames) {
+  fstest::Harness h;
+  auto& app = Application::sharedApplication();
+  std::vector<std::string> ran;
+  auto owner = std::make_shared<int>(0);
+  auto gone = std::make_shared<int>(0);
+
+  // No back end drawing frames (tests, benchmarks): on the next turn of the main loop.
+  app.afterFirstFrame(owner, [&] { ran.push_back("at once"); });
+  EXPECT_TRUE(ran.empty());
+  h.pump();
+  EXPECT_EQ(ran, std::vector<std::string>{"at once"});
+
+  ran.clear();
+  app.setFramesDrawnByBackEnd(true);
+  app.afterFirstFrame(owner, [&] { ran.push_back("kept"); });
+  app.afterFirstFrame(gone, [&] { ran.push_back("owner died"); });
+  gone.reset();
+  h.pump();
+  EXPECT_TRUE(ran.empty()) << "no frame yet";
+  app.firstFrameDrawn();
+  h.pump();
+  EXPECT_EQ(ran, std::vector<std::string>{"kept"});
+  app.afterFirstFrame(owner, [&] { ran.push_back("later"); });
+  h.pump();
+  EXPECT_EQ(ran, (std::vector<std::string>{"kept", "later"}));
+  app.setFramesDrawnByBackEnd(false);
 }
