@@ -32,11 +32,7 @@ void PWNumberBadgeView::setValue(std::uint32_t v) {
   setNeedsDisplay();
 }
 
-std::string PWNumberBadgeView::badgeText() const {
-  std::string text = "+";
-  text += text::formatInt(value_);
-  return text;
-}
+std::string PWNumberBadgeView::badgeText() const { return "+" + text::formatInt(value_); }
 
 Path PWNumberBadgeView::newBadgePathForTextSize(Size textSize) const {
   const double tw = textSize.width, th = textSize.height;
