@@ -12,6 +12,8 @@
 #include <cmath>
 
 #include "platform/foundation/main_loop.h"
+#include "platform/foundation/serial_queue.h"
+#include "platform/qt/qt_graphics.h"
 #include "platform/qt/frame_painter.h"
 #include "platform/qt/render.h"
 #include "platform/qt/text_input.h"
@@ -182,6 +184,9 @@ void quitApplication(int code) {
 int runApplication(int argc, char** argv, const std::function<void()>& setup) {
   std::unique_ptr<QGuiApplication> app;
   if (!QCoreApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
+  // The fonts are set up beside the building of the first screen rather than in its
+  // first paint.
+  SerialQueue::named("fonts").async([] { prepareFonts(); });
   PhoneWindow phone;
   ui::Application::sharedApplication().setFramesDrawnByBackEnd(true);
   installTextInput(&phone);

@@ -53,6 +53,9 @@ std::string fromQString(const QString& s);
 // The Qt font a name resolves to (cached). Its point size is in our points: fonts are
 // measured and laid out against referenceDevice(), whose 72 dpi makes one point one unit.
 const QFont& resolveFont(const Font& font);
+// Sets up the desktop's font configuration and Qt's font database (several milliseconds at
+// start-up); safe on any thread once the application object exists.
+void prepareFonts();
 QPaintDevice* referenceDevice();
 
 struct FontMetrics {

@@ -13,6 +13,7 @@
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "support/harness.h"
+#include "support/pixels.h"
 
 using namespace platform;
 using namespace platform::ui;
@@ -41,16 +42,6 @@ struct Screen {
     takeDisplayDamage();
   }
 };
-
-// Two pictures of one size with the same pixels.
-long differingPixels(const Image& a, const Image& b) {
-  if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return -1;
-  long n = 0;
-  for (int y = 0; y < a.pixelHeight(); ++y)
-    for (int x = 0; x < a.pixelWidth(); ++x)
-      if (!(a.pixelAt(x, y) == b.pixelAt(x, y))) ++n;
-  return n;
-}
 
 // A 2x picture: `w` x `h` points, a `edge`-point red frame around a white middle.
 Image framedPicture(double w, double h, double edge) {
@@ -154,7 +145,7 @@ TEST(Frames, RepaintingWhatChangedGivesTheFrameThatPaintingEverythingGives) {
     const double share = canvas.paint(*s.window);
     EXPECT_GT(share, 0);
     EXPECT_LT(share, 0.5) << "a small change repaints a small part";
-    EXPECT_EQ(differingPixels(canvas.image(), qt::renderWindow(*s.window)), 0);
+    EXPECT_EQ(fstest::differingPixels(canvas.image(), qt::renderWindow(*s.window)), 0);
   }
 }
 
