@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -55,15 +56,18 @@ class TouchRun {
 
   std::shared_ptr<ZOVViewController> home() const { return app_->mainControoler(); }
   const std::vector<double>& touches() const { return touchMs_; }
+  const std::vector<double>& touchesCpu() const { return touchCpuMs_; }
 
   // One touch and the frame it leads to, timed.
   void touch(TouchPhase phase, Point p) {
     auto window = h_.window();
+    const double cpu = threadCpuMs();
     const auto start = std::chrono::steady_clock::now();
     window->sendTouch(1, phase, p);
     MainLoop::main().runPending();
     canvas_.paint(*window);
     touchMs_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    touchCpuMs_.push_back(threadCpuMs() - cpu);
   }
 
   // Time passing on the 60 Hz cadence of the window, each frame drawn (not counted).
@@ -90,8 +94,9 @@ class TouchRun {
   }
 
   void panCarousel(double dx) {
-    // Along the bottom of the carousel, clear of its buttons' own presses.
-    const Point from{dx < 0 ? 300.0 : 20.0, 200};
+    // Across the top of the carousel, clear of its buttons' own presses and of the title
+    // strip over its bottom.
+    const Point from{dx < 0 ? 300.0 : 20.0, 30};
     touch(TouchPhase::Began, from);
     const int steps = 30;
     for (int i = 1; i <= steps; ++i) {
@@ -126,7 +131,15 @@ class TouchRun {
   fstest::Harness& h_;
   std::shared_ptr<EAppDelegate> app_;
   qt::FrameCanvas canvas_;
-  std::vector<double> touchMs_;
+  // This thread's processor time: what the touch cost the client, whatever else the
+  // machine is doing (the wall-clock figure is the goal's).
+  static double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+  }
+
+  std::vector<double> touchMs_, touchCpuMs_;
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -158,9 +171,11 @@ void BM_TouchToFrameOnTheHome(benchmark::State& state) {
   state.counters["max_ms"] = worst;
   state.counters["over_4ms"] = static_cast<double>(over);
   state.counters["goal_p99_ms"] = kGoalMs;
+  const double cpuP99 = percentile(run.touchesCpu(), 0.99);
+  state.counters["cpu_p99_ms"] = cpuP99;
   std::printf("touch to frame on the home at 2x: %zu touches, median %.2f ms, p99 %.2f ms (goal %.0f), max %.2f ms, "
-              "%ld over %.0f ms\n",
-              ms.size(), p50, p99, kGoalMs, worst, static_cast<long>(over), kGoalMs);
+              "%ld over %.0f ms; processor time p99 %.2f ms\n",
+              ms.size(), p50, p99, kGoalMs, worst, static_cast<long>(over), kGoalMs, cpuP99);
   Log::setSink(std::move(previousSink));
 }
 BENCHMARK(BM_TouchToFrameOnTheHome)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
