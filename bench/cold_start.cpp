@@ -1,12 +1,15 @@
 // Cold start of the client: from starting the fieldstaff-client process to its first
-// painted frame of the home screen, with a signed-in user stored (profile, menu, account).
-// The client runs on the offscreen platform and quits after the first frame
-// (FIELDSTAFF_EXIT_AFTER_FIRST_FRAME), printing how long that took by its own clock.
-// Goal: under 300 ms.
+// painted frame of the home screen, with a signed-in user stored (profile, menu, account),
+// beside a minimal Qt 6 program that opens a window and paints one frame (the peer,
+// bench/peer/minimal_window.cpp), started alternately in the same run. Both run on the
+// offscreen platform and quit after their first frame, printing a line the benchmark waits
+// for. Goal: the client's median within 1.5 times the peer's.
 //
-// The stored password lives in the keychain; run this under a Secret Service (as
-// scripts/test does) for the client to find the account valid. Without one the home draws
-// the same first frame and presents the sign-in sheet 0.1 s later.
+// The client runs in a home folder of its own under the build folder and keeps its stored
+// password under a keychain service of its own (FIELDSTAFF_KEYCHAIN_SERVICE), so the
+// account of a client the user runs is never read or signed out. Run this under a Secret
+// Service (as scripts/test does) for the client to find the account valid; without one the
+// home draws the same first frame and presents the sign-in sheet 0.1 s later.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -14,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +37,8 @@ extern char** environ;
 
 namespace {
 
+constexpr const char* kKeychainService = "fieldstaff-bench-cold-start";
+
 // A client home with the demonstration boss signed in, as a previous run leaves it.
 std::string preparedHome() {
   const std::string home = fstest::Harness::outputDir() + "/cold-start-home";
@@ -40,9 +46,9 @@ std::string preparedHome() {
   std::filesystem::remove_all(home, ec);
   platform::Sandbox::setHome(home);
   platform::UserDefaults::standard().reload();
-  // The client's own keychain entry, so that the child process finds the password; it is
+  // The benchmark's own keychain entry, which the child process is pointed at; it is
   // removed again when the benchmark ends.
-  platform::Keychain::setService("fieldstaff-client");
+  platform::Keychain::setService(kKeychainService);
   auto settings = ESettingManager::manager();
   settings->setUserInforrealname("王建国");
   settings->setUserInforid("1");
@@ -58,12 +64,12 @@ std::string preparedHome() {
 }
 
 struct Run {
-  double wallMs = 0;    // spawn to the first-frame line
-  double clientMs = 0;  // the client's own count from main()
+  double wallMs = 0;  // spawn to the first-frame line
+  double ownMs = 0;   // the program's own count from its start
   bool ok = false;
 };
 
-Run startOnce(const std::string& home) {
+Run startOnce(const std::string& path, const std::string& home) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string kv = *e;
@@ -71,6 +77,7 @@ Run startOnce(const std::string& home) {
     env.push_back(kv);
   }
   env.push_back("FIELDSTAFF_HOME=" + home);
+  env.push_back(std::string("FIELDSTAFF_KEYCHAIN_SERVICE=") + kKeychainService);
   env.push_back("FIELDSTAFF_EXIT_AFTER_FIRST_FRAME=1");
   env.push_back("FIELDSTAFF_NMEA_FILE=" + platform::Sandbox::resourcePath() + "/tracks/beijing-walk.nmea");
   env.push_back("FIELDSTAFF_BASE_URL=http://127.0.0.1:9/");
@@ -86,8 +93,8 @@ Run startOnce(const std::string& home) {
   posix_spawn_file_actions_adddup2(&actions, pipefd[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipefd[0]);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::string path = FIELDSTAFF_CLIENT_PATH;
-  char* argv[] = {path.data(), nullptr};
+  std::string program = path;
+  char* argv[] = {program.data(), nullptr};
 
   Run run;
   const auto start = std::chrono::steady_clock::now();
@@ -114,34 +121,53 @@ Run startOnce(const std::string& home) {
   waitpid(pid, &status, 0);
   const auto at = out.find("first frame ");
   if (at != std::string::npos) {
-    run.clientMs = std::strtod(out.c_str() + at + 12, nullptr);
+    run.ownMs = std::strtod(out.c_str() + at + 12, nullptr);
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
   return run;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 void BM_ColdStartToFirstHomeFrame(benchmark::State& state) {
   fstest::Harness h;
   const std::string home = preparedHome();
   const bool accountStored = CLAccount::curAccount()->legalUser() && platform::Keychain::usingSecretService();
-  double clientTotal = 0;
-  int runs = 0;
+  std::vector<double> client, clientOwn, peer;
+  // One start of each first, so that neither pays for filling the disk cache.
+  startOnce(FIELDSTAFF_CLIENT_PATH, home);
+  startOnce(PEER_WINDOW_PATH, home);
   for (auto _ : state) {
-    const Run run = startOnce(home);
-    if (!run.ok) {
-      state.SkipWithError("the client did not report its first frame");
+    const Run run = startOnce(FIELDSTAFF_CLIENT_PATH, home);
+    const Run other = startOnce(PEER_WINDOW_PATH, home);
+    if (!run.ok || !other.ok) {
+      state.SkipWithError(run.ok ? "the peer did not report its first frame"
+                                 : "the client did not report its first frame");
       break;
     }
     state.SetIterationTime(run.wallMs / 1000.0);
-    clientTotal += run.clientMs;
-    ++runs;
+    client.push_back(run.wallMs);
+    clientOwn.push_back(run.ownMs);
+    peer.push_back(other.wallMs);
   }
-  if (runs > 0) state.counters["client_ms"] = clientTotal / runs;
-  state.counters["goal_ms"] = 300;
+  if (!client.empty()) {
+    state.counters["client_ms"] = median(client);
+    state.counters["client_own_ms"] = median(clientOwn);
+    state.counters["peer_ms"] = median(peer);
+    state.counters["ratio"] = median(client) / median(peer);
+    std::printf("cold start to the first frame (medians): client %.1f ms, minimal Qt window %.1f ms, ratio %.2f "
+                "(goal 1.5)\n",
+                median(client), median(peer), median(client) / median(peer));
+  }
+  state.counters["goal_ratio"] = 1.5;
   state.SetLabel(accountStored ? "stored account" : "no keychain: account not valid");
   CLAccount::logout();
 }
-BENCHMARK(BM_ColdStartToFirstHomeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ColdStartToFirstHomeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

@@ -1,11 +1,13 @@
-// Drawing speed: a phone screen of 200 views (labels, images, buttons) painted into an
-// image at the phone's scale, as the window is painted on every change. Goal: above 500
-// frames per second.
+// Drawing speed: a phone screen of 200 views (labels, images, buttons) painted at the
+// phone's scale into one canvas kept from frame to frame, as the window paints, timed by
+// the wall clock. Whole frames (goal: above 500 per second), and frames where one label
+// changed, which repaint only that label.
 #include <benchmark/benchmark.h>
 
 #include "platform/graphics/image.h"
 #include "platform/qt/render.h"
 #include "platform/ui/button.h"
+#include "platform/ui/device.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/window.h"
@@ -82,14 +84,30 @@ void BM_DrawScreenOf200Views(benchmark::State& state) {
   fstest::Harness h;
   auto window = makeScreen();
   state.counters["views"] = countViews(*window);
-  qt::renderWindow(*window);  // warm the text layout and glyph caches
-  for (auto _ : state) {
-    Image frame = qt::renderWindow(*window);
-    benchmark::DoNotOptimize(frame);
-  }
+  qt::FrameCanvas canvas(Device::current().scale());
+  canvas.paintEverything(*window);  // warm the text layout, glyph and picture caches
+  for (auto _ : state) canvas.paintEverything(*window);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DrawScreenOf200Views)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawScreenOf200Views)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_DrawOneChangedLabel(benchmark::State& state) {
+  fstest::Harness h;
+  auto window = makeScreen();
+  qt::FrameCanvas canvas(Device::current().scale());
+  canvas.paintEverything(*window);
+  // The time label of the tenth row, as a clock would change it.
+  auto time = std::dynamic_pointer_cast<Label>(window->subviews()[0]->subviews()[9]->subviews()[3]);
+  int minute = 0;
+  double share = 0;
+  for (auto _ : state) {
+    time->setText("09:" + std::to_string(10 + minute++ % 50));
+    share = canvas.paint(*window);
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["repainted"] = share;
+}
+BENCHMARK(BM_DrawOneChangedLabel)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

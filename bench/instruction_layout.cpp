@@ -1,5 +1,7 @@
 // Lays out 1,000 instruction records of mixed kinds, as a list reply or the cache fills a
-// trace screen, and reports the time per record (goal: under 50 microseconds).
+// trace screen, and reports the time per record (goal: under 50 microseconds). Every text
+// is new (a running number and a name change in each), so no layout comes from a cache
+// filled by an earlier record or run.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -28,12 +30,19 @@ const std::vector<std::string>& sampleTexts() {
   return texts;
 }
 
-std::shared_ptr<CLMessage> makeRecord(int i) {
+// The i-th text: one of the samples with numbers and a name of its own.
+std::string uniqueText(long i) {
+  static const char* names[] = {"王五", "张三", "李四", "赵六", "陈七", "刘八"};
+  const auto& base = sampleTexts()[static_cast<std::size_t>(i) % sampleTexts().size()];
+  return base + " #" + std::to_string(i) + " @" + names[i % 6] + std::to_string(i / 6);
+}
+
+std::shared_ptr<CLMessage> makeRecord(int i, long serial) {
   static const char* kinds[] = {"text", "text", "text", "text", "signin", "image", "voice", "video", "text", "task"};
   auto m = std::make_shared<CLMessage>();
   m->setMid(std::to_string(1773106200 + i));
   m->setType(kinds[i % 10]);
-  m->setTextString(sampleTexts()[i % sampleTexts().size()]);
+  m->setTextString(uniqueText(serial));
   m->setDescription(i % 2 ? "签到" : "完成本周客户回访");
   m->setImageIndex("http://files.example/img/" + std::to_string(i) + ".jpg");
   m->setVoiceIndex("http://files.example/voice/" + std::to_string(i) + ".amr");
@@ -47,10 +56,11 @@ void BM_InstructionLayout(benchmark::State& state) {
   auto previousSink = platform::Log::setSink([](const std::string&) {});
   std::vector<std::shared_ptr<CLMessage>> records;
   records.reserve(kRecords);
+  long serial = 0;
   for (auto _ : state) {
     state.PauseTiming();
     records.clear();
-    for (int i = 0; i < kRecords; ++i) records.push_back(makeRecord(i));
+    for (int i = 0; i < kRecords; ++i) records.push_back(makeRecord(i, serial++));
     state.ResumeTiming();
     for (auto& m : records) {
       m->buildMessageContent("smallImg" + m->mid());

@@ -18,6 +18,7 @@
 #include "Toolkit/PhotoDownloadCenter.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/main_loop.h"
+#include "platform/ui/application.h"
 #include "platform/foundation/text.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/device.h"
@@ -95,8 +96,12 @@ void ZOVViewController::viewDidLoad() {
                            ControlEvent::TouchUpInside);
   root->addSubview(logoutButton_);
 
-  updateLocation();
-  sendLocation();
+  // The first position sample starts the position source and the map's location layer:
+  // not needed for the first frame, so it waits for it.
+  Application::sharedApplication().afterFirstFrame(weak_from_this(), [this] {
+    updateLocation();
+    sendLocation();
+  });
 
   auto& center = NotificationCenter::defaultCenter();
   center.addObserver(weak_from_this(), "UserWantLogOff", [this](const Notification&) { logOut(); });

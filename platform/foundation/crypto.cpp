@@ -1,14 +1,24 @@
 #include "platform/foundation/crypto.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
+
+#include <openssl/evp.h>
 
 namespace platform::crypto {
 
+// OpenSSL's MD5, the one the server checks signatures with; every request is signed, so
+// no copies on the way.
 std::string md5Hex(std::string_view bytes) {
-  QByteArray digest = QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                               QCryptographicHash::Md5);
-  return digest.toHex().toStdString();
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (!EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr)) return {};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out(2 * length, '0');
+  for (unsigned int i = 0; i < length; ++i) {
+    out[2 * i] = kHex[digest[i] >> 4];
+    out[2 * i + 1] = kHex[digest[i] & 0x0F];
+  }
+  return out;
 }
 
 std::string base64Encode(std::string_view bytes) {

@@ -2,6 +2,7 @@
 
 #include <libsecret/secret.h>
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -10,7 +11,11 @@
 namespace platform {
 namespace {
 std::mutex g_mutex;
-std::string g_service = "fieldstaff-client";
+// FIELDSTAFF_KEYCHAIN_SERVICE names another service (a benchmark's own entries).
+std::string g_service = [] {
+  const char* named = std::getenv("FIELDSTAFF_KEYCHAIN_SERVICE");
+  return std::string(named && *named ? named : "fieldstaff-client");
+}();
 bool g_usingService = false;
 std::map<std::pair<std::string, std::string>, std::string>& memory() {
   static auto* m = new std::map<std::pair<std::string, std::string>, std::string>();

@@ -13,8 +13,9 @@ class Keychain {
   static std::optional<std::string> get(const std::string& account);
   static bool remove(const std::string& account);
 
-  // The service under which this app's entries live ("fieldstaff-client"; the test
-  // harness picks a private one per test).
+  // The service under which this app's entries live ("fieldstaff-client", or
+  // FIELDSTAFF_KEYCHAIN_SERVICE from the environment; the test harness picks a private one
+  // per test).
   static void setService(const std::string& service);
   static std::string service();
   // True when the last operation reached the Secret Service.

@@ -131,6 +131,8 @@ std::optional<std::vector<unsigned char>> UserDefaults::dataForKey(const std::st
 void UserDefaults::setObject(const std::string& key, const nlohmann::json& value) {
   std::lock_guard lock(d_->mutex);
   d_->ensureLoaded();
+  // Storing what is already stored writes nothing (start-up sets several keys again).
+  if (auto it = d_->values.find(key); it != d_->values.end() && *it == value) return;
   d_->values[key] = value;
   if (!d_->save()) Log::error("could not write user defaults");
 }

@@ -78,6 +78,17 @@ QFont makeQFont(const Font& f) {
   return q;
 }
 
+}  // namespace
+
+void prepareFonts() {
+  // Plain Qt calls only: what they leave behind (the font configuration and database) is
+  // shared by every thread, while our own layout caches stay untouched.
+  for (const Font& f : {Font::systemFont(14), Font::boldSystemFont(14)})
+    QFontMetricsF(makeQFont(f)).horizontalAdvance(QString::fromUtf8("Aa \xe7\xad\xbe\xe5\x88\xb0"));
+}
+
+namespace {
+
 struct FontEntry {
   QFont font;
   FontMetrics metrics;

@@ -50,6 +50,16 @@ struct Rect {
   bool intersects(const Rect& o) const {
     return minX() < o.maxX() && o.minX() < maxX() && minY() < o.maxY() && o.minY() < maxY();
   }
+  bool containsRect(const Rect& o) const {
+    return o.minX() >= minX() && o.maxX() <= maxX() && o.minY() >= minY() && o.maxY() <= maxY();
+  }
+  // The smallest rectangle holding both (an empty one adds nothing).
+  Rect unionWith(const Rect& o) const {
+    if (o.isEmpty()) return *this;
+    if (isEmpty()) return o;
+    const double x0 = std::min(minX(), o.minX()), y0 = std::min(minY(), o.minY());
+    return {x0, y0, std::max(maxX(), o.maxX()) - x0, std::max(maxY(), o.maxY()) - y0};
+  }
   Rect intersection(const Rect& o) const {
     const double x0 = std::max(minX(), o.minX()), y0 = std::max(minY(), o.minY());
     const double x1 = std::min(maxX(), o.maxX()), y1 = std::min(maxY(), o.maxY());

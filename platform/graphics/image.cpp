@@ -6,12 +6,21 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/foundation/sandbox.h"
+#include "platform/foundation/serial_queue.h"
 #include "platform/qt/qt_graphics.h"
 #include "platform/ui/device.h"
 
@@ -27,7 +36,59 @@ Image imageFromQImage(QImage image, double scale) {
   d->scale = scale > 0 ? scale : 1;
   return Image(std::move(d));
 }
+void drawStretched(QPainter& painter, const Image::Data& d, const QRectF& r) {
+  const EdgeInsets caps = d.capInsets;
+  if (caps.left + caps.right + caps.top + caps.bottom <= 0) {
+    painter.drawImage(r, d.image);
+    return;
+  }
+  const double s = d.scale;
+  const double w = d.image.width() / s, h = d.image.height() / s;
+  const double l = std::min(caps.left, r.width() / 2), rt = std::min(caps.right, r.width() / 2);
+  const double t = std::min(caps.top, r.height() / 2), b = std::min(caps.bottom, r.height() / 2);
+  const double xs[4] = {0, caps.left, w - caps.right, w};
+  const double ys[4] = {0, caps.top, h - caps.bottom, h};
+  const double xd[4] = {r.x(), r.x() + l, r.right() - rt, r.right()};
+  const double yd[4] = {r.y(), r.y() + t, r.bottom() - b, r.bottom()};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      const QRectF src(xs[col] * s, ys[row] * s, (xs[col + 1] - xs[col]) * s, (ys[row + 1] - ys[row]) * s);
+      const QRectF dst(xd[col], yd[row], xd[col + 1] - xd[col], yd[row + 1] - yd[row]);
+      if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0) continue;
+      painter.drawImage(dst, d.image, src);
+    }
+}
+
 }  // namespace qt
+
+QImage Image::Data::atPixelSize(QSize pixels, double pixelsPerPoint) const {
+  const bool capped = capInsets.left + capInsets.right + capInsets.top + capInsets.bottom > 0;
+  if (!capped && image.size() == pixels) return image;
+  if (!capped) pixelsPerPoint = 0;  // a plain stretch does not depend on it
+  constexpr std::size_t kSizesKept = 4;
+  std::lock_guard lock(sized.mutex);
+  auto& list = sized.copies;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->image.size() != pixels || it->pixelsPerPoint != pixelsPerPoint) continue;
+    std::rotate(list.begin(), it, it + 1);
+    return list.front().image;
+  }
+  QImage made;
+  if (!capped) {
+    made = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (made.format() != image.format()) made = made.convertToFormat(image.format());
+  } else {
+    made = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    made.fill(Qt::transparent);
+    QPainter p(&made);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.scale(pixelsPerPoint, pixelsPerPoint);
+    qt::drawStretched(p, *this, QRectF(0, 0, pixels.width() / pixelsPerPoint, pixels.height() / pixelsPerPoint));
+  }
+  list.insert(list.begin(), {made, pixelsPerPoint});
+  if (list.size() > kSizesKept) list.pop_back();
+  return made;
+}
 
 namespace {
 
@@ -47,7 +108,102 @@ QImage readImage(QImageReader& reader) {
   return reader.read();
 }
 
+// Pictures drawn from SVG are kept as raw pixels in Library/Caches/rasters, one file per
+// source and scale, and used again while the source keeps its size and modification time:
+// start-up reads pixels instead of parsing and drawing vector pictures.
+namespace rasters {
+
+struct Header {
+  char magic[4];
+  std::uint32_t width, height;
+  std::uint32_t reserved;
+  std::int64_t sourceSize, sourceTime;
+  double scale;
+};
+constexpr char kMagic[4] = {'F', 'S', 'R', '1'};
+
+struct Stamp {
+  std::int64_t size = -1, time = 0;
+};
+
+Stamp stampOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {static_cast<std::int64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+std::string folder() { return Sandbox::join(Sandbox::caches(), "rasters"); }
+
+std::string cacheFile(const std::string& source, double scale) {
+  // FNV-1a: the same name on every run.
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : source + "\x1f" + std::to_string(scale)) h = (h ^ c) * 1099511628211ull;
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx.argb", static_cast<unsigned long long>(h));
+  return Sandbox::join(folder(), name);
+}
+
+bool readAll(int fd, void* to, std::size_t n) {
+  auto* p = static_cast<char*>(to);
+  while (n > 0) {
+    const ssize_t got = ::read(fd, p, n);
+    if (got <= 0) return false;
+    p += got;
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+QImage read(const std::string& file, const Stamp& stamp, double scale) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  QImage img;
+  Header h{};
+  if (readAll(fd, &h, sizeof h) && std::memcmp(h.magic, kMagic, 4) == 0 && h.sourceSize == stamp.size &&
+      h.sourceTime == stamp.time && h.scale == scale && h.width > 0 && h.height > 0 && h.width <= 16384 &&
+      h.height <= 16384) {
+    img = QImage(static_cast<int>(h.width), static_cast<int>(h.height), QImage::Format_ARGB32_Premultiplied);
+    const std::size_t row = std::size_t{h.width} * 4;
+    bool ok = !img.isNull();
+    for (int y = 0; ok && y < img.height(); ++y) ok = readAll(fd, img.scanLine(y), row);
+    char extra;
+    if (!ok || ::read(fd, &extra, 1) != 0) img = {};
+  }
+  ::close(fd);
+  return img;
+}
+
+// Written off the main thread, through a temporary file so a reader never sees half of it.
+void write(const std::string& file, const Stamp& stamp, double scale, const QImage& img) {
+  if (!Sandbox::makeFolders(folder())) return;
+  static SerialQueue queue("rasters");
+  queue.async([file, stamp, scale, img] {
+    const std::string tmp = file + ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    Header h{};
+    std::memcpy(h.magic, kMagic, 4);
+    h.width = static_cast<std::uint32_t>(img.width());
+    h.height = static_cast<std::uint32_t>(img.height());
+    h.sourceSize = stamp.size;
+    h.sourceTime = stamp.time;
+    h.scale = scale;
+    bool ok = ::write(fd, &h, sizeof h) == static_cast<ssize_t>(sizeof h);
+    const auto row = static_cast<ssize_t>(img.width()) * 4;
+    for (int y = 0; ok && y < img.height(); ++y) ok = ::write(fd, img.constScanLine(y), row) == row;
+    ::close(fd);
+    if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) ::unlink(tmp.c_str());
+  });
+}
+
+}  // namespace rasters
+
 Image loadSvg(const std::string& path, double scale) {
+  const rasters::Stamp stamp = rasters::stampOf(path);
+  const std::string cached = rasters::cacheFile(path, scale);
+  if (stamp.size >= 0)
+    if (QImage img = rasters::read(cached, stamp, scale); !img.isNull()) return qt::imageFromQImage(std::move(img), scale);
   QSvgRenderer renderer(qt::toQString(path));
   if (!renderer.isValid()) return {};
   const QSize points = renderer.defaultSize();
@@ -59,6 +215,7 @@ Image loadSvg(const std::string& path, double scale) {
   p.setRenderHint(QPainter::Antialiasing);
   renderer.render(&p);
   p.end();
+  if (stamp.size >= 0) rasters::write(cached, stamp, scale, img);
   return qt::imageFromQImage(std::move(img), scale);
 }
 

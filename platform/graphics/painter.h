@@ -22,9 +22,9 @@ class Path {
     bool clockwise = false;          // Arc: in the flipped (y down) system, as the phone draws
   };
 
-  void moveTo(Point p) { elements_.push_back({Op::Move, p, {}, {}}); }
-  void lineTo(Point p) { elements_.push_back({Op::Line, p, {}, {}}); }
-  void cubicTo(Point c1, Point c2, Point end) { elements_.push_back({Op::Cubic, c1, c2, end}); }
+  void moveTo(Point p) { add({Op::Move, p, {}, {}}); }
+  void lineTo(Point p) { add({Op::Line, p, {}, {}}); }
+  void cubicTo(Point c1, Point c2, Point end) { add({Op::Cubic, c1, c2, end}); }
   // An arc around `center` from `startAngle` to `endAngle` (radians, 0 = +x, growing towards +y).
   // `clockwise` follows the phone's convention for its flipped coordinates: clockwise on
   // screen when false, counter-clockwise on screen when true.
@@ -34,9 +34,9 @@ class Path {
     e.startAngle = startAngle;
     e.endAngle = endAngle;
     e.clockwise = clockwise;
-    elements_.push_back(e);
+    add(e);
   }
-  void close() { elements_.push_back({Op::Close, {}, {}, {}}); }
+  void close() { add({Op::Close, {}, {}, {}}); }
   void addRect(const Rect& r) {
     moveTo(r.origin);
     lineTo({r.maxX(), r.minY()});
@@ -50,6 +50,8 @@ class Path {
   Rect boundingBox() const;
 
  private:
+  // Out of line: GCC 12 at -O3 takes the inlined growth of the vector for an overflow.
+  void add(const Element& e);
   std::vector<Element> elements_;
 };
 

@@ -82,17 +82,21 @@ std::optional<std::string> readWholeFile(const std::string& path) {
 
 std::string percentEncode(std::string_view bytes) {
   static const char hex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size() * 3);
+  // Written through a pointer into room for the worst case: every request is signed over
+  // this text, so it runs once per byte of every request.
+  std::string out(bytes.size() * 3, '\0');
+  char* p = out.data();
   for (unsigned char c : bytes) {
     if (isUnreserved(c)) {
-      out += static_cast<char>(c);
+      *p++ = static_cast<char>(c);
     } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 0x0F];
+      p[0] = '%';
+      p[1] = hex[c >> 4];
+      p[2] = hex[c & 0x0F];
+      p += 3;
     }
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
   return out;
 }
 

@@ -12,7 +12,9 @@
 #include <cmath>
 
 #include "platform/foundation/main_loop.h"
-#include "platform/qt/qt_painter.h"
+#include "platform/foundation/serial_queue.h"
+#include "platform/qt/qt_graphics.h"
+#include "platform/qt/frame_painter.h"
 #include "platform/qt/render.h"
 #include "platform/qt/text_input.h"
 #include "platform/ui/activity_indicator.h"
@@ -34,37 +36,50 @@ class PhoneWindow : public QRasterWindow {
  public:
   PhoneWindow() {
     const Size s = ui::Device::current().screenSize();
-    resize(static_cast<int>(s.width), static_cast<int>(s.height));
+    // One size: the phone's screen in points (the desktop's own pixel ratio scales it).
+    const QSize size(static_cast<int>(s.width), static_cast<int>(s.height));
+    resize(size);
+    setMinimumSize(size);
+    setMaximumSize(size);
     setTitle(QStringLiteral("Field staff"));
     // While a spinner turns, repaint on a short real-time cadence.
     spinTimer_.setInterval(80);
-    QObject::connect(&spinTimer_, &QTimer::timeout, [this] { update(); });
+    QObject::connect(&spinTimer_, &QTimer::timeout, [this] {
+      ui::ActivityIndicatorView::turnSpinners();
+      refreshIfChanged();
+    });
   }
 
-  // Repaints when a view changed since the last frame.
+  // Asks for a repaint of what changed since the last frame.
   void refreshIfChanged() {
-    const auto gen = ui::displayGeneration();
-    if (gen != paintedGeneration_) update();
+    if (ui::displayGeneration() != paintedGeneration_) {
+      if (auto window = ui::Application::sharedApplication().keyWindow()) window->layoutIfNeeded();
+      paintedGeneration_ = ui::displayGeneration();
+      const QRegion region = damageRegion(ui::takeDisplayDamage(), scale(), QRect(0, 0, width(), height()));
+      if (!region.isEmpty()) update(region);
+    }
     const bool spinning = ui::ActivityIndicatorView::spinningCount() > 0;
     if (spinning && !spinTimer_.isActive()) spinTimer_.start();
     if (!spinning && spinTimer_.isActive()) spinTimer_.stop();
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
     QPainter qp(this);
-    qp.fillRect(QRect(0, 0, width(), height()), Qt::black);
     auto window = ui::Application::sharedApplication().keyWindow();
-    if (!window) return;
+    if (!window) {
+      qp.fillRect(QRect(0, 0, width(), height()), Qt::black);
+      return;
+    }
     window->layoutIfNeeded();
     paintedGeneration_ = ui::displayGeneration();
-    QtPainter p(qp);
-    const Size s = ui::Device::current().screenSize();
-    p.scale(width() / s.width, height() / s.height);
-    p.translate(-window->frame().x(), -window->frame().y());
-    drawViewTree(p, *window);
-    p.translate(window->frame().x(), window->frame().y());
-    drawStatusBar(p, s.width);
+    // What changed since the repaint was asked for is drawn now where it lies inside this
+    // frame's region, and in the next frame elsewhere.
+    const QRegion region = e->region();
+    const QRegion later = damageRegion(ui::takeDisplayDamage(), scale(), QRect(0, 0, width(), height())) - region;
+    if (!later.isEmpty()) update(later);
+    paintFrame(qp, *window, scale(), region);
+    ui::Application::sharedApplication().firstFrameDrawn();
     if (framePainted()) {
       // The handler may render or change the tree; it runs once this paint is over.
       QMetaObject::invokeMethod(this, [] {
@@ -112,12 +127,14 @@ class PhoneWindow : public QRasterWindow {
     if (e->button() != Qt::LeftButton && phase != ui::TouchPhase::Moved) return;
     auto window = ui::Application::sharedApplication().keyWindow();
     if (!window) return;
-    const Size s = ui::Device::current().screenSize();
     const QPointF pos = e->position();
-    window->sendTouch(1, phase, {pos.x() * s.width / width(), pos.y() * s.height / height()});
+    window->sendTouch(1, phase, {pos.x() / scale(), pos.y() / scale()});
     MainLoop::main().runPending();
     refreshIfChanged();
   }
+
+  // Window pixels (before the desktop's own ratio) per point.
+  double scale() const { return width() / ui::Device::current().screenSize().width; }
 
   QTimer spinTimer_;
   std::uint64_t paintedGeneration_ = 0;
@@ -167,13 +184,18 @@ void quitApplication(int code) {
 int runApplication(int argc, char** argv, const std::function<void()>& setup) {
   std::unique_ptr<QGuiApplication> app;
   if (!QCoreApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
+  // The fonts are set up beside the building of the first screen rather than in its
+  // first paint.
+  SerialQueue::named("fonts").async([] { prepareFonts(); });
   PhoneWindow phone;
+  ui::Application::sharedApplication().setFramesDrawnByBackEnd(true);
   installTextInput(&phone);
   LoopDriver driver(&phone);
   if (setup) setup();
   phone.show();
   driver.run();
   const int code = QGuiApplication::exec();
+  ui::Application::sharedApplication().setFramesDrawnByBackEnd(false);
   ui::Application::sharedApplication().reset();
   return code;
 }

@@ -4,9 +4,11 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,26 @@ struct Image::Data {
   QImage image;            // pixels
   double scale = 1;        // pixels per point
   EdgeInsets capInsets;    // points kept unstretched when drawn larger (resizable images)
+
+  // The picture made once at each device-pixel size it is drawn at (a resizable image with
+  // its caps kept), so that a frame copies pixels instead of scaling them. A copy of the
+  // data starts with no sizes of its own.
+  struct SizedCopies {
+    SizedCopies() = default;
+    SizedCopies(const SizedCopies&) {}
+    SizedCopies& operator=(const SizedCopies&) { return *this; }
+    struct Copy {
+      QImage image;
+      double pixelsPerPoint;
+    };
+    std::mutex mutex;
+    std::vector<Copy> copies;  // most recently used first
+  };
+  mutable SizedCopies sized;
+
+  // The pixels at exactly `pixels` size for a target of `pixelsPerPoint` (where the caps of
+  // a resizable image go): the image itself when it has that size and no caps.
+  QImage atPixelSize(QSize pixels, double pixelsPerPoint) const;
 };
 
 }  // namespace platform
@@ -31,6 +53,9 @@ std::string fromQString(const QString& s);
 // The Qt font a name resolves to (cached). Its point size is in our points: fonts are
 // measured and laid out against referenceDevice(), whose 72 dpi makes one point one unit.
 const QFont& resolveFont(const Font& font);
+// Sets up the desktop's font configuration and Qt's font database (several milliseconds at
+// start-up); safe on any thread once the application object exists.
+void prepareFonts();
 QPaintDevice* referenceDevice();
 
 struct FontMetrics {
@@ -66,6 +91,10 @@ std::shared_ptr<const TextLayout> layoutText(const std::string& text, const Font
                                              double maxHeight, int maxLines, LineBreakMode mode);
 
 Image imageFromQImage(QImage image, double scale);
+
+// Draws the image into `target` (painter coordinates): stretched, or in nine pieces when it
+// has cap insets (corners kept, edges stretched one way, the middle both ways).
+void drawStretched(QPainter& painter, const Image::Data& image, const QRectF& target);
 
 }  // namespace platform::qt
 

@@ -322,28 +322,23 @@ void QtPainter::drawTextAt(const std::string& text, Point topLeft, const Font& f
 void QtPainter::drawImage(const Image& image, const Rect& r) {
   if (image.isNull() || r.isEmpty()) return;
   const auto& d = *image.data();
-  const EdgeInsets caps = d.capInsets;
-  const Size size = image.size();
-  const bool capped = caps.left + caps.right + caps.top + caps.bottom > 0;
-  if (!capped) {
-    p_.drawImage(toQRect(r), d.image);
+  const QTransform device = p_.deviceTransform();
+  if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0) {
+    qt::drawStretched(p_, d, toQRect(r));
     return;
   }
-  // Nine pieces: corners kept, edges stretched one way, the middle both ways.
-  const double s = d.scale;
-  const double l = std::min(caps.left, r.width() / 2), rt = std::min(caps.right, r.width() / 2);
-  const double t = std::min(caps.top, r.height() / 2), b = std::min(caps.bottom, r.height() / 2);
-  const double xs[4] = {0, caps.left, size.width - caps.right, size.width};
-  const double ys[4] = {0, caps.top, size.height - caps.bottom, size.height};
-  const double xd[4] = {r.x(), r.x() + l, r.maxX() - rt, r.maxX()};
-  const double yd[4] = {r.y(), r.y() + t, r.maxY() - b, r.maxY()};
-  for (int row = 0; row < 3; ++row)
-    for (int col = 0; col < 3; ++col) {
-      const QRectF src(xs[col] * s, ys[row] * s, (xs[col + 1] - xs[col]) * s, (ys[row + 1] - ys[row]) * s);
-      const QRectF dst(xd[col], yd[row], xd[col + 1] - xd[col], yd[row + 1] - yd[row]);
-      if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0) continue;
-      p_.drawImage(dst, d.image, src);
-    }
+  // Whole device pixels, and the picture made once at exactly that size: drawing it is a
+  // copy of pixels, where a scaled, smoothed draw would filter every pixel every frame.
+  const QRectF box = device.mapRect(toQRect(r));
+  const int x0 = static_cast<int>(std::lround(box.left())), y0 = static_cast<int>(std::lround(box.top()));
+  const int x1 = static_cast<int>(std::lround(box.right())), y1 = static_cast<int>(std::lround(box.bottom()));
+  if (x1 <= x0 || y1 <= y0) return;
+  const QImage pixels = d.atPixelSize(QSize(x1 - x0, y1 - y0), device.m11());
+  const QTransform world = p_.worldTransform();
+  const double ratio = p_.device()->devicePixelRatio();
+  p_.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+  p_.drawImage(QPoint(x0, y0), pixels);
+  p_.setWorldTransform(world);
 }
 
 }  // namespace platform::qt

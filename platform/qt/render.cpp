@@ -4,9 +4,11 @@
 #include <QPainter>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/foundation/clock.h"
 #include "platform/foundation/dates.h"
+#include "platform/qt/frame_painter.h"
 #include "platform/qt/qt_graphics.h"
 #include "platform/qt/qt_painter.h"
 #include "platform/ui/application.h"
@@ -16,9 +18,17 @@
 
 namespace platform::qt {
 
-void drawViewTree(Painter& p, ui::View& v) {
+namespace {
+// How far past its frame a view without subviews may draw (antialiased edges, strokes).
+constexpr double kBleed = 2;
+
+// `area`: what needs drawing, in the coordinates `v`'s frame is given in; null: all of it.
+void drawTree(Painter& p, ui::View& v, const Rect* area) {
   if (v.isHidden() || v.alpha() <= 0.001) return;
   const Rect& f = v.frame();
+  const auto& subs = v.subviews();
+  // Views that draw only inside their frame and lie outside what is repainted cost nothing.
+  if (area && (subs.empty() || v.clipsToBounds()) && !f.insetBy(-kBleed, -kBleed).intersects(*area)) return;
   const Rect b{0, 0, f.width(), f.height()};
   p.save();
   p.translate(f.x(), f.y());
@@ -33,21 +43,25 @@ void drawViewTree(Painter& p, ui::View& v) {
     else p.clipTo(b);
   }
   v.draw(p, b);
-  const auto& subs = v.subviews();
   if (!subs.empty()) {
     const Rect bounds = v.bounds();
     const bool shifted = bounds.x() != 0 || bounds.y() != 0;
     if (shifted) p.translate(-bounds.x(), -bounds.y());
+    Rect inner;
+    if (area) inner = area->offsetBy(bounds.x() - f.x(), bounds.y() - f.y());
     for (const auto& s : subs) {
       // Views wholly outside a clipping parent cost nothing.
       if (v.clipsToBounds() && !s->frame().intersects(bounds)) continue;
-      drawViewTree(p, *s);
+      drawTree(p, *s, area ? &inner : nullptr);
     }
     if (shifted) p.translate(bounds.x(), bounds.y());
   }
   if (v.borderWidth() > 0) p.strokeRect(b, v.borderColor(), v.borderWidth(), v.cornerRadius());
   p.restore();
 }
+}  // namespace
+
+void drawViewTree(Painter& p, ui::View& v) { drawTree(p, v, nullptr); }
 
 void drawStatusBar(Painter& p, double width) {
   auto& app = ui::Application::sharedApplication();
@@ -83,6 +97,83 @@ void drawStatusBar(Painter& p, double width) {
   p.drawTextAt("100%", {battery.minX() - 4 - ps.width, textTop}, small, ink);
 }
 
+QRegion damageRegion(const ui::DisplayDamage& damage, double scale, const QRect& all) {
+  if (damage.everything) return QRegion(all);
+  QRegion region;
+  for (const Rect& r : damage.rects) {
+    const int x0 = static_cast<int>(std::floor(r.minX() * scale)) - 1;
+    const int y0 = static_cast<int>(std::floor(r.minY() * scale)) - 1;
+    const int x1 = static_cast<int>(std::ceil(r.maxX() * scale)) + 1;
+    const int y1 = static_cast<int>(std::ceil(r.maxY() * scale)) + 1;
+    region += QRect(x0, y0, x1 - x0, y1 - y0) & all;
+  }
+  return region;
+}
+
+void paintFrame(QPainter& qp, ui::Window& window, double scale, const QRegion& region) {
+  if (region.isEmpty()) return;
+  // Several small areas far apart are painted one by one, so that each pass draws only
+  // the views near it; otherwise one pass over their bounding box, clipped to the region.
+  const QRect box = region.boundingRect();
+  qint64 covered = 0;
+  for (const QRect& r : region) covered += qint64(r.width()) * r.height();
+  std::vector<QRect> passes;
+  if (region.rectCount() > 1 && covered * 2 < qint64(box.width()) * box.height())
+    passes.assign(region.begin(), region.end());
+  else
+    passes.push_back(box);
+  const double statusBarPixels = ui::Device::kStatusBarHeight * scale;
+  for (const QRect& pass : passes) {
+    qp.save();
+    qp.setClipRegion(region & pass);
+    qp.fillRect(pass, Qt::black);
+    QtPainter p(qp);
+    p.scale(scale, scale);
+    p.translate(-window.frame().x(), -window.frame().y());
+    const Rect area{pass.x() / scale + window.frame().x(), pass.y() / scale + window.frame().y(),
+                    pass.width() / scale, pass.height() / scale};
+    drawTree(p, window, &area);
+    p.translate(window.frame().x(), window.frame().y());
+    if (pass.top() < statusBarPixels) drawStatusBar(p, window.frame().width());
+    qp.restore();
+  }
+}
+
+struct FrameCanvas::Impl {
+  double scale;
+  QImage pixels;
+};
+
+FrameCanvas::FrameCanvas(double scale) : d_(std::make_unique<Impl>(Impl{scale > 0 ? scale : 1, {}})) {}
+FrameCanvas::~FrameCanvas() = default;
+
+double FrameCanvas::paint(ui::Window& window) {
+  window.layoutIfNeeded();
+  ui::DisplayDamage damage = ui::takeDisplayDamage();
+  const Size size = window.frame().size;
+  const QSize pixels(std::max(1, static_cast<int>(std::lround(size.width * d_->scale))),
+                     std::max(1, static_cast<int>(std::lround(size.height * d_->scale))));
+  if (d_->pixels.size() != pixels) {
+    // The screen is opaque: an opaque canvas blends faster.
+    d_->pixels = QImage(pixels, QImage::Format_RGB32);
+    damage.everything = true;
+  }
+  const QRegion region = damageRegion(damage, d_->scale, d_->pixels.rect());
+  if (region.isEmpty()) return 0;
+  qint64 covered = 0;
+  for (const QRect& r : region) covered += qint64(r.width()) * r.height();
+  QPainter qp(&d_->pixels);
+  paintFrame(qp, window, d_->scale, region);
+  return static_cast<double>(covered) / (double(pixels.width()) * pixels.height());
+}
+
+void FrameCanvas::paintEverything(ui::Window& window) {
+  ui::markDisplayChanged();
+  paint(window);
+}
+
+Image FrameCanvas::image() const { return imageFromQImage(d_->pixels, d_->scale); }
+
 namespace {
 QImage makeCanvas(Size points, double scale) {
   QImage img(std::max(1, static_cast<int>(std::lround(points.width * scale))),
@@ -108,19 +199,12 @@ Image renderView(ui::View& view, double scale) {
 Image renderWindow(ui::Window& window) {
   window.layoutIfNeeded();
   const double scale = ui::Device::current().scale();
-  // The screen is opaque: an opaque canvas blends faster.
   const Size size = window.frame().size;
   QImage img(std::max(1, static_cast<int>(std::lround(size.width * scale))),
              std::max(1, static_cast<int>(std::lround(size.height * scale))), QImage::Format_RGB32);
-  img.fill(Qt::black);
   {
     QPainter qp(&img);
-    QtPainter p(qp);
-    p.scale(scale, scale);
-    p.translate(-window.frame().x(), -window.frame().y());
-    drawViewTree(p, window);
-    p.translate(window.frame().x(), window.frame().y());
-    drawStatusBar(p, window.frame().width());
+    paintFrame(qp, window, scale, QRegion(img.rect()));
   }
   return imageFromQImage(std::move(img), scale);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Painting the view tree: into the phone window (the back end) or into an image
 // (screenshots, benchmarks). No Qt in this header.
+#include <memory>
 #include <string>
 
 #include "platform/graphics/image.h"
@@ -23,5 +24,27 @@ void drawStatusBar(Painter& painter, double width);
 Image renderView(ui::View& view, double scale);
 // The whole window at the device's scale, with the status bar on top: what the phone shows.
 Image renderWindow(ui::Window& window);
+
+// The screen's pixels kept from frame to frame, as the phone window keeps them: each frame
+// repaints only what views reported changed since the one before.
+class FrameCanvas {
+ public:
+  explicit FrameCanvas(double scale);
+  ~FrameCanvas();
+  FrameCanvas(const FrameCanvas&) = delete;
+  FrameCanvas& operator=(const FrameCanvas&) = delete;
+
+  // Lays the window out and repaints what changed (everything the first time). Returns
+  // the share of the screen's pixels repainted (0 when nothing changed).
+  double paint(ui::Window& window);
+  // Repaints everything, whatever changed.
+  void paintEverything(ui::Window& window);
+  // The pixels as they stand (shared until the next paint changes them).
+  Image image() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
 
 }  // namespace platform::qt

@@ -1,6 +1,7 @@
 #include "platform/ui/activity_indicator.h"
 
 #include <cmath>
+#include <vector>
 #include <numbers>
 
 #include "platform/foundation/clock.h"
@@ -10,6 +11,10 @@ namespace platform::ui {
 
 namespace {
 int g_spinning = 0;
+std::vector<ActivityIndicatorView*>& spinners() {
+  static auto* list = new std::vector<ActivityIndicatorView*>();
+  return *list;
+}
 
 Size sizeOf(ActivityIndicatorStyle s) { return s == ActivityIndicatorStyle::WhiteLarge ? Size{37, 37} : Size{20, 20}; }
 Color colorOf(ActivityIndicatorStyle s) { return s == ActivityIndicatorStyle::Gray ? Color::gray(0.5) : Color::white(); }
@@ -22,10 +27,16 @@ ActivityIndicatorView::ActivityIndicatorView(ActivityIndicatorStyle style)
 }
 
 ActivityIndicatorView::~ActivityIndicatorView() {
-  if (counted_) --g_spinning;
+  if (!counted_) return;
+  --g_spinning;
+  std::erase(spinners(), this);
 }
 
 int ActivityIndicatorView::spinningCount() { return g_spinning; }
+
+void ActivityIndicatorView::turnSpinners() {
+  for (auto* s : spinners()) s->setNeedsDisplay();
+}
 
 void ActivityIndicatorView::setStyle(ActivityIndicatorStyle s) {
   if (!assignIfChanged(style_, s)) return;
@@ -64,6 +75,8 @@ void ActivityIndicatorView::updateSpinning() {
   if (spin == counted_) return;
   counted_ = spin;
   g_spinning += spin ? 1 : -1;
+  if (spin) spinners().push_back(this);
+  else std::erase(spinners(), this);
 }
 
 Size ActivityIndicatorView::sizeThatFits(Size) const { return sizeOf(style_); }

@@ -28,6 +28,8 @@ class ActivityIndicatorView : public View {
   // How many indicators spin in a window right now (the back end keeps repainting while
   // any does).
   static int spinningCount();
+  // Marks every spinning indicator for display (the back end's spin cadence).
+  static void turnSpinners();
 
  protected:
   void didMoveToWindow() override;

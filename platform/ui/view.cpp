@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "platform/foundation/main_loop.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -11,6 +13,11 @@ namespace platform::ui {
 
 namespace {
 std::uint64_t g_displayGeneration = 1;
+DisplayDamage g_damage{true, {}};
+// Past this many rectangles a new one merges with the one it grows least.
+constexpr std::size_t kDamageRects = 8;
+
+double area(const Rect& r) { return r.isEmpty() ? 0 : r.width() * r.height(); }
 
 // Shares a size change among the flexible parts of one axis in proportion to their sizes.
 void resizeAxis(double& origin, double& length, double oldParent, double newParent, bool flexLead, bool flexSize,
@@ -31,7 +38,42 @@ void resizeAxis(double& origin, double& length, double oldParent, double newPare
 }  // namespace
 
 std::uint64_t displayGeneration() { return g_displayGeneration; }
-void markDisplayChanged() { ++g_displayGeneration; }
+
+void markDisplayChanged() {
+  ++g_displayGeneration;
+  g_damage.everything = true;
+  g_damage.rects.clear();
+}
+
+void markDisplayChanged(const Rect& inWindow) {
+  ++g_displayGeneration;
+  g_damage.add(inWindow);
+}
+
+DisplayDamage takeDisplayDamage() { return std::exchange(g_damage, DisplayDamage{}); }
+
+void DisplayDamage::add(const Rect& r) {
+  if (everything || r.isEmpty()) return;
+  for (const auto& have : rects)
+    if (have.containsRect(r)) return;
+  Rect grown = r;
+  std::erase_if(rects, [&](const Rect& have) { return grown.containsRect(have); });
+  if (rects.size() >= kDamageRects) {
+    auto best = rects.begin();
+    double bestGrowth = -1;
+    for (auto it = rects.begin(); it != rects.end(); ++it) {
+      const double growth = area(it->unionWith(r)) - area(*it);
+      if (bestGrowth < 0 || growth < bestGrowth) {
+        best = it;
+        bestGrowth = growth;
+      }
+    }
+    grown = best->unionWith(r);
+    rects.erase(best);
+    return add(grown);
+  }
+  rects.push_back(grown);
+}
 
 Rect placeContent(ContentMode mode, Size content, const Rect& b) {
   if (content.width <= 0 || content.height <= 0) return b;
@@ -74,22 +116,24 @@ View::~View() {
 void View::setFrame(const Rect& frame) {
   if (frame_ == frame) return;
   const Size oldSize = frame_.size;
+  markDamaged();
   frame_ = frame;
-  markDisplayChanged();
   if (oldSize != frame.size) {
     autoresize(oldSize);
     setNeedsLayout();
   }
+  markDamaged();
 }
 
 void View::setBounds(const Rect& bounds) {
   const bool moved = boundsOrigin_ != bounds.origin;
+  if (moved) markDamaged();
   boundsOrigin_ = bounds.origin;
   if (bounds.size != frame_.size) {
     const Point c = center();
     setFrame({c.x - bounds.width() / 2, c.y - bounds.height() / 2, bounds.width(), bounds.height()});
   } else if (moved) {
-    markDisplayChanged();
+    markDamaged();
   }
 }
 
@@ -99,45 +143,49 @@ void View::setCenter(Point c) {
 
 void View::setHidden(bool h) {
   if (hidden_ == h) return;
+  if (h) markDamaged();
   hidden_ = h;
-  markDisplayChanged();
+  if (!h) markDamaged();
 }
 
 void View::setAlpha(double a) {
   a = std::clamp(a, 0.0, 1.0);
   if (alpha_ == a) return;
+  markDamaged();
   alpha_ = a;
-  markDisplayChanged();
+  markDamaged();
 }
 
 void View::setBackgroundColor(const Color& c) {
   if (!assignIfChanged(backgroundColor_, c)) return;
-  markDisplayChanged();
+  markDamaged(true);
 }
 
 void View::setCornerRadius(double r) {
   if (!assignIfChanged(cornerRadius_, std::max(0.0, r))) return;
-  markDisplayChanged();
+  markDamaged(true);
 }
 
 void View::setBorderWidth(double w) {
   if (!assignIfChanged(borderWidth_, std::max(0.0, w))) return;
-  markDisplayChanged();
+  markDamaged(true);
 }
 
 void View::setBorderColor(const Color& c) {
   if (!assignIfChanged(borderColor_, c)) return;
-  markDisplayChanged();
+  markDamaged(true);
 }
 
 void View::setClipsToBounds(bool c) {
-  if (!assignIfChanged(clipsToBounds_, c)) return;
-  markDisplayChanged();
+  if (clipsToBounds_ == c) return;
+  markDamaged();
+  clipsToBounds_ = c;
+  markDamaged();
 }
 
 void View::setContentMode(ContentMode m) {
   if (!assignIfChanged(contentMode_, m)) return;
-  markDisplayChanged();
+  markDamaged(true);
 }
 
 void View::autoresize(Size oldSize) {
@@ -167,6 +215,7 @@ void View::insertSubview(const std::shared_ptr<View>& v, std::size_t index) {
   auto keep = v;  // the view may be our own child already
   const auto oldWindow = keep->window();
   if (auto old = keep->superview_.lock()) {
+    keep->markDamaged();
     old->willRemoveSubview(keep);
     std::erase(old->subviews_, keep);
     keep->superview_.reset();
@@ -174,7 +223,7 @@ void View::insertSubview(const std::shared_ptr<View>& v, std::size_t index) {
   index = std::min(index, subviews_.size());
   subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), keep);
   keep->superview_ = self();
-  markDisplayChanged();
+  keep->markDamaged();
   keep->markSubtreeForLayout();
   setNeedsLayout();
   keep->didMoveToSuperview();
@@ -210,10 +259,10 @@ void View::removeFromSuperview() {
   auto keep = self();
   const bool hadWindow = window() != nullptr;
   if (hadWindow) endEditing(true);
+  markDamaged();
   parent->willRemoveSubview(keep);
   std::erase(parent->subviews_, keep);
   superview_.reset();
-  markDisplayChanged();
   didMoveToSuperview();
   if (hadWindow) notifyWindowChange();
 }
@@ -222,14 +271,14 @@ void View::bringSubviewToFront(const std::shared_ptr<View>& v) {
   auto it = std::find(subviews_.begin(), subviews_.end(), v);
   if (it == subviews_.end()) return;
   std::rotate(it, it + 1, subviews_.end());
-  markDisplayChanged();
+  v->markDamaged();
 }
 
 void View::sendSubviewToBack(const std::shared_ptr<View>& v) {
   auto it = std::find(subviews_.begin(), subviews_.end(), v);
   if (it == subviews_.end()) return;
   std::rotate(subviews_.begin(), it, it + 1);
-  markDisplayChanged();
+  v->markDamaged();
 }
 
 std::shared_ptr<Window> View::window() const {
@@ -404,7 +453,8 @@ void View::setNeedsLayout() {
     hold = cur->superview_.lock();
     cur = hold.get();
   }
-  markDisplayChanged();
+  // Nothing is drawn differently yet; the generation brings the back end round to lay out.
+  ++g_displayGeneration;
 }
 
 void View::layoutIfNeeded() {
@@ -418,7 +468,45 @@ void View::layoutIfNeeded() {
   for (auto& s : std::vector<std::shared_ptr<View>>(subviews_)) s->layoutIfNeeded();
 }
 
-void View::setNeedsDisplay() { markDisplayChanged(); }
+void View::setNeedsDisplay() { markDamaged(true); }
+
+Rect View::drawnExtent() const {
+  const Rect own = bounds();
+  if (clipsToBounds_) return own;
+  Rect extent = own;
+  for (const auto& s : subviews_) {
+    if (s->hidden_ || s->alpha_ <= 0.001) continue;
+    extent = extent.unionWith(
+        s->drawnExtent().offsetBy(s->frame_.x() - s->boundsOrigin_.x, s->frame_.y() - s->boundsOrigin_.y));
+  }
+  return extent;
+}
+
+void View::markDamaged(bool ownBoundsOnly) const {
+  if (g_damage.everything) {
+    ++g_displayGeneration;
+    return;
+  }
+  // Up to the window, keeping only what clipping ancestors let show; nothing when the view
+  // is not in a window or something on the way hides it.
+  const View* cur = this;
+  std::shared_ptr<View> hold;
+  std::optional<Rect> area;
+  for (;;) {
+    if (cur->hidden_ || cur->alpha_ <= 0.001) return;
+    auto parent = cur->superview_.lock();
+    if (!parent) break;
+    if (!area) area = ownBoundsOnly ? cur->bounds() : cur->drawnExtent();
+    area = area->offsetBy(cur->frame_.x() - cur->boundsOrigin_.x, cur->frame_.y() - cur->boundsOrigin_.y);
+    if (parent->clipsToBounds_) area = area->intersection(parent->bounds());
+    if (area->isEmpty()) return;
+    hold = std::move(parent);
+    cur = hold.get();
+  }
+  if (!dynamic_cast<const Window*>(cur)) return;
+  if (!area) area = ownBoundsOnly ? cur->bounds() : cur->drawnExtent();
+  markDisplayChanged(area->offsetBy(-cur->boundsOrigin_.x, -cur->boundsOrigin_.y));
+}
 
 void View::sizeToFit() {
   const Size s = sizeThatFits({0, 0});

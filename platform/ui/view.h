@@ -181,6 +181,7 @@ class View : public Object {
   void layoutIfNeeded();
   bool needsLayout() const { return needsLayout_; }
 
+  // The view's own drawing changed: its bounds are repainted in the next frame.
   void setNeedsDisplay();
   // Custom drawing in the view's own coordinates (background and border are drawn around it).
   virtual void draw(Painter& painter, const Rect& rect) {}
@@ -207,6 +208,11 @@ class View : public Object {
 
  private:
   void autoresize(Size oldSize);
+  // Reports what the view and its subviews cover on screen (where they are shown) as
+  // changed; `ownBoundsOnly` leaves the subviews out.
+  void markDamaged(bool ownBoundsOnly = false) const;
+  // What the view and its visible subviews draw over, in its bounds' coordinates.
+  Rect drawnExtent() const;
   void notifyWindowChange();
   void markSubtreeForLayout();
   friend class Window;
@@ -233,8 +239,23 @@ class View : public Object {
   std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
 };
 
+// What changed on screen since the back end last took it: everything, or rectangles in
+// window coordinates (points).
+struct DisplayDamage {
+  bool everything = false;
+  std::vector<Rect> rects;
+  bool isEmpty() const { return !everything && rects.empty(); }
+  // The area `r` of the window changed (kept as a few rectangles: close ones merge).
+  void add(const Rect& r);
+};
+
 // Moves on with every visible change of any view; the back end repaints when it moved.
 std::uint64_t displayGeneration();
+// Everything on screen changed (a new key window, the status bar).
 void markDisplayChanged();
+// `inWindow` (window coordinates) changed.
+void markDisplayChanged(const Rect& inWindow);
+// What changed since the last call (everything at first), and starts counting afresh.
+DisplayDamage takeDisplayDamage();
 
 }  // namespace platform::ui

@@ -43,6 +43,15 @@ std::string svg(int w, int h, const char* fill) {
          "'><rect width='100%' height='100%' fill='" + fill + "'/></svg>";
 }
 
+// Resources of the test's own: returns their images folder, with nothing loaded from it yet.
+std::string privateImagesFolder(fstest::Harness& h) {
+  const std::string res = h.sandbox() + "/res";
+  Sandbox::makeFolders(res + "/images");
+  Sandbox::setResourcePath(res);
+  Image::clearNamedCache();
+  return res + "/images";
+}
+
 }  // namespace
 
 TEST(Font, MeasuresLatinAndChineseWithOneLineHeightAndWrapsWithinWidth) {
@@ -112,11 +121,7 @@ TEST(Font, TruncatingLabelElidesTheLastLineItKeeps) {
 
 TEST(Image, NamedLookupOrderScaleSvgAndMissing) {
   fstest::Harness h;
-  const std::string res = h.sandbox() + "/res";
-  const std::string dir = res + "/images";
-  Sandbox::makeFolders(dir);
-  Sandbox::setResourcePath(res);
-  Image::clearNamedCache();
+  const std::string dir = privateImagesFolder(h);
 
   writeFile(dir + "/plain.svg", svg(30, 10, "red"));
   writeFile(dir + "/both.svg", svg(30, 10, "red"));
@@ -144,6 +149,59 @@ TEST(Image, NamedLookupOrderScaleSvgAndMissing) {
   // The device's scale decides how SVG is rendered.
   Device::current().setScale(3);
   EXPECT_EQ(Image::named("plain").pixelWidth(), 90);
+  Sandbox::setResourcePath("");
+  Image::clearNamedCache();
+}
+
+// Pictures drawn from SVG are kept as pixels and used again while the source is unchanged.
+TEST(Image, SvgPicturesAreDrawnOnceAndKeptUntilTheirSourceChanges) {
+  fstest::Harness h;
+  const std::string dir = privateImagesFolder(h);
+  const std::string rasters = Sandbox::caches() + "/rasters";
+  auto keptFile = [&]() -> std::string {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(rasters, ec))
+      if (e.path().extension() == ".argb") return e.path().string();
+    return {};
+  };
+
+  writeFile(dir + "/tile.svg", svg(30, 10, "red"));
+  EXPECT_NEAR(Image::named("tile").pixelAt(5, 5).r, 1.0, 0.01);
+  ASSERT_TRUE(h.runUntil([&] { return !keptFile().empty(); }));
+  const std::string kept = keptFile();
+  EXPECT_EQ(std::filesystem::status(kept).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  // The next start reads the kept pixels: paint them blue to see that they are used.
+  std::string bytes;
+  {
+    std::ifstream in(kept, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::size_t pixels = 60 * 20 * 4;
+  ASSERT_GT(bytes.size(), pixels);
+  for (std::size_t i = bytes.size() - pixels; i < bytes.size(); i += 4) {
+    bytes[i] = '\xff';      // blue
+    bytes[i + 1] = 0;        // green
+    bytes[i + 2] = 0;        // red
+    bytes[i + 3] = '\xff';  // alpha
+  }
+  writeFile(kept, bytes);
+  Image::clearNamedCache();
+  EXPECT_NEAR(Image::named("tile").pixelAt(5, 5).b, 1.0, 0.01);
+
+  // A cut-off file is drawn again from the source.
+  writeFile(kept, bytes.substr(0, bytes.size() / 2));
+  Image::clearNamedCache();
+  EXPECT_NEAR(Image::named("tile").pixelAt(5, 5).r, 1.0, 0.01);
+
+  // A changed source is drawn again, never taken from what was kept for the old one.
+  writeFile(dir + "/tile.svg", svg(20, 10, "lime"));
+  Image::clearNamedCache();
+  const Image changed = Image::named("tile");
+  EXPECT_EQ(changed.size(), (Size{20, 10}));
+  EXPECT_NEAR(changed.pixelAt(5, 5).g, 1.0, 0.01);
+  EXPECT_NEAR(changed.pixelAt(5, 5).r, 0.0, 0.01);
   Sandbox::setResourcePath("");
   Image::clearNamedCache();
 }
