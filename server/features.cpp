@@ -2,6 +2,8 @@
 #include "server/pictures.h"
 #include "server/routes.h"
 #include "server/instructions.h"
+#include "server/messages.h"
+#include "server/resources.h"
 #include "server/users.h"
 
 namespace standin {
@@ -13,6 +15,8 @@ const std::vector<Feature>& features() {
       instructions::feature(),
       pictures::feature(),
       geocode::feature(),
+      resources::feature(),
+      messages::feature(),
   };
   return list;
 }

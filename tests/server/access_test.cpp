@@ -139,3 +139,77 @@ TEST(ServerAccess, UnknownAndUnseenRecordsLookTheSame) {
   EXPECT_EQ((*standin::instructions::instructionRow(s->db(), theirs))["text_string"], "staff");
   EXPECT_EQ((*standin::instructions::instructionRow(s->db(), sent["ret"]["id"]))["user_id"], c.ids.at("peer"));
 }
+
+TEST(ServerAccess, UploadsAndCommentsActForTheSignerInTheSignersCompany) {
+  fstest::Harness h;
+  fstest::ServerFixture s;
+  Company c(s);
+  const std::string picture = "API/spot/resource/image/add.do", shared = "API/spot/resource/upload.do",
+                    voice = "API/spot/resource/voice/add.do", add = "API/spot/message/add.do",
+                    list = "API/spot/message/list.do";
+  const std::string amr = std::string("#!AMR\n") + std::string(32, '\x3c');
+  auto companyOf = [&](const std::string& who) {
+    return std::to_string(
+        (*s->db().queryOne("SELECT company_id FROM users WHERE id = ?", {c.ids.at(who)}))["company_id"].get<std::int64_t>());
+  };
+  struct Case {
+    std::string who, relation, path;
+    std::string as, in;  // whose "userId" and whose "companyId" the request names ("": none)
+    json extra;          // the other keys
+    std::optional<std::string> file;  // the part "data" of an upload
+    int errorcode;
+  };
+  const json image = {{"type", "image"}}, sound = {{"type", "voice"}};
+  const json thread = {{"refType", "1"}, {"refId", "42"}};
+  const json comment = {{"refType", "1"}, {"refId", "42"}, {"content", "看过了"}};
+  const std::vector<Case> cases = {
+      {"staff", "own, own company", picture, "staff", "staff", image, "jpeg", 0},
+      {"staff", "own, own company", shared, "staff", "staff", {{"type", "image"}, {"customerId", "7"}}, "jpeg", 0},
+      {"staff", "own, own company", voice, "staff", "staff", sound, amr, 0},
+      {"boss", "someone else's user id", picture, "staff", "staff", image, "jpeg", 3},
+      {"staff", "another company's id", picture, "staff", "outsider", image, "jpeg", 3},
+      {"staff", "no company named", shared, "staff", "", image, "jpeg", 3},
+      {"staff", "no user named", voice, "", "staff", sound, amr, 3},
+      {"staff", "another route's type", picture, "staff", "staff", sound, "jpeg", 3},
+      {"staff", "no type", shared, "staff", "staff", json::object(), "jpeg", 3},
+      {"staff", "empty file", picture, "staff", "staff", image, "", 3},
+      {"staff", "no file", picture, "staff", "staff", image, std::nullopt, 3},
+      {"staff", "voice without the AMR magic", voice, "staff", "staff", sound, "RIFF....WAVE", 3},
+      {"staff", "own, own company", add, "staff", "staff", comment, std::nullopt, 0},
+      {"boss", "own, own company", add, "boss", "boss", comment, std::nullopt, 0},
+      {"manager", "someone else's user id", add, "staff", "staff", comment, std::nullopt, 3},
+      {"outsider", "another company's id", add, "outsider", "staff", comment, std::nullopt, 3},
+      {"staff", "no company named", add, "staff", "", comment, std::nullopt, 3},
+      {"staff", "refType not 1 or 2", add, "staff", "staff", {{"refType", "3"}, {"refId", "42"}, {"content", "x"}},
+       std::nullopt, 3},
+      {"staff", "no refId", add, "staff", "staff", {{"refType", "2"}, {"content", "x"}}, std::nullopt, 3},
+      {"trainee", "own company", list, "trainee", "trainee", thread, std::nullopt, 0},
+      {"outsider", "another company's id", list, "outsider", "staff", thread, std::nullopt, 3},
+      {"outsider", "own company, same target", list, "outsider", "outsider", thread, std::nullopt, 0},
+      {"peer", "someone else's user id", list, "staff", "staff", thread, std::nullopt, 3},
+  };
+  std::map<std::string, json> lists;
+  for (const auto& k : cases) {
+    json data = k.extra;
+    if (!k.as.empty()) data["userId"] = std::to_string(c.ids.at(k.as));
+    if (!k.in.empty()) data["companyId"] = companyOf(k.in);
+    std::vector<fstest::UploadFile> files;
+    if (k.file) files.push_back({"data", "f.bin", "application/octet-stream", *k.file});
+    const auto a = fstest::postForm(h, s.url(k.path), fstest::signedFields(data.dump(), c.codes.at(k.who)), files).json;
+    EXPECT_EQ(a.value("errorcode", -1), k.errorcode) << k.who << " / " << k.relation << " / " << k.path << " " << a.dump();
+    if (k.path == list && k.errorcode == 0) lists[k.who] = a["ret"];
+  }
+  // The company's thread holds its people's comments in order; another company's is its own.
+  ASSERT_EQ(lists["trainee"].size(), 2u);
+  EXPECT_EQ(lists["trainee"][0]["userId"], c.ids.at("staff"));
+  EXPECT_EQ(lists["trainee"][1]["userName"], "boss");
+  EXPECT_TRUE(lists["outsider"].empty());
+  // Nothing refused was kept.
+  EXPECT_EQ(s->db().query("SELECT id FROM resources").size(), 3u);
+  EXPECT_EQ(s->db().query("SELECT id FROM messages").size(), 2u);
+  // Unsigned, nothing is taken.
+  const json staff = {{"userId", std::to_string(c.ids.at("staff"))}, {"companyId", companyOf("staff")}, {"type", "image"}};
+  const auto unsigned_ = fstest::postForm(h, s.url(picture), fstest::signedFields(staff.dump(), "not-a-session"),
+                                          {{"data", "f.bin", "", "jpeg"}});
+  EXPECT_EQ(unsigned_.json.value("errorcode", -1), 1);
+}

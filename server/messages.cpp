@@ -1,0 +1,111 @@
+#include "server/messages.h"
+
+#include <ctime>
+#include <optional>
+
+#include "server/server.h"
+
+namespace standin::messages {
+
+namespace {
+
+const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS messages (
+  id INTEGER PRIMARY KEY,
+  company_id INTEGER NOT NULL,
+  ref_type INTEGER NOT NULL,
+  ref_id INTEGER NOT NULL,
+  user_id INTEGER NOT NULL,
+  content TEXT NOT NULL,
+  add_time INTEGER NOT NULL,
+  update_time INTEGER NOT NULL,
+  del INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS messages_by_target ON messages(company_id, ref_type, ref_id, id);
+)sql";
+
+constexpr std::size_t kLongestComment = 4096;
+
+// The signer, the signer's company and the target named by "data". Anything else is
+// refused before a comment is read or written: nothing outside one's company is touched.
+struct Target {
+  std::int64_t refType = 0;
+  std::int64_t refId = 0;
+};
+
+std::optional<Target> target(Context& ctx) {
+  const auto& d = ctx.data;
+  if (!d.is_object() || wholeParam(d, "userId", 0, kMaxWireInt) != ctx.session->userId ||
+      wholeParam(d, "companyId", 0, kMaxWireInt) != ctx.session->companyId)
+    return std::nullopt;
+  const auto refType = wholeParam(d, "refType", 1, 2);
+  const auto refId = wholeParam(d, "refId", 1, kMaxWireInt);
+  if (!refType || !refId) throw BadParameter("refType, refId");
+  return Target{*refType, *refId};
+}
+
+Reply add(Context& ctx) {
+  const auto t = target(ctx);
+  if (!t) return envelope(3, "无权操作");
+  const std::string content = textParam(ctx.data, "content", kLongestComment);
+  if (content.empty()) return envelope(3, "请输入评论内容");
+  addMessage(ctx.db, ctx.session->companyId, ctx.session->userId, t->refType, t->refId, content,
+             static_cast<std::int64_t>(std::time(nullptr)));
+  return success(nullptr, "评论成功");
+}
+
+Reply list(Context& ctx) {
+  const auto t = target(ctx);
+  if (!t) return envelope(3, "无权查看");
+  auto rows = ctx.db.query(
+      "SELECT m.*, u.realname, u.sex, u.avatar FROM messages m JOIN users u ON u.id = m.user_id "
+      "WHERE m.company_id = ? AND m.ref_type = ? AND m.ref_id = ? AND m.del = 0 ORDER BY m.id",
+      {ctx.session->companyId, t->refType, t->refId});
+  nlohmann::json ret = nlohmann::json::array();
+  for (const auto& r : rows)
+    ret.push_back({{"id", r["id"]},
+                   {"userId", r["user_id"]},
+                   {"content", r["content"]},
+                   {"addTime", r["add_time"]},
+                   {"updateTime", r["update_time"]},
+                   {"del", r["del"]},
+                   {"refType", r["ref_type"]},
+                   {"refId", r["ref_id"]},
+                   {"userName", r["realname"]},
+                   {"sex", r["sex"]},
+                   {"userAvatar", r["avatar"]}});
+  return success(ret);
+}
+
+void seedDemo(Database& db) {
+  // A short thread on the demonstration company's first report.
+  auto people = db.query("SELECT id, company_id FROM users ORDER BY id LIMIT 2");
+  const std::int64_t t = static_cast<std::int64_t>(std::time(nullptr)) - 3600;
+  const char* texts[] = {"这周的拜访安排得不错，继续跟进。", "收到，周五前把报价发给客户。"};
+  for (std::size_t i = 0; i < people.size(); ++i)
+    addMessage(db, people[i]["company_id"].get<std::int64_t>(), people[i]["id"].get<std::int64_t>(), 1, 1, texts[i], t + static_cast<std::int64_t>(i) * 600);
+}
+
+}  // namespace
+
+std::int64_t addMessage(Database& db, std::int64_t companyId, std::int64_t userId, std::int64_t refType,
+                        std::int64_t refId, const std::string& content, std::int64_t addTime) {
+  return db.run(
+      "INSERT INTO messages (company_id, ref_type, ref_id, user_id, content, add_time, update_time) VALUES (?, ?, "
+      "?, ?, ?, ?, ?)",
+      {companyId, refType, refId, userId, content, addTime, addTime});
+}
+
+Feature feature() {
+  return Feature{
+      "messages",
+      [](Database& db) { db.exec(kSchema); },
+      [](RouteRegistry& r) {
+        r.add("API/spot/message/add.do", Access::Signed, add);
+        r.add("API/spot/message/list.do", Access::Signed, list);
+      },
+      seedDemo,
+  };
+}
+
+}  // namespace standin::messages

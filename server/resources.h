@@ -1,0 +1,37 @@
+#pragma once
+// Files people upload for their screens: pictures (an avatar, the pictures of a report or
+// a visit, a shared resource of the user or of a customer) and voice notes (AMR-NB).
+//
+//   POST API/spot/resource/upload.do       a shared picture; answers {"resourceIndex": address}
+//   POST API/spot/resource/image/add.do    a picture; answers {"indexStr": address}
+//   POST API/spot/resource/voice/add.do    a voice note; answers {"indexStr": address}
+//
+// All three are signed. "data" must name the signed-in person as "userId", that person's
+// company as "companyId" and the route's "type" ("image" or "voice"); the file is the
+// multipart part "data" and must not be empty, a voice note must begin with "#!AMR\n".
+// The address answered serves the file (GET, with ranges) under a random key of its own,
+// so nobody finds a file without being given its address.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "server/database.h"
+#include "server/routes.h"
+
+namespace standin::resources {
+
+struct StoredResource {
+  std::string path;  // where the file is served, without the base URL
+  std::int64_t userId = 0;
+  std::int64_t companyId = 0;
+  std::int64_t customerId = 0;  // 0: none
+  std::string kind;             // "image" or "voice"
+  bool shared = false;          // uploaded as a shared resource
+};
+
+// The resource served at `address` (a full address or a path), or nothing.
+std::optional<StoredResource> resourceAt(Database& db, const std::string& address);
+
+Feature feature();
+
+}  // namespace standin::resources

@@ -1,0 +1,203 @@
+// The comment client against the stand-in server: adding and listing, the list reader's
+// rules, the failures of both calls and the re-login.
+#include <gtest/gtest.h>
+
+#include "Home/ZOVCommentManager.h"
+#include "platform/net/form_request.h"
+#include "server/signing.h"
+#include "support/client_fixture.h"
+#include "support/harness.h"
+#include "support/server_fixture.h"
+
+using nlohmann::json;
+using standin::Fault;
+
+namespace {
+
+constexpr const char* kAdd = ZOVCommentManager::kAddPath;
+constexpr const char* kList = ZOVCommentManager::kListPath;
+
+class CommentRecorder : public platform::Object, public CommentManagerDelegate {
+ public:
+  std::vector<std::string> events;
+  std::vector<std::shared_ptr<ZOVComment>> comments;
+
+  void requestFailed(const std::string& t) override { events.push_back("requestFailed:" + t); }
+  void requestFailed(const std::string& t, std::int32_t code) override {
+    events.push_back("requestFailed:" + t + ":" + std::to_string(code));
+  }
+  void finishGetNSString(const std::string& t) override { events.push_back("finishGetNSString:" + t); }
+  void finishRegisterAction(const std::optional<std::string>& t) override {
+    events.push_back("finishRegisterAction" + (t ? ":" + *t : std::string()));
+  }
+  void finishAddComment(const std::string& t) override { events.push_back("finishAddComment:" + t); }
+  void finishGetCommentList(const std::vector<std::shared_ptr<ZOVComment>>& list) override {
+    comments = list;
+    events.push_back("finishGetCommentList:" + std::to_string(list.size()));
+  }
+};
+
+struct Client {
+  std::shared_ptr<CommentRecorder> delegate = std::make_shared<CommentRecorder>();
+  std::shared_ptr<ZOVCommentManager> manager = std::make_shared<ZOVCommentManager>();
+  Client() { manager->setDelegate(delegate); }
+};
+
+bool idle() { return platform::net::FormRequest::inFlightCount() == 0; }
+
+standin::Reply body(const std::string& b) {
+  standin::Reply r;
+  r.body = b;
+  return r;
+}
+
+}  // namespace
+
+TEST(CommentManager, CommentsAddedAreListedInOrderPerTarget) {
+  fstest::Harness h;
+  fstest::ServerFixture s;
+  auto who = fstest::signIn(h, s);
+  const std::string company = Manager::accountCompanyId();
+  Client c;
+  c.manager->addComment(std::string("先看报价"), 5, 1);
+  ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 1 && idle(); }));
+  c.manager->addComment(std::string("好的"), 5, 1);
+  c.manager->addComment(std::string("拜访记录的评论"), 5, 2);
+  ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 3 && idle(); }));
+  EXPECT_EQ(c.delegate->events, std::vector<std::string>(3, "finishAddComment:评论成功"));
+  const auto sent = s->requests(kAdd).at(0);
+  EXPECT_EQ(sent.data(), (json{{"userId", std::to_string(who.userId)}, {"companyId", company},
+                               {"content", "先看报价"}, {"refId", "5"}, {"refType", "1"}}));
+  EXPECT_EQ(sent.field("token"), standin::signatureFor(*sent.field("data"), who.sessionCode));
+  EXPECT_TRUE(sent.files.empty());
+  EXPECT_EQ(c.manager->minionsArray().size(), 0u);
+
+  c.delegate->events.clear();
+  c.manager->getcommentList(5, 1);
+  ASSERT_TRUE(h.runUntil([&] { return !c.delegate->events.empty() && idle(); }));
+  ASSERT_EQ(c.delegate->events, std::vector<std::string>{"finishGetCommentList:2"});
+  EXPECT_EQ(s->requests(kList).at(0).data(),
+            (json{{"userId", std::to_string(who.userId)}, {"refId", "5"}, {"companyId", company}, {"refType", "1"}}));
+  const auto& first = *c.delegate->comments[0];
+  EXPECT_EQ(first.content, "先看报价");
+  EXPECT_EQ(first.userId, who.userId);
+  EXPECT_EQ(first.userName, "测试员");
+  EXPECT_EQ(first.sex, 1);
+  EXPECT_EQ(first.refType, 1);
+  EXPECT_EQ(first.refId, 5);
+  EXPECT_EQ(first.del, 0);
+  EXPECT_GT(first.addTime, 0);
+  EXPECT_EQ(first.updateTime, first.addTime);
+  EXPECT_EQ(c.delegate->comments[1]->content, "好的");
+  EXPECT_GT(c.delegate->comments[1]->Commenid, first.Commenid);
+
+  // The visit of the same number has a thread of its own.
+  c.delegate->events.clear();
+  c.manager->getcommentList(5, 2);
+  ASSERT_TRUE(h.runUntil([&] { return !c.delegate->events.empty() && idle(); }));
+  ASSERT_EQ(c.delegate->events, std::vector<std::string>{"finishGetCommentList:1"});
+  EXPECT_EQ(c.delegate->comments[0]->content, "拜访记录的评论");
+}
+
+TEST(CommentManager, ListEntriesAreReadByTheirRules) {
+  fstest::Harness h;
+  fstest::ServerFixture s;
+  fstest::signIn(h, s);
+  Client c;
+  const json reply = {
+      {"errorcode", 0},
+      {"ret", json::array({
+                  {{"id", "17"}, {"userId", 3}, {"userName", 42}, {"content", "第一"}, {"addTime", "1773100000"},
+                   {"sex", nullptr}, {"userAvatar", "http://files.example/a.png"}, {"refType", 2.9}, {"refId", "8"}},
+                  {{"id", 18}, {"userId", nullptr}, {"content", "没有人写的"}},
+                  "not an object",
+                  {{"id", 19}, {"content", json::array()}, {"userName", true}},
+              })}};
+  s->addFault(Fault::answer(body(reply.dump()), kList));
+  c.manager->getcommentList(8, 2);
+  ASSERT_TRUE(h.runUntil([&] { return !c.delegate->events.empty() && idle(); }));
+  ASSERT_EQ(c.delegate->events, std::vector<std::string>{"finishGetCommentList:2"});
+  const auto& a = *c.delegate->comments[0];
+  EXPECT_EQ(a.Commenid, 17);
+  EXPECT_EQ(a.userId, 3);
+  EXPECT_EQ(a.userName, "42");
+  EXPECT_EQ(a.content, "第一");
+  EXPECT_EQ(a.addTime, 1773100000);
+  EXPECT_EQ(a.sex, 0);
+  EXPECT_EQ(a.imgURL(), "http://files.example/a.png");
+  EXPECT_EQ(a.refType, 2);
+  EXPECT_EQ(a.refId, 8);
+  const auto& b = *c.delegate->comments[1];  // no "userId" at all: read, as nobody
+  EXPECT_EQ(b.Commenid, 19);
+  EXPECT_EQ(b.userId, 0);
+  EXPECT_EQ(b.content, "");
+}
+
+TEST(CommentManager, FailuresOfAddingAndListing) {
+  fstest::Harness h;
+  fstest::ServerFixture s;
+  fstest::signIn(h, s);
+  struct Row {
+    const char* name;
+    bool list;
+    Fault fault;
+    std::string expected;
+    bool staysListed = false;
+  };
+  const std::vector<Row> rows = {
+      {"add: accepted, empty msg", false, Fault::answer(body(R"({"errorcode":0,"msg":""})"), kAdd),
+       "finishAddComment:操作成功"},
+      {"add: refused with a text", false, Fault::refuse(3, "无权操作", kAdd), "finishGetNSString:无权操作"},
+      {"add: refused without a text", false, Fault::refuse(3, "", kAdd), "finishGetNSString:操作失败"},
+      {"add: not JSON", false, Fault::notJson(kAdd), "finishGetNSString:操作失败，请稍后再试"},
+      {"add: dropped", false, Fault::drop(kAdd), "requestFailed:网络好像有点问题:3", true},
+      {"list: empty", true, Fault::answer(body(R"({"errorcode":0,"ret":[]})"), kList), "finishGetCommentList:0"},
+      {"list: no ret", true, Fault::answer(body(R"({"msg":"x"})"), kList), "finishGetCommentList:0"},
+      {"list: refused", true, Fault::refuse(3, "无权查看", kList), "requestFailed:无权查看"},
+      {"list: refused without a text", true, Fault::refuse(6, "", kList), "requestFailed:操作失败，请稍后再试"},
+      {"list: not JSON", true, Fault::notJson(kList), "requestFailed:操作失败，请稍后再试"},
+      {"list: error page", true, Fault::serverErrorPage(kList), "requestFailed:操作失败，请稍后再试"},
+      {"list: dropped", true, Fault::drop(kList), "requestFailed:网络好像有点问题:3", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Client c;
+    s->addFault(row.fault);
+    if (row.list) c.manager->getcommentList(1, 1);
+    else c.manager->addComment(std::string("评论"), 1, 1);
+    ASSERT_TRUE(h.runUntil([&] { return !c.delegate->events.empty() && idle(); }));
+    EXPECT_EQ(c.delegate->events, std::vector<std::string>{row.expected});
+    EXPECT_EQ(c.manager->minionsArray().size(), row.staysListed ? 1u : 0u);
+    s->clearFaults();
+  }
+}
+
+TEST(CommentManager, AddingNothingSendsAnEmptyTextWhichTheServerRefuses) {
+  fstest::Harness h;
+  fstest::ServerFixture s;
+  fstest::signIn(h, s);
+  Client c;
+  c.manager->addComment(std::nullopt, 4, 2);
+  ASSERT_TRUE(h.runUntil([&] { return !c.delegate->events.empty() && idle(); }));
+  EXPECT_EQ(s->requests(kAdd).at(0).data()["content"], "");
+  EXPECT_EQ(c.delegate->events, std::vector<std::string>{"finishGetNSString:请输入评论内容"});
+}
+
+TEST(CommentManager, ExpiredSessionSignsInAgainThenAddsAndLists) {
+  fstest::Harness h;
+  fstest::ServerFixture s;
+  fstest::signIn(h, s);
+  s->expireSessions();
+  Client c;
+  c.manager->addComment(std::string("过期后"), 9, 1);
+  ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 2 && idle(); }));
+  EXPECT_EQ(c.delegate->events, (std::vector<std::string>{"finishRegisterAction", "finishAddComment:评论成功"}));
+  s->expireSessions();
+  c.delegate->events.clear();
+  c.manager->getcommentList(9, 1);
+  ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 2 && idle(); }));
+  EXPECT_EQ(c.delegate->events, (std::vector<std::string>{"finishRegisterAction", "finishGetCommentList:1"}));
+  EXPECT_EQ(c.delegate->comments.at(0)->content, "过期后");
+  EXPECT_EQ(s->requestCount(kAdd), 2u);
+  EXPECT_EQ(s->requestCount(kList), 2u);
+}
