@@ -81,8 +81,9 @@ struct MainLoop::Impl {
   // nobody needs waking (a wake costs the driver a system call or two).
   bool wakeNeeded() const { return std::this_thread::get_id() != mainThread || runDepth == 0; }
 
+  // Only another thread can find the main thread asleep in waitForWork.
   void wakeWaiter() {
-    if (!waiting.load() || wakeFd < 0) return;
+    if (!waiting.load() || wakeFd < 0 || std::this_thread::get_id() == mainThread) return;
     const std::uint64_t one = 1;
     [[maybe_unused]] auto n = ::write(wakeFd, &one, sizeof one);
   }

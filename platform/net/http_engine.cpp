@@ -299,6 +299,10 @@ std::string Head::header(std::string_view name) const {
   return {};
 }
 
+namespace {
+bool parsesAsFetchable(const std::string& url);
+}  // namespace
+
 TransferId start(Call call, std::shared_ptr<Sink> sink) { return engine().start(std::move(call), std::move(sink)); }
 
 void cancel(TransferId id) { engine().cancel(id); }
@@ -306,6 +310,17 @@ void cancel(TransferId id) { engine().cancel(id); }
 void closeIdleConnections() { engine().closeIdle(); }
 
 bool isFetchableURL(const std::string& url) {
+  // A client asks the same few addresses over and over: the last one that passed is
+  // remembered, which spares parsing it for every request.
+  thread_local std::string lastFetchable;
+  if (!url.empty() && url == lastFetchable) return true;
+  if (!parsesAsFetchable(url)) return false;
+  lastFetchable = url;
+  return true;
+}
+
+namespace {
+bool parsesAsFetchable(const std::string& url) {
   // "http:///path" has no host, though the parser would take the path's first part for one.
   const auto authority = url.find("://");
   if (authority == std::string::npos || url.compare(authority + 3, 1, "/") == 0) return false;
@@ -320,5 +335,6 @@ bool isFetchableURL(const std::string& url) {
   curl_url_cleanup(u);
   return ok;
 }
+}  // namespace
 
 }  // namespace platform::net::engine
