@@ -3,7 +3,6 @@
 #include <chrono>
 #include <functional>
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -11,19 +10,15 @@
 
 namespace fsbench {
 
-// Drives the Qt event loop and the main loop the way the application does: sleeping
-// until there is work (the test harness polls instead, which would count as client CPU and
-// delay posted work). Returns whether `condition` held within `seconds`.
+// Drives the main loop the way a driver without socket notifiers does: sleeping on the
+// network's sockets until there is work (polling would count as client CPU and delay the
+// answers), with a look at Qt's events whenever nothing came. Returns whether `condition`
+// held within `seconds`.
 inline bool waitFor(const std::function<bool()>& condition, double seconds) {
-  auto* dispatcher = QCoreApplication::eventDispatcher();
-  platform::MainLoop::main().setWaker([dispatcher] { dispatcher->wakeUp(); });
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   bool held = false;
-  while (!(held = condition()) && std::chrono::steady_clock::now() < end) {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    platform::MainLoop::main().runPending();
-  }
-  platform::MainLoop::main().setWaker(nullptr);
+  while (!(held = condition()) && std::chrono::steady_clock::now() < end)
+    if (platform::MainLoop::main().waitForWork(0.01) == 0) QCoreApplication::processEvents(QEventLoop::AllEvents);
   return held;
 }
 

@@ -26,6 +26,7 @@
 
 #include "Core/CLAccount.h"
 #include "bench_support.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/main_loop.h"
 #include "platform/net/form_request.h"
 #include "Core/Manager.h"
@@ -222,6 +223,7 @@ Measured runPlain(const std::vector<std::string>& bodies) {
 void BM_SignedRequests(benchmark::State& state) {
   const int window = static_cast<int>(state.range(0));
   fstest::Harness h;
+  platform::Log::setDebugEnabled(false);  // as the client runs unless asked for debug lines
   auto sink = std::make_shared<Sink>();
   auto manager = signIn(sink, state);
   if (!manager) return;
@@ -244,6 +246,7 @@ BENCHMARK(BM_SignedRequests)->Arg(1)->Arg(6)->Iterations(1)->Unit(benchmark::kMi
 // Goal: the client's CPU per request within 3x of the plain client's.
 void BM_ClientAgainstPlainKeepAlive(benchmark::State& state) {
   fstest::Harness h;
+  platform::Log::setDebugEnabled(false);  // as the client runs unless asked for debug lines
   auto sink = std::make_shared<Sink>();
   auto manager = signIn(sink, state);
   if (!manager) return;

@@ -58,6 +58,7 @@ void setUpOnce() {
   platform::Clock::useVirtualTime(1773106200.0);
   platform::MainLoop::main().reset();
   // Lines are still made (the masking runs), but go nowhere.
+  platform::Log::setDebugEnabled(true);  // the masking of debug lines is under test
   platform::Log::setSink([](const std::string&) {});
 }
 

@@ -128,8 +128,9 @@ std::optional<nlohmann::json> Manager::parseJsonData(const std::string& body) {
   if (parsed.is_discarded() || (!parsed.is_object() && !parsed.is_array())) return std::nullopt;
   // Sign-in replies carry the session code and instructions carry media keys: never log
   // them (nor passwords or tokens).
-  platform::Log::debug(platform::Log::maskSecrets(parsed).dump(-1, ' ', false,
-                                                                nlohmann::json::error_handler_t::replace));
+  platform::Log::debugLazy([&] {
+    return platform::Log::maskSecrets(parsed).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  });
   return parsed;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/foundation/log.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -41,7 +43,14 @@ bool endsValue(char c) {
 }
 }  // namespace
 
-void Log::debug(const std::string& text) { emit("Debug:", text); }
+std::atomic<bool> Log::debugOn_{[] {
+  const char* env = std::getenv("FIELDSTAFF_DEBUG_LOG");
+  return env && *env && std::strcmp(env, "0") != 0;
+}()};
+
+void Log::debug(const std::string& text) {
+  if (debugEnabled()) emit("Debug:", text);
+}
 void Log::info(const std::string& text) { emit("Info:", text); }
 void Log::error(const std::string& text) { emit("Error:", text); }
 

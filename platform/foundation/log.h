@@ -1,7 +1,10 @@
 #pragma once
 // Plain log lines: "Debug:%@", "Info:%@", "Error:%@". Secrets never go in: every line has
 // the secret parameters of addresses masked (maskQuery), and callers mask the secret
-// values of JSON they log (maskSecrets).
+// values of JSON they log (maskSecrets). Debug lines are written only while debug logging
+// is on (FIELDSTAFF_DEBUG_LOG=1, or setDebugEnabled; the test harness turns it on); while it
+// is off they cost nothing, masking included, when made through debugLazy.
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -12,6 +15,14 @@ namespace platform {
 class Log {
  public:
   static void debug(const std::string& text);
+  // Writes the debug line `make()` returns; neither makes nor masks it while debug logging
+  // is off.
+  template <class Make>
+  static void debugLazy(Make&& make) {
+    if (debugEnabled()) debug(make());
+  }
+  static bool debugEnabled() { return debugOn_.load(std::memory_order_relaxed); }
+  static void setDebugEnabled(bool on) { debugOn_.store(on, std::memory_order_relaxed); }
   static void info(const std::string& text);
   static void error(const std::string& text);
 
@@ -29,6 +40,9 @@ class Log {
   // the start, names as above) replaced by "***": addresses carry push tokens and media
   // keys.
   static std::string maskQuery(const std::string& text);
+
+ private:
+  static std::atomic<bool> debugOn_;
 };
 
 }  // namespace platform

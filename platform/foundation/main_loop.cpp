@@ -1,9 +1,17 @@
 #include "platform/foundation/main_loop.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/foundation/clock.h"
@@ -14,6 +22,17 @@ namespace {
 bool isUnset(const std::weak_ptr<const void>& w) {
   std::weak_ptr<const void> empty;
   return !w.owner_before(empty) && !empty.owner_before(w);
+}
+
+double realSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+int readyEvents(short revents, int watched) {
+  int ready = 0;
+  if (revents & (POLLIN | POLLHUP | POLLERR)) ready |= MainLoop::kReadable;
+  if (revents & (POLLOUT | POLLHUP | POLLERR)) ready |= MainLoop::kWritable;
+  return ready & watched;
 }
 }  // namespace
 
@@ -41,8 +60,36 @@ struct MainLoop::Impl {
   std::vector<std::shared_ptr<Timer::State>> timers;  // unsorted; few at a time
   std::uint64_t nextSeq = 0;
   std::function<void()> waker;
+  int runDepth = 0;  // runPending calls under way (main thread)
+
+  // Sockets (main thread only).
+  struct Watch {
+    int events = 0;
+    SocketHandler handler;
+  };
+  std::unordered_map<int, Watch> sockets;
+  SocketWatcher watcher;
+  double socketDeadline = -1;  // real seconds; negative: none
+  std::function<void()> deadlineFn;
+  std::vector<pollfd> pollSet;
+
+  // Woken when work is posted from another thread while waitForWork() waits.
+  int wakeFd = -1;
+  std::atomic<bool> waiting{false};
+
+  // Posted from inside runPending on the main thread: its own loop runs the work, so
+  // nobody needs waking (a wake costs the driver a system call or two).
+  bool wakeNeeded() const { return std::this_thread::get_id() != mainThread || runDepth == 0; }
+
+  // Only another thread can find the main thread asleep in waitForWork.
+  void wakeWaiter() {
+    if (!waiting.load() || wakeFd < 0 || std::this_thread::get_id() == mainThread) return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(wakeFd, &one, sizeof one);
+  }
 
   void wake() {
+    wakeWaiter();
     std::function<void()> w;
     {
       std::lock_guard lock(mutex);
@@ -90,7 +137,7 @@ Timer MainLoop::after(double seconds, std::weak_ptr<const void> owner, std::func
   state->fn = std::move(fn);
   state->seq = d_->nextSeq++;
   d_->timers.push_back(state);
-  d_->wake();
+  if (d_->wakeNeeded()) d_->wake();
   return Timer(state);
 }
 
@@ -103,7 +150,7 @@ void MainLoop::post(std::function<void()> fn) {
     std::lock_guard lock(d_->mutex);
     d_->posted.push_back(std::move(fn));
   }
-  d_->wake();
+  if (d_->wakeNeeded()) d_->wake();
 }
 
 void MainLoop::post(std::weak_ptr<const void> owner, std::function<void()> fn) {
@@ -116,8 +163,22 @@ void MainLoop::post(std::weak_ptr<const void> owner, std::function<void()> fn) {
   });
 }
 
-int MainLoop::runPending() {
-  int ran = 0;
+int MainLoop::runPending() { return runPendingWork(d_->watcher == nullptr); }
+
+int MainLoop::runPendingWork(bool pollSockets) {
+  ++d_->runDepth;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{d_->runDepth};
+  int ran = pollSockets && !d_->sockets.empty() ? dispatchSockets(0) : 0;
+  if (d_->socketDeadline >= 0 && realSeconds() >= d_->socketDeadline) {
+    d_->socketDeadline = -1;
+    auto fn = std::move(d_->deadlineFn);
+    d_->deadlineFn = nullptr;
+    if (fn) fn();
+    ++ran;
+  }
   // Posted tasks first (including those posted while running), then due timers.
   for (;;) {
     std::deque<std::function<void()>> batch;
@@ -140,6 +201,118 @@ int MainLoop::runPending() {
     if (d_->posted.empty()) break;
   }
   return ran;
+}
+
+int MainLoop::dispatchSockets(int timeoutMs) {
+  auto& set = d_->pollSet;
+  set.clear();
+  for (const auto& [fd, watch] : d_->sockets) {
+    short events = 0;
+    if (watch.events & kReadable) events |= POLLIN;
+    if (watch.events & kWritable) events |= POLLOUT;
+    set.push_back(pollfd{fd, events, 0});
+  }
+  const std::size_t socketCount = set.size();
+  if (timeoutMs != 0 && d_->wakeFd >= 0) set.push_back(pollfd{d_->wakeFd, POLLIN, 0});
+  if (set.empty()) return 0;
+  if (::poll(set.data(), set.size(), timeoutMs) <= 0) return 0;
+  if (set.size() > socketCount && set.back().revents) {
+    std::uint64_t count;
+    [[maybe_unused]] auto n = ::read(d_->wakeFd, &count, sizeof count);
+  }
+  // Copied first: a handler may change the watches (and so the poll set).
+  std::vector<std::pair<int, short>> ready;
+  for (std::size_t i = 0; i < socketCount; ++i)
+    if (set[i].revents) ready.emplace_back(set[i].fd, set[i].revents);
+  int ran = 0;
+  for (auto [fd, revents] : ready) {
+    auto it = d_->sockets.find(fd);
+    if (it == d_->sockets.end()) continue;
+    if (revents & POLLNVAL) {  // closed behind the watch's back: nothing will come of it
+      d_->sockets.erase(it);
+      continue;
+    }
+    const int events = readyEvents(revents, it->second.events);
+    if (!events) continue;
+    auto handler = it->second.handler;  // it may unwatch itself
+    if (handler) handler(fd, events);
+    ++ran;
+  }
+  return ran;
+}
+
+void MainLoop::watchSocket(int fd, int events, SocketHandler handler) {
+  if (events == 0) {
+    if (d_->sockets.erase(fd) && d_->watcher) d_->watcher(fd, 0);
+    return;
+  }
+  auto& watch = d_->sockets[fd];
+  const bool changed = watch.events != events;
+  watch.events = events;
+  watch.handler = std::move(handler);
+  if (changed && d_->watcher) d_->watcher(fd, events);
+}
+
+void MainLoop::setSocketDeadline(double seconds, std::function<void()> fn) {
+  if (seconds < 0) {
+    d_->socketDeadline = -1;
+    d_->deadlineFn = nullptr;
+    return;
+  }
+  d_->socketDeadline = realSeconds() + seconds;
+  d_->deadlineFn = std::move(fn);
+  if (d_->wakeNeeded()) d_->wake();
+}
+
+double MainLoop::secondsUntilSocketDeadline() const {
+  if (d_->socketDeadline < 0) return -1;
+  return std::max(0.0, d_->socketDeadline - realSeconds());
+}
+
+void MainLoop::setSocketWatcher(SocketWatcher watcher) {
+  if (d_->watcher)
+    for (const auto& [fd, watch] : d_->sockets) d_->watcher(fd, 0);
+  d_->watcher = std::move(watcher);
+  if (d_->watcher)
+    for (const auto& [fd, watch] : d_->sockets) d_->watcher(fd, watch.events);
+}
+
+void MainLoop::socketReady(int fd, int events) {
+  auto it = d_->sockets.find(fd);
+  if (it == d_->sockets.end() || !(events & it->second.events)) return;
+  auto handler = it->second.handler;
+  if (handler) handler(fd, events & it->second.events);
+}
+
+int MainLoop::waitForWork(double seconds) {
+  int ran = runPendingWork(false);
+  if (ran) return ran;
+  double wait = std::max(0.0, seconds);
+  if (const double deadline = secondsUntilSocketDeadline(); deadline >= 0) wait = std::min(wait, deadline);
+  if (!Clock::isVirtual())
+    if (const double timer = secondsUntilNextTimer(); timer >= 0) wait = std::min(wait, timer);
+  if (d_->wakeFd < 0) d_->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  d_->waiting.store(true);
+  bool posted;
+  {
+    std::lock_guard lock(d_->mutex);
+    posted = !d_->posted.empty();
+  }
+  if (!posted) {
+    const int ms = static_cast<int>(std::ceil(wait * 1000));
+    if (d_->watcher) {
+      // The watcher has the sockets; wait for posted work only.
+      pollfd p{d_->wakeFd, POLLIN, 0};
+      if (::poll(&p, 1, ms) > 0) {
+        std::uint64_t count;
+        [[maybe_unused]] auto n = ::read(d_->wakeFd, &count, sizeof count);
+      }
+    } else {
+      ran += dispatchSockets(ms);
+    }
+  }
+  d_->waiting.store(false);
+  return ran + runPendingWork(false);
 }
 
 double MainLoop::secondsUntilNextTimer() const {

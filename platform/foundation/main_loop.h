@@ -48,12 +48,45 @@ class MainLoop {
   // driver such as the Qt event loop can wake up and call runPending().
   void setWaker(std::function<void()> waker);
 
+  // ---- Sockets (the HTTP engine's), run on the main thread like everything else
+
+  static constexpr int kReadable = 1;
+  static constexpr int kWritable = 2;
+  using SocketHandler = std::function<void(int fd, int events)>;
+  // Watches `fd` for `events` (kReadable | kWritable); 0 stops watching it. The handler
+  // runs on the main thread with the events that are ready. Main thread only.
+  void watchSocket(int fd, int events, SocketHandler handler);
+  // The socket owner's one deadline, on the real monotonic clock whatever virtual time does
+  // (the engine's own protocol time-outs; time-outs of requests are ordinary timers):
+  // `fn` runs from runPending once `seconds` have passed; a negative value clears it.
+  void setSocketDeadline(double seconds, std::function<void()> fn);
+
+  // A driver that watches the sockets itself (the Qt event loop's socket notifiers): told
+  // of every change of a socket's watched events (0: no longer watched); it calls
+  // socketReady() when one is ready. Without one, runPending polls the sockets without
+  // waiting and waitForWork() waits on them.
+  using SocketWatcher = std::function<void(int fd, int events)>;
+  void setSocketWatcher(SocketWatcher watcher);
+  // Runs the handler of a watched socket with the events that are ready.
+  void socketReady(int fd, int events);
+  // Seconds of real time until the socket deadline (negative when none).
+  double secondsUntilSocketDeadline() const;
+
+  // For drivers without an event loop of their own (the test harness, benchmarks): waits
+  // up to `seconds` of real time for a watched socket to become ready, for work posted
+  // from another thread or for the socket deadline, then runs what is pending. Returns how
+  // many tasks, timers and socket handlers ran.
+  int waitForWork(double seconds);
+
   bool isMainThread() const;
-  // Drops every queued task and timer (tests, shutdown).
+  // Drops every queued task and timer (tests, shutdown). Watched sockets and the socket
+  // deadline stay: their owner keeps track of them.
   void reset();
 
  private:
   MainLoop();
+  int runPendingWork(bool pollSockets);
+  int dispatchSockets(int timeoutMs);
   struct Impl;
   std::unique_ptr<Impl> d_;
 };

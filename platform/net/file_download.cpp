@@ -123,7 +123,7 @@ bool replaceFile(const std::string& from, const std::string& to, std::string& wh
   return true;
 }
 
-// How a transfer ended, as the network thread saw it.
+// How a transfer ended, as the engine saw it.
 struct Outcome {
   enum class Kind { Complete, Transport, Restart, HttpStatus, File, Unexpected };
   Kind kind = Kind::Transport;
@@ -136,8 +136,8 @@ struct Outcome {
 
 }  // namespace
 
-// One request of a download: writes the body into the temporary file on the network
-// thread and posts progress and the outcome to the main loop.
+// One request of a download: writes the body into the temporary file as it arrives (in the
+// main loop's socket work) and posts progress and the outcome to the main loop.
 struct DownloadJob : engine::Sink {
   // Set before the transfer starts.
   std::function<void(std::int64_t, std::int64_t)> progress;  // posts to the main loop
@@ -147,7 +147,7 @@ struct DownloadJob : engine::Sink {
   std::int64_t offset = 0;  // bytes asked to be continued (0: the whole file)
   std::string validator;    // sent as If-Range with a continuation
 
-  // Network thread.
+  // While the transfer runs.
   int fd = -1;
   Outcome outcome;
   std::int64_t received = 0;

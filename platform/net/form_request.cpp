@@ -102,15 +102,15 @@ std::string percentEncode(std::string_view bytes) {
 
 bool isFetchableURL(const std::string& url) { return engine::isFetchableURL(url); }
 
-// Collects the answer on the network thread and hands it to the request on the main loop.
+// Collects the answer as it arrives and hands it to the request through the main loop.
 struct FormRequest::Transfer : engine::Sink, std::enable_shared_from_this<FormRequest::Transfer> {
   std::weak_ptr<FormRequest> request;
   std::size_t limit = 0;
-  // Network thread.
+  // While the transfer runs.
   int status = 0;
   std::string body;
   bool tooLarge = false;
-  // Main thread.
+  // The request's side.
   engine::TransferId id = 0;
   Timer timer;
 

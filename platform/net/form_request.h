@@ -1,7 +1,7 @@
 #pragma once
 // A form request of the HTTP client: URL, method, time-out, ordered posted fields, file
 // parts, a URL-encoded or multipart body, a caller tag, and finish and failure handlers
-// that run on the main thread. The transfer itself runs in the background.
+// that run on the main thread. The transfer runs in the main loop's socket work.
 #include <cstddef>
 #include <functional>
 #include <memory>

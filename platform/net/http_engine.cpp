@@ -1,19 +1,13 @@
 #include "platform/net/http_engine.h"
 
 #include <curl/curl.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/foundation/main_loop.h"
 #include "platform/foundation/resettable.h"
 
 namespace platform::net::engine {
@@ -38,7 +32,7 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// One transfer on the network thread.
+// One transfer.
 struct Running {
   TransferId id = 0;
   CURL* easy = nullptr;
@@ -97,43 +91,73 @@ struct Running {
   }
 };
 
+// Runs on the main thread: libcurl's sockets are watched by the main loop and its time-outs
+// are the main loop's socket deadline, so a request costs no thread hop and no wake-up.
 struct Engine {
-  std::mutex mutex;
-  std::condition_variable settled;
-  // Guarded by `mutex`.
-  std::deque<std::unique_ptr<Running>> toStart;
-  std::vector<TransferId> toCancel;
-  std::unordered_set<TransferId> alive;  // started and neither ended nor cancelled
-  bool closeIdle = false;
-  TransferId nextId = 0;
-
-  // Network thread only.
   CURLM* multi = nullptr;
   std::unordered_map<CURL*, std::unique_ptr<Running>> running;
+  std::unordered_map<TransferId, CURL*> byId;
   std::vector<CURL*> spare;
+  std::unordered_set<int> watched;  // sockets libcurl asked the main loop to watch
+  TransferId nextId = 0;
   bool closePending = false;
-
-  int wakeFd = -1;
-  std::thread thread;
+  int driving = 0;  // socket_action calls under way
 
   Engine() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     multi = newMulti();
-    thread = std::thread([this] { loop(); });
-    thread.detach();  // lives for the process
   }
 
-  static CURLM* newMulti() {
+  CURLM* newMulti() {
     CURLM* m = curl_multi_init();
     curl_multi_setopt(m, CURLMOPT_MAXCONNECTS, 16L);
     curl_multi_setopt(m, CURLMOPT_MAX_HOST_CONNECTIONS, 8L);
+    curl_multi_setopt(m, CURLMOPT_SOCKETFUNCTION, &Engine::onSocket);
+    curl_multi_setopt(m, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(m, CURLMOPT_TIMERFUNCTION, &Engine::onTimer);
+    curl_multi_setopt(m, CURLMOPT_TIMERDATA, this);
     return m;
   }
 
-  void wake() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(wakeFd, &one, sizeof one);
+  static int onSocket(CURL*, curl_socket_t fd, int what, void* user, void*) {
+    auto* e = static_cast<Engine*>(user);
+    int events = 0;
+    if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) events |= MainLoop::kReadable;
+    if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) events |= MainLoop::kWritable;
+    if (events) e->watched.insert(fd);
+    else e->watched.erase(fd);
+    MainLoop::main().watchSocket(fd, events, [e](int ready, int readyEvents) { e->socketReady(ready, readyEvents); });
+    return 0;
+  }
+
+  static int onTimer(CURLM*, long ms, void* user) {
+    auto* e = static_cast<Engine*>(user);
+    if (ms < 0) MainLoop::main().setSocketDeadline(-1, nullptr);
+    else MainLoop::main().setSocketDeadline(static_cast<double>(ms) / 1000.0, [e] { e->act(CURL_SOCKET_TIMEOUT, 0); });
+    return 0;
+  }
+
+  void socketReady(int fd, int events) {
+    int mask = 0;
+    if (events & MainLoop::kReadable) mask |= CURL_CSELECT_IN;
+    if (events & MainLoop::kWritable) mask |= CURL_CSELECT_OUT;
+    act(fd, mask);
+  }
+
+  // Lets libcurl work on a socket (or its time-outs), then ends the transfers that are done.
+  void act(curl_socket_t fd, int mask) {
+    ++driving;
+    int still = 0;
+    curl_multi_socket_action(multi, fd, mask, &still);
+    --driving;
+    collect();
+  }
+
+  void collect() {
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+      if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
+    closeIfPending();
   }
 
   CURL* takeEasy() {
@@ -186,12 +210,29 @@ struct Engine {
     if (r.headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, r.headerList);
   }
 
+  TransferId start(Call call, std::shared_ptr<Sink> sink) {
+    auto r = std::make_unique<Running>();
+    r->id = ++nextId;
+    r->call = std::move(call);
+    r->sink = std::move(sink);
+    r->easy = takeEasy();
+    configure(*r);
+    CURL* easy = r->easy;
+    const TransferId id = r->id;
+    byId.emplace(id, easy);
+    running.emplace(easy, std::move(r));
+    // libcurl asks for a time-out of 0 through onTimer; the main loop then starts it.
+    curl_multi_add_handle(multi, easy);
+    return id;
+  }
+
   // Takes the transfer off the multi handle (closing its connection when it had not
   // finished) and gives its easy handle back.
   void retire(CURL* easy) {
     curl_multi_remove_handle(multi, easy);
     auto it = running.find(easy);
     if (it == running.end()) return;
+    byId.erase(it->second->id);
     curl_slist_free_all(it->second->headerList);
     recycle(easy);
     running.erase(it);
@@ -211,75 +252,38 @@ struct Engine {
       end.badScheme = code == CURLE_UNSUPPORTED_PROTOCOL;
       end.error = r.error[0] ? std::string(r.error) : std::string(curl_easy_strerror(code));
     }
-    const TransferId id = r.id;
     auto sink = r.sink;
     retire(easy);
     sink->onEnd(end);
-    sink.reset();
-    std::lock_guard lock(mutex);
-    alive.erase(id);
-    settled.notify_all();
   }
 
-  void takeCommands() {
-    std::deque<std::unique_ptr<Running>> starts;
-    std::vector<TransferId> cancels;
-    {
-      std::lock_guard lock(mutex);
-      starts.swap(toStart);
-      cancels.swap(toCancel);
-      if (closeIdle) closePending = true;
-      closeIdle = false;
-    }
-    std::vector<TransferId> gone;
-    for (TransferId id : cancels) {
-      auto it = std::find_if(running.begin(), running.end(), [id](const auto& p) { return p.second->id == id; });
-      if (it != running.end()) retire(it->first);
-      auto s = std::find_if(starts.begin(), starts.end(), [id](const auto& p) { return p->id == id; });
-      if (s != starts.end()) starts.erase(s);
-      gone.push_back(id);
-    }
-    for (auto& r : starts) {
-      r->easy = takeEasy();
-      configure(*r);
-      CURL* easy = r->easy;
-      running.emplace(easy, std::move(r));
-      curl_multi_add_handle(multi, easy);
-    }
-    if (closePending && running.empty()) {
-      // Dropping the multi handle closes every pooled connection.
-      curl_multi_cleanup(multi);
-      multi = newMulti();
-      closePending = false;
-    }
-    if (!gone.empty()) {
-      std::lock_guard lock(mutex);
-      for (TransferId id : gone) alive.erase(id);
-      settled.notify_all();
-    }
+  void cancel(TransferId id) {
+    auto it = byId.find(id);
+    if (it == byId.end()) return;
+    retire(it->second);
+    closeIfPending();
   }
 
-  void loop() {
-    for (;;) {
-      takeCommands();
-      int still = 0;
-      curl_multi_perform(multi, &still);
-      int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &left))
-        if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
-      curl_waitfd wfd{wakeFd, CURL_WAIT_POLLIN, 0};
-      curl_multi_poll(multi, &wfd, 1, 1000, nullptr);
-      if (wfd.revents) {
-        std::uint64_t count;
-        [[maybe_unused]] auto n = ::read(wakeFd, &count, sizeof count);
-      }
-    }
+  void closeIdle() {
+    closePending = true;
+    if (!driving) closeIfPending();
+  }
+
+  void closeIfPending() {
+    if (!closePending || !running.empty() || driving) return;
+    closePending = false;
+    // Dropping the multi handle closes every pooled connection.
+    curl_multi_cleanup(multi);
+    for (int fd : watched) MainLoop::main().watchSocket(fd, 0, nullptr);
+    watched.clear();
+    MainLoop::main().setSocketDeadline(-1, nullptr);
+    multi = newMulti();
   }
 };
 
 Engine& engine() {
   static Engine* e = [] {
-    auto* made = new Engine();  // lives for the process, with its thread
+    auto* made = new Engine();  // lives for the process
     // Nothing of one test reaches the next: no connection is reused across them.
     Resettable::add([] { closeIdleConnections(); });
     return made;
@@ -295,42 +299,28 @@ std::string Head::header(std::string_view name) const {
   return {};
 }
 
-TransferId start(Call call, std::shared_ptr<Sink> sink) {
-  Engine& e = engine();
-  auto r = std::make_unique<Running>();
-  r->call = std::move(call);
-  r->sink = std::move(sink);
-  TransferId id;
-  {
-    std::lock_guard lock(e.mutex);
-    id = ++e.nextId;
-    r->id = id;
-    e.alive.insert(id);
-    e.toStart.push_back(std::move(r));
-  }
-  e.wake();
-  return id;
-}
+namespace {
+bool parsesAsFetchable(const std::string& url);
+}  // namespace
 
-void cancel(TransferId id) {
-  Engine& e = engine();
-  std::unique_lock lock(e.mutex);
-  if (!e.alive.count(id)) return;
-  e.toCancel.push_back(id);
-  e.wake();
-  e.settled.wait(lock, [&] { return !e.alive.count(id); });
-}
+TransferId start(Call call, std::shared_ptr<Sink> sink) { return engine().start(std::move(call), std::move(sink)); }
 
-void closeIdleConnections() {
-  Engine& e = engine();
-  {
-    std::lock_guard lock(e.mutex);
-    e.closeIdle = true;
-  }
-  e.wake();
-}
+void cancel(TransferId id) { engine().cancel(id); }
+
+void closeIdleConnections() { engine().closeIdle(); }
 
 bool isFetchableURL(const std::string& url) {
+  // A client asks the same few addresses over and over: the last one that passed is
+  // remembered, which spares parsing it for every request.
+  thread_local std::string lastFetchable;
+  if (!url.empty() && url == lastFetchable) return true;
+  if (!parsesAsFetchable(url)) return false;
+  lastFetchable = url;
+  return true;
+}
+
+namespace {
+bool parsesAsFetchable(const std::string& url) {
   // "http:///path" has no host, though the parser would take the path's first part for one.
   const auto authority = url.find("://");
   if (authority == std::string::npos || url.compare(authority + 3, 1, "/") == 0) return false;
@@ -345,5 +335,6 @@ bool isFetchableURL(const std::string& url) {
   curl_url_cleanup(u);
   return ok;
 }
+}  // namespace
 
 }  // namespace platform::net::engine

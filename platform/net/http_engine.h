@@ -1,5 +1,6 @@
 #pragma once
-// The client's one HTTP engine: one libcurl multi handle on one network thread, so every
+// The client's one HTTP engine: one libcurl multi handle on the main thread, driven by the
+// main loop's socket watches and socket deadline (no thread hop per request), so every
 // form request, file download and address lookup shares one connection pool and one
 // policy (http and https only, redirects followed for GET and HEAD only, compressed
 // answers accepted and inflated, loopback never through a proxy). Time-outs are not the
@@ -35,7 +36,7 @@ struct End {
   std::string error;      // why the transfer failed, when it did
 };
 
-// Told about one transfer, on the network thread, one call at a time.
+// Told about one transfer, on the main thread, from inside the main loop's socket work.
 class Sink {
  public:
   virtual ~Sink() = default;
@@ -58,8 +59,9 @@ struct Call {
 
 using TransferId = std::uint64_t;
 
-// Queues the transfer; safe from any thread. The engine holds the sink until its onEnd()
-// has returned or the transfer was cancelled.
+// Queues the transfer; it starts on the main loop's next turn. Main thread only, like
+// everything below. The engine holds the sink until its onEnd() has returned or the
+// transfer was cancelled.
 TransferId start(Call call, std::shared_ptr<Sink> sink);
 // Stops the transfer and closes its connection (a half-used connection is never reused).
 // When this returns, no callback of that transfer runs any more. Not for use from a sink.

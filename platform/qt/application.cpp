@@ -6,10 +6,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <atomic>
 #include <cmath>
+#include <map>
+#include <memory>
 
 #include "platform/foundation/main_loop.h"
 #include "platform/foundation/serial_queue.h"
@@ -141,7 +144,9 @@ class PhoneWindow : public QRasterWindow {
 };
 
 // Runs the main loop's work from Qt's event loop: posted work wakes it at once, the next
-// timer through a single-shot QTimer.
+// timer (or the network's socket deadline) through a single-shot QTimer, and the network's
+// sockets through socket notifiers, so an answer is handled on the main thread as soon as
+// it arrives.
 class LoopDriver {
  public:
   explicit LoopDriver(PhoneWindow* window) : window_(window) {
@@ -154,22 +159,68 @@ class LoopDriver {
         run();
       }, Qt::QueuedConnection);
     });
+    MainLoop::main().setSocketWatcher([this](int fd, int events) { watch(fd, events); });
   }
-  ~LoopDriver() { MainLoop::main().setWaker(nullptr); }
+  ~LoopDriver() {
+    MainLoop::main().setSocketWatcher(nullptr);
+    MainLoop::main().setWaker(nullptr);
+  }
 
   void run() {
     MainLoop::main().runPending();
-    const double next = MainLoop::main().secondsUntilNextTimer();
+    double next = MainLoop::main().secondsUntilNextTimer();
+    const double deadline = MainLoop::main().secondsUntilSocketDeadline();
+    if (deadline >= 0 && (next < 0 || deadline < next)) next = deadline;
     if (next >= 0) timer_.start(static_cast<int>(std::ceil(next * 1000)));
     else timer_.stop();
     window_->refreshIfChanged();
   }
 
  private:
+  // A notifier may be dropped from inside its own signal (the socket's work closed it):
+  // it goes later, disabled.
+  struct Later {
+    void operator()(QSocketNotifier* n) const {
+      n->setEnabled(false);
+      n->deleteLater();
+    }
+  };
+  using Notifier = std::unique_ptr<QSocketNotifier, Later>;
+  struct Notifiers {
+    Notifier read;
+    Notifier write;
+  };
+
+  void watch(int fd, int events) {
+    if (events == 0) {
+      sockets_.erase(fd);
+      return;
+    }
+    Notifiers& n = sockets_[fd];
+    enable(n.read, fd, QSocketNotifier::Read, (events & MainLoop::kReadable) != 0, MainLoop::kReadable);
+    enable(n.write, fd, QSocketNotifier::Write, (events & MainLoop::kWritable) != 0, MainLoop::kWritable);
+  }
+
+  void enable(Notifier& notifier, int fd, QSocketNotifier::Type type, bool on, int event) {
+    if (!on) {
+      if (notifier) notifier->setEnabled(false);
+      return;
+    }
+    if (!notifier) {
+      notifier.reset(new QSocketNotifier(fd, type));
+      QObject::connect(notifier.get(), &QSocketNotifier::activated, [this, fd, event] {
+        MainLoop::main().socketReady(fd, event);
+        run();
+      });
+    }
+    notifier->setEnabled(true);
+  }
+
   PhoneWindow* window_;
   QObject context_;
   QTimer timer_;
   std::atomic<bool> scheduled_{false};
+  std::map<int, Notifiers> sockets_;
 };
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -59,6 +64,50 @@ TEST(MainLoop, BackgroundQueueHandsResultBackOnMainThread) {
   ASSERT_TRUE(h.runUntil([&] { return result != 0; }));
   EXPECT_TRUE(onMain);
   EXPECT_EQ(result, 42);
+}
+
+// The network's sockets are watched by the main loop itself; its socket deadline runs on
+// the real clock, so virtual time neither fires it early nor holds it back.
+TEST(MainLoop, WatchedSocketsAndTheSocketDeadlineRunOnTheMainThread) {
+  fstest::Harness h;
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  std::vector<int> seen;
+  MainLoop::main().watchSocket(fds[0], MainLoop::kReadable, [&](int fd, int events) {
+    EXPECT_TRUE(MainLoop::main().isMainThread());
+    char c;
+    if (::read(fd, &c, 1) == 1) seen.push_back(events);
+  });
+  h.pump();
+  EXPECT_TRUE(seen.empty()) << "nothing to read yet";
+  ASSERT_EQ(::write(fds[1], "x", 1), 1);
+  MainLoop::main().waitForWork(30);
+  EXPECT_EQ(seen, std::vector<int>{MainLoop::kReadable});
+  MainLoop::main().watchSocket(fds[0], 0, nullptr);
+  ASSERT_EQ(::write(fds[1], "y", 1), 1);
+  h.pump();
+  EXPECT_EQ(seen.size(), 1u) << "an unwatched socket runs nothing";
+
+  int deadlines = 0;
+  MainLoop::main().setSocketDeadline(3600, [&] { ++deadlines; });
+  h.advance(7200);
+  EXPECT_EQ(deadlines, 0) << "virtual time does not move the socket deadline";
+  MainLoop::main().setSocketDeadline(0, [&] { ++deadlines; });
+  h.pump();
+  EXPECT_EQ(deadlines, 1);
+  h.pump();
+  EXPECT_EQ(deadlines, 1) << "a deadline runs once";
+
+  // Work posted from another thread wakes a waiting main loop long before its limit.
+  bool ran = false;
+  std::thread poster([&] { MainLoop::main().post([&] { ran = true; }); });
+  const auto t0 = std::chrono::steady_clock::now();
+  while (!ran && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(20)) MainLoop::main().waitForWork(30);
+  poster.join();
+  EXPECT_TRUE(ran);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
+  ::close(fds[0]);
+  ::close(fds[1]);
 }
 
 TEST(NotificationCenter, DeliversToLiveObserversAndDropsRemovedOrDeadOnes) {
@@ -162,6 +211,27 @@ TEST(Keychain, RoundTripThroughTheSecretService) {
     std::string body((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(body.find("s3cret"), std::string::npos) << e.path();
   }
+}
+
+TEST(Log, DebugLinesAreNeitherMadeNorMaskedWhileDebugLoggingIsOff) {
+  fstest::Harness h;  // debug logging on, lines captured
+  int made = 0;
+  auto line = [&] {
+    ++made;
+    return std::string("GET /x?token=secret&n=1");
+  };
+  Log::setDebugEnabled(false);
+  Log::debugLazy(line);
+  Log::debug("plain debug line");
+  Log::info("info line");
+  EXPECT_EQ(made, 0);
+  EXPECT_FALSE(h.logContains("plain debug line"));
+  EXPECT_TRUE(h.logContains("Info:info line"));
+  Log::setDebugEnabled(true);
+  Log::debugLazy(line);
+  EXPECT_EQ(made, 1);
+  EXPECT_TRUE(h.logContains("Debug:GET /x?token=***&n=1"));
+  EXPECT_FALSE(h.logContains("secret"));
 }
 
 TEST(Log, MasksSecretsAtEveryDepth) {

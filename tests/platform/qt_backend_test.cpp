@@ -6,12 +6,14 @@
 
 #include "platform/foundation/clock.h"
 #include "platform/foundation/main_loop.h"
+#include "platform/net/form_request.h"
 #include "platform/qt/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text_view.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 #include "support/harness.h"
+#include "support/local_http_server.h"
 
 using namespace platform;
 using namespace platform::ui;
@@ -72,4 +74,42 @@ TEST(QtBackEnd, DrivesTheMainLoopAndTurnsClicksIntoTouchesAndKeysIntoText) {
   EXPECT_TRUE(timerFired);
   EXPECT_EQ(taps, 1);
   EXPECT_EQ(field->text(), "a\n");
+}
+
+// In the application the network's sockets are watched by Qt's event loop: an answer is
+// handled as soon as it arrives, with nothing else waking the loop.
+TEST(QtBackEnd, RunsRequestsThroughTheEventLoopsSocketNotifiers) {
+  fstest::Harness h;
+  Clock::useRealTime();
+  fstest::LocalHttpServer server;
+  server.http.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content("got " + req.get_param_value("n"), "text/plain");
+  });
+  server.start();
+  std::vector<std::string> answers;
+  bool gaveUp = false;
+  static char name[] = "client";
+  char* argv[] = {name, nullptr};
+  std::function<void(int)> send = [&](int n) {
+    auto r = net::FormRequest::requestWithURL(server.url("/echo"));
+    r->setRequestMethod("POST");
+    r->addPostValue("n", std::to_string(n));
+    r->setDidFinishHandler([&, n](const std::shared_ptr<net::FormRequest>& done) {
+      answers.push_back(done->responseData());
+      if (n < 3) send(n + 1);
+      else QCoreApplication::quit();
+    });
+    r->setDidFailHandler([](const std::shared_ptr<net::FormRequest>&) { QCoreApplication::quit(); });
+    r->startAsynchronous();
+  };
+  const int code = qt::runApplication(1, argv, [&] {
+    send(1);
+    MainLoop::main().after(20, [&] {
+      gaveUp = true;
+      QCoreApplication::quit();
+    });
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(gaveUp);
+  EXPECT_EQ(answers, (std::vector<std::string>{"got 1", "got 2", "got 3"}));
 }

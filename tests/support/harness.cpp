@@ -77,6 +77,7 @@ Harness::Harness(double wallStart, const std::string& timeZone) {
   platform::dates::setTimeZone(timeZone);
   platform::Clock::useVirtualTime(wallStart);
   platform::MainLoop::main().reset();
+  platform::Log::setDebugEnabled(true);  // tests read debug lines (and check their masking)
   platform::Log::setSink([this](const std::string& line) {
     log_.push_back(line);
     if (std::getenv("FIELDSTAFF_TEST_VERBOSE")) fprintf(stderr, "%s\n", line.c_str());
@@ -117,7 +118,9 @@ bool Harness::runUntil(const std::function<bool()>& condition, double realTimeou
     pump();
     if (condition()) return true;
     if (timer.elapsed() > static_cast<qint64>(realTimeout * 1000)) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    // Sleeps until a watched socket (the network) is ready or work is posted, at most 5 ms
+    // so that Qt's own events are looked at too.
+    platform::MainLoop::main().waitForWork(0.005);
   }
 }
 
