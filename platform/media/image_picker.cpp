@@ -16,6 +16,7 @@
 #include "platform/graphics/font.h"
 #include "platform/media/picture_file.h"
 #include "platform/media/video.h"
+#include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/gesture_recognizer.h"
 
@@ -27,7 +28,7 @@ constexpr double kGap = 2;
 constexpr double kThumbPixels = 160;
 constexpr Color kBarColor = Color::hex(0xf7f7f7, 0.96);
 constexpr Color kTint = Color::hex(0x007aff);
-constexpr Color kDisabledAlpha = Color::gray(0, 0.4);
+constexpr Color kHairline = Color::gray(0.7);
 constexpr double kEditBarHeight = 72;
 }  // namespace PickerLook
 
@@ -98,6 +99,9 @@ void ImagePickerController::viewDidLoad() {
 
   auto bar = std::make_shared<ui::View>(Rect(0, 0, screen.width, kBarHeight));
   bar->setBackgroundColor(kBarColor);
+  auto hairline = std::make_shared<ui::View>(Rect(0, kBarHeight - 0.5, screen.width, 0.5));
+  hairline->setBackgroundColor(kHairline);
+  bar->addSubview(hairline);
   auto title = std::make_shared<ui::Label>(Rect(80, 20, screen.width - 160, 44));
   title->setText(source_ == PickerSourceType::Camera ? "拍照" : "照片");
   title->setFont(Font::boldSystemFont(17));
@@ -209,6 +213,17 @@ void ImagePickerController::showEntries(std::vector<Entry> entries, std::vector<
   }
   const std::size_t rows = (entries_.size() + kColumns - 1) / kColumns;
   grid_->setContentSize(Size{width, rows * (side + kGap) + kGap});
+}
+
+void ImagePickerController::viewWillAppear(bool animated) {
+  auto& app = ui::Application::sharedApplication();
+  coveredStatusBarStyle_ = static_cast<int>(app.statusBarStyle());
+  app.setStatusBarStyle(ui::StatusBarStyle::Default);
+}
+
+void ImagePickerController::viewWillDisappear(bool animated) {
+  if (coveredStatusBarStyle_ >= 0)
+    ui::Application::sharedApplication().setStatusBarStyle(static_cast<ui::StatusBarStyle>(coveredStatusBarStyle_));
 }
 
 bool ImagePickerController::chooseEntry(std::size_t index) {

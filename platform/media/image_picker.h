@@ -70,6 +70,9 @@ class ImagePickerController : public ui::ViewController {
   void setDelegate(std::weak_ptr<ImagePickerControllerDelegate> d) { delegate_ = std::move(d); }
 
   void viewDidLoad() override;
+  // The picker's light bar wants dark status-bar text; the screen under it gets its own back.
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
 
   // One file offered, with its cell on screen.
   struct Entry {
@@ -113,6 +116,7 @@ class ImagePickerController : public ui::ViewController {
   int videoQuality_ = 1;
   std::weak_ptr<ImagePickerControllerDelegate> delegate_;
 
+  int coveredStatusBarStyle_ = -1;
   bool loaded_ = false;
   std::vector<Entry> entries_;
   std::shared_ptr<ui::ScrollView> grid_;

@@ -10,6 +10,7 @@
 #include "platform/media/image_picker.h"
 #include "platform/media/picture_file.h"
 #include "platform/media/video.h"
+#include "platform/ui/application.h"
 #include "support/home_client.h"
 #include "support/server_fixture.h"
 
@@ -48,10 +49,14 @@ TEST(CaptureOnHome, TheLibraryChoiceOpensThePickerOnThePicturesFolder) {
   EXPECT_EQ(picker->sourceType(), PickerSourceType::PhotoLibrary);
   EXPECT_EQ(picker->entries().size(), std::size(sizes)) << "pictures only: the movie is not offered";
   EXPECT_EQ(h.topScreen(), picker);
+  EXPECT_EQ(platform::ui::Application::sharedApplication().statusBarStyle(), platform::ui::StatusBarStyle::Default)
+      << "dark status text over the picker's light bar";
   h.screenshot("picker");
 
   ASSERT_TRUE(h.tap(picker->cancelButton()));
   h.advance(1);
   EXPECT_EQ(c.home()->presentedViewController(), nullptr);
+  EXPECT_EQ(platform::ui::Application::sharedApplication().statusBarStyle(),
+            platform::ui::StatusBarStyle::LightContent);
   unsetenv("FIELDSTAFF_PICTURES_DIR");
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/media/image_picker.h"
+#include "platform/media/movie_player.h"
 #include "platform/media/picture_file.h"
 #include "platform/media/video.h"
 #include "platform/ui/button.h"
@@ -189,6 +190,37 @@ TEST_F(PickerFolder, ACameraNeedsARealOneOrItsStandInFolder) {
   unsetenv("FIELDSTAFF_CAMERA_DIR");
   setenv("FIELDSTAFF_PICTURES_DIR", (dir / "nowhere").c_str(), 1);
   EXPECT_FALSE(ImagePickerController::isSourceTypeAvailable(PickerSourceType::PhotoLibrary));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MoviePlayer, ShowsTheMovieFullScreenAndClosesOnDone) {
+  fstest::Harness h;
+  const std::string path = clip(h.sandbox(), "play.mov", 1, 320, 240);
+  auto root = std::make_shared<platform::ui::ViewController>();
+  h.showRoot(root);
+  auto player = std::make_shared<MoviePlayerViewController>(path);
+  bool ended = false;
+  player->setFinishedHandler([&] { ended = true; });
+  root->presentViewController(player, true);
+  h.advance(1);
+  ASSERT_TRUE(h.runUntil([&] { return !player->currentFrame().isNull() || !player->errorText().empty(); }, 20));
+  ASSERT_EQ(player->errorText(), "");
+  EXPECT_EQ(player->currentFrame().pixelWidth(), 320);
+  EXPECT_TRUE(h.runUntil([&] { return ended; }, 20)) << "a 1 s movie plays to its end";
+  ASSERT_TRUE(h.tap(player->doneButton()));
+  h.advance(1);
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+
+  // Something that is no movie: a readable reason on screen, no crash.
+  const std::string junk = (fs::path(h.sandbox()) / "junk.mov").string();
+  { std::ofstream(junk) << "not a movie"; }
+  auto bad = std::make_shared<MoviePlayerViewController>(junk);
+  root->presentViewController(bad, true);
+  h.advance(1);
+  EXPECT_TRUE(h.runUntil([&] { return !bad->errorText().empty(); }, 20));
 }
 
 }  // namespace
