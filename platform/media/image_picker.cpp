@@ -1,7 +1,15 @@
 #include "platform/media/image_picker.h"
 
+#include <QCamera>
 #include <QCameraDevice>
+#include <QImageCapture>
+#include <QMediaCaptureSession>
 #include <QMediaDevices>
+#include <QMediaFormat>
+#include <QMediaRecorder>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -12,6 +20,7 @@
 #include <set>
 
 #include "platform/foundation/main_loop.h"
+#include "platform/foundation/sandbox.h"
 #include "platform/foundation/serial_queue.h"
 #include "platform/graphics/font.h"
 #include "platform/media/picture_file.h"
@@ -19,6 +28,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/qt/qt_graphics.h"
+
+#include <unistd.h>
 
 namespace platform::media {
 namespace PickerLook {
@@ -70,6 +82,23 @@ std::shared_ptr<ui::Button> barButton(const std::string& title, const Rect& fram
 
 }  // namespace
 
+struct ImagePickerController::Camera {
+  QCamera camera;
+  QMediaCaptureSession session;
+  QImageCapture still;
+  QMediaRecorder recorder;
+  QVideoSink sink;
+  Timer limit;
+  int shot = 0;
+  ~Camera() {
+    QObject::disconnect(&still, nullptr, nullptr, nullptr);
+    QObject::disconnect(&recorder, nullptr, nullptr, nullptr);
+    QObject::disconnect(&sink, nullptr, nullptr, nullptr);
+    limit.cancel();
+    camera.stop();
+  }
+};
+
 ImagePickerController::ImagePickerController() = default;
 ImagePickerController::~ImagePickerController() = default;
 
@@ -111,6 +140,11 @@ void ImagePickerController::viewDidLoad() {
   cancelButton_->addTarget(weakAs<const void>(), [this](ui::Control&) { cancel(); }, ui::ControlEvent::TouchUpInside);
   bar->addSubview(cancelButton_);
   v->addSubview(bar);
+
+  if (source_ == PickerSourceType::Camera && !isFolder(cameraFolder())) {
+    openCamera();
+    return;
+  }
 
   emptyLabel_ = std::make_shared<ui::Label>(Rect(0, screen.height / 2 - 20, screen.width, 40));
   emptyLabel_->setText("读取中…");
@@ -213,6 +247,104 @@ void ImagePickerController::showEntries(std::vector<Entry> entries, std::vector<
   }
   const std::size_t rows = (entries_.size() + kColumns - 1) / kColumns;
   grid_->setContentSize(Size{width, rows * (side + kGap) + kGap});
+}
+
+void ImagePickerController::openCamera() {
+  using namespace PickerLook;
+  const Size screen = ui::Device::current().screenSize();
+  camera_ = std::make_unique<Camera>();
+  Camera& c = *camera_;
+  c.session.setCamera(&c.camera);
+  c.session.setImageCapture(&c.still);
+  c.session.setRecorder(&c.recorder);
+  c.session.setVideoSink(&c.sink);
+  viewfinder_ = std::make_shared<ui::ImageView>(Rect(0, kBarHeight, screen.width, screen.height - kBarHeight - 80));
+  viewfinder_->setBackgroundColor(Color::black());
+  view()->addSubview(viewfinder_);
+  const bool movie = std::find(mediaTypes_.begin(), mediaTypes_.end(), PickerMediaType::Image) == mediaTypes_.end();
+  shutterButton_ = barButton(movie ? "录制" : "拍摄", Rect(screen.width / 2 - 40, screen.height - 70, 80, 60));
+  shutterButton_->addTarget(weakAs<const void>(), [this](ui::Control&) { shutter(); }, ui::ControlEvent::TouchUpInside);
+  view()->addSubview(shutterButton_);
+
+  // Qt may deliver these on its own threads; queued, they reach the main thread.
+  auto weak = weakAs<ImagePickerController>();
+  QObject::connect(
+      &c.sink, &QVideoSink::videoFrameChanged, &c.sink,
+      [weak](const QVideoFrame& frame) {
+        auto self = weak.lock();
+        if (!self || !self->viewfinder_) return;
+        QImage img = frame.toImage();
+        if (img.isNull()) return;
+        const Size box = self->viewfinder_->bounds().size;
+        img = img.scaled(QSize(int(box.width * 2), int(box.height * 2)), Qt::KeepAspectRatio);
+        self->viewfinder_->setImage(qt::imageFromQImage(std::move(img), 2));
+      },
+      Qt::QueuedConnection);
+  QObject::connect(
+      &c.still, &QImageCapture::imageSaved, &c.still,
+      [weak](int, const QString& file) {
+        if (auto self = weak.lock()) self->captured(file.toStdString(), PickerMediaType::Image);
+      },
+      Qt::QueuedConnection);
+  QObject::connect(
+      &c.recorder, &QMediaRecorder::recorderStateChanged, &c.recorder,
+      [weak](QMediaRecorder::RecorderState state) {
+        auto self = weak.lock();
+        if (!self || !self->camera_ || state != QMediaRecorder::StoppedState) return;
+        self->camera_->limit.cancel();
+        const QUrl where = self->camera_->recorder.actualLocation();
+        if (where.isLocalFile()) self->captured(where.toLocalFile().toStdString(), PickerMediaType::Movie);
+      },
+      Qt::QueuedConnection);
+  c.camera.start();
+}
+
+void ImagePickerController::shutter() {
+  if (!camera_) return;
+  Camera& c = *camera_;
+  const std::string base =
+      Sandbox::join(Sandbox::tmp(), "capture-" + std::to_string(::getpid()) + "-" + std::to_string(++c.shot));
+  Sandbox::makeFolders(Sandbox::tmp());
+  const bool movie = std::find(mediaTypes_.begin(), mediaTypes_.end(), PickerMediaType::Image) == mediaTypes_.end();
+  if (!movie) {
+    c.still.captureToFile(QString::fromStdString(base + ".jpg"));
+    return;
+  }
+  if (c.recorder.recorderState() == QMediaRecorder::RecordingState) {
+    c.recorder.stop();
+    return;
+  }
+  QMediaFormat format(QMediaFormat::QuickTime);
+  format.setVideoCodec(QMediaFormat::VideoCodec::H264);
+  format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
+  c.recorder.setMediaFormat(format);
+  c.recorder.setOutputLocation(QUrl::fromLocalFile(QString::fromStdString(base + ".mov")));
+  c.recorder.record();
+  shutterButton_->setTitle("停止", ui::ControlState::Normal);
+  // A movie cannot run past the limit: the recording stops itself there.
+  c.limit = MainLoop::main().after(videoMaximumDuration_, weakAs<const void>(), [this] {
+    if (camera_) camera_->recorder.stop();
+  });
+}
+
+void ImagePickerController::captured(const std::string& path, PickerMediaType type) {
+  Entry e;
+  e.path = path;
+  e.type = type;
+  if (type == PickerMediaType::Image) {
+    e.pixelSize = pictureFileSize(path);
+    if (e.pixelSize.isEmpty()) return;
+  } else {
+    const MovieInfo info = probeMovie(path);
+    if (!info.valid) return;
+    e.pixelSize = Size{double(info.width), double(info.height)};
+    e.duration = std::min(info.duration, videoMaximumDuration_);
+    shutterButton_->setTitle("录制", ui::ControlState::Normal);
+  }
+  entries_.push_back(e);
+  loaded_ = true;
+  if (type == PickerMediaType::Image && allowsEditing_) openEditor(entries_.size() - 1);
+  else finish(e, std::nullopt);
 }
 
 void ImagePickerController::viewWillAppear(bool animated) {

@@ -91,6 +91,11 @@ class ImagePickerController : public ui::ViewController {
   std::shared_ptr<ui::Button> cancelButton() const { return cancelButton_; }
   std::shared_ptr<ui::Label> emptyLabel() const { return emptyLabel_; }
 
+  // With a real camera (no stand-in folder): the viewfinder and its shutter, which takes a
+  // picture or starts and stops a movie (stopped by itself at the time limit).
+  bool usesRealCamera() const { return camera_ != nullptr; }
+  std::shared_ptr<ui::Button> shutterButton() const { return shutterButton_; }
+
   // The square crop shown after a picture was chosen with editing allowed.
   bool isEditing() const { return editView_ != nullptr; }
   // The square on screen, in the picker's view coordinates; drag it to move the crop.
@@ -108,6 +113,9 @@ class ImagePickerController : public ui::ViewController {
   void cancel();
   void openEditor(std::size_t index);
   void closeEditor();
+  void openCamera();
+  void shutter();
+  void captured(const std::string& path, PickerMediaType type);
 
   PickerSourceType source_ = PickerSourceType::PhotoLibrary;
   std::vector<PickerMediaType> mediaTypes_{PickerMediaType::Image};
@@ -122,6 +130,12 @@ class ImagePickerController : public ui::ViewController {
   std::shared_ptr<ui::ScrollView> grid_;
   std::shared_ptr<ui::Button> cancelButton_;
   std::shared_ptr<ui::Label> emptyLabel_;
+
+  // The real camera.
+  struct Camera;
+  std::unique_ptr<Camera> camera_;
+  std::shared_ptr<ui::ImageView> viewfinder_;
+  std::shared_ptr<ui::Button> shutterButton_;
 
   // The editor.
   std::shared_ptr<ui::View> editView_;
