@@ -181,8 +181,11 @@ void ImagePickerController::viewDidLoad() {
               if (pictures && kPictureExtensions.count(ext)) {
                 entry.pixelSize = pictureFileSize(entry.path);
                 if (entry.pixelSize.isEmpty()) continue;
+                // Decoded just large enough for its shorter side to fill a cell.
+                const double k =
+                    std::min(1.0, kThumbPixels / std::min(entry.pixelSize.width, entry.pixelSize.height));
                 scan->thumbnails.push_back(
-                    loadPictureFile(entry.path, fittedSize(entry.pixelSize, {kThumbPixels * 4, kThumbPixels * 4})));
+                    loadPictureFile(entry.path, {entry.pixelSize.width * k, entry.pixelSize.height * k}));
               } else if (movies && kMovieExtensions.count(ext)) {
                 const MovieInfo info = probeMovie(entry.path);
                 if (!info.valid) continue;
@@ -370,6 +373,8 @@ bool ImagePickerController::chooseEntry(std::size_t index) {
 }
 
 void ImagePickerController::finish(const Entry& entry, std::optional<Rect> crop) {
+  // The delegate dismisses the picker from inside this call; it stays alive until the end.
+  auto keep = shared_from_this();
   PickedMedia info;
   info.mediaType = entry.type;
   info.path = entry.path;
@@ -380,6 +385,7 @@ void ImagePickerController::finish(const Entry& entry, std::optional<Rect> crop)
 }
 
 void ImagePickerController::cancel() {
+  auto keep = shared_from_this();
   auto d = delegate();
   if (!d || !d->imagePickerControllerDidCancel(*this)) dismissViewControllerAnimated(true);
 }
