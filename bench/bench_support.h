@@ -2,6 +2,11 @@
 // Helpers shared by the benchmarks.
 #include <chrono>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -21,5 +26,19 @@ inline bool waitFor(const std::function<bool()>& condition, double seconds) {
     if (platform::MainLoop::main().waitForWork(0.01) == 0) QCoreApplication::processEvents(QEventLoop::AllEvents);
   return held;
 }
+
+// Prints as usual and keeps each benchmark's real time per iteration in milliseconds, so
+// that Finalize can print figures beside their goals or peers.
+class TimesReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs)
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred) ms_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+ protected:
+  std::map<std::string, double> ms_;
+};
 
 }  // namespace fsbench

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Core/ManagerDelegate.h"
+#include "Toolkit/PictureOperatorDelegate.h"
 #include "platform/foundation/object.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -19,9 +20,11 @@
 
 // ManagerDelegate is a virtual base here and in every feature delegate, so a screen that
 // is also a feature manager's delegate has one set of its methods: the failure
-// presentation below is what every manager reaches.
+// presentation below is what every manager reaches. Every screen is also a picture
+// operator's delegate: its overlays are what the video path shows and hides.
 class BaseViewController : public platform::ui::ViewController,
                            public virtual ManagerDelegate,
+                           public PictureOperatorDelegate,
                            public platform::ui::ProgressOverlayDelegate,
                            public platform::ui::GestureRecognizerDelegate,
                            public platform::ui::AlertViewDelegate {
@@ -57,13 +60,13 @@ class BaseViewController : public platform::ui::ViewController,
   void viewawakeFromNib();
 
   // Overlays.
-  void showLoadingViewWithText(const std::string& text);
+  void showLoadingViewWithText(const std::string& text) override;
   void showLoadingViewWithText(const std::string& text, const std::optional<std::string>& detailText);
-  void hideLoadingView();
+  void hideLoadingView() override;
   void showPrompt(const std::string& text);
   // A check-mark prompt that hides itself 2 s later.
   void showConfirmPrompt(const std::string& text);
-  void hidePromptView();
+  void hidePromptView() override;
   void hudWasHidden(platform::ui::ProgressOverlay& overlay) override {}
 
   // The failure side of ManagerDelegate.

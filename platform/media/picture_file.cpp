@@ -1,0 +1,134 @@
+#include "platform/media/picture_file.h"
+
+#include <QImageReader>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/qt/qt_graphics.h"
+
+namespace platform::media {
+namespace {
+
+// A reader that applies the recorded orientation, and the upright size it will give.
+struct Reader {
+  QImageReader reader;
+  QSize raw, upright;
+  bool turned = false;  // the orientation swaps width and height
+  explicit Reader(const std::string& path) : reader(QString::fromStdString(path)) {
+    reader.setAutoTransform(true);
+    raw = reader.size();
+    turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    upright = turned ? raw.transposed() : raw;
+  }
+  bool valid() const { return raw.isValid() && !raw.isEmpty(); }
+  // Decodes the whole picture at an upright size (reduced-size decoding where the format
+  // has it, as JPEG does).
+  QImage readAt(QSize size) {
+    if (size != upright) reader.setScaledSize(turned ? size.transposed() : size);
+    return reader.read();
+  }
+};
+
+QSize toQSize(Size s) {
+  return QSize(std::max(1, static_cast<int>(std::lround(s.width))), std::max(1, static_cast<int>(std::lround(s.height))));
+}
+
+}  // namespace
+
+Size pictureFileSize(const std::string& path) {
+  Reader r(path);
+  if (!r.valid()) return {};
+  return Size{double(r.upright.width()), double(r.upright.height())};
+}
+
+Size fittedSize(Size picture, Size bound) {
+  if (picture.isEmpty() || bound.isEmpty()) return {};
+  const double r = std::min(bound.width / picture.width, bound.height / picture.height);
+  return Size{std::max(1.0, std::round(picture.width * r)), std::max(1.0, std::round(picture.height * r))};
+}
+
+Image loadPictureFile(const std::string& path, Size maxPixels) {
+  Reader r(path);
+  if (!r.valid()) return {};
+  QSize size = r.upright;
+  if (size.width() > maxPixels.width || size.height() > maxPixels.height)
+    size = toQSize(fittedSize(Size{double(size.width()), double(size.height())}, maxPixels));
+  QImage img = r.readAt(size);
+  if (img.isNull()) return {};
+  return qt::imageFromQImage(std::move(img), 1);
+}
+
+bool storeScaledPicture(const std::string& source, const std::optional<Rect>& crop, Size bound, double quality,
+                        const std::string& destination, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  Reader r(source);
+  if (!r.valid()) return fail("not a readable picture: " + source);
+  const QRect whole(QPoint(0, 0), r.upright);
+  QRect area = whole;
+  if (crop) {
+    area = QRect(static_cast<int>(std::lround(crop->origin.x)), static_cast<int>(std::lround(crop->origin.y)),
+                 static_cast<int>(std::lround(crop->size.width)), static_cast<int>(std::lround(crop->size.height)))
+               .intersected(whole);
+    if (area.isEmpty()) return fail("the crop lies outside the picture");
+  }
+  const QSize target = toQSize(fittedSize(Size{double(area.width()), double(area.height())}, bound));
+  QImage out;
+  if (area == whole) {
+    out = r.readAt(target);
+  } else {
+    // Decode the whole picture at the crop's scale, then cut the crop out of it.
+    const double s = double(target.width()) / area.width();
+    const QSize decoded(std::max(1, int(std::lround(whole.width() * s))), std::max(1, int(std::lround(whole.height() * s))));
+    QImage all = r.readAt(decoded);
+    if (!all.isNull()) {
+      const QRect scaledArea(int(std::lround(area.x() * s)), int(std::lround(area.y() * s)), target.width(),
+                             target.height());
+      out = all.copy(scaledArea.intersected(all.rect()));
+      if (out.size() != target) out = out.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+  }
+  if (out.isNull()) return fail("cannot decode " + source + ": " + r.reader.errorString().toStdString());
+  if (out.size() != target) out = out.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+
+  QSaveFile file(QString::fromStdString(destination));
+  if (!file.open(QIODevice::WriteOnly)) return fail("cannot write " + destination + ": " + file.errorString().toStdString());
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  QImageWriter writer(&file, "jpeg");
+  writer.setQuality(std::clamp(static_cast<int>(std::lround(quality * 100)), 0, 100));
+  if (!writer.write(out)) {
+    file.cancelWriting();
+    return fail("cannot encode " + destination + ": " + writer.errorString().toStdString());
+  }
+  if (!file.commit()) return fail("cannot write " + destination + ": " + file.errorString().toStdString());
+  return true;
+}
+
+bool writeSamplePicture(const std::string& path, int width, int height, std::string* error) {
+  QImage img(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+  QPainter p(&img);
+  QLinearGradient g(0, 0, width, height);
+  g.setColorAt(0, QColor(40, 110, 200));
+  g.setColorAt(1, QColor(240, 180, 60));
+  p.fillRect(img.rect(), g);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 255, 255, 180));
+  p.drawEllipse(QRectF(width * 0.1, height * 0.15, width * 0.35, height * 0.35));
+  p.setBrush(QColor(30, 30, 30, 160));
+  p.drawRect(QRectF(width * 0.55, height * 0.55, width * 0.3, height * 0.3));
+  p.end();
+  QImageWriter writer(QString::fromStdString(path), "jpeg");
+  writer.setQuality(85);
+  if (writer.write(img)) return true;
+  if (error) *error = writer.errorString().toStdString();
+  return false;
+}
+
+}  // namespace platform::media
