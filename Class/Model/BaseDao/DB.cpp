@@ -97,7 +97,7 @@ bool DBConnection::open() {
   if (db_) return true;
   makeOwnerOnly(path_);
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+  const int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                                  nullptr);
   if (rc != SQLITE_OK) {
     platform::Log::error("could not open the database: " + std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
@@ -110,6 +110,7 @@ bool DBConnection::open() {
 }
 
 void DBConnection::close() {
+  std::lock_guard lock(cacheMutex_);
   for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
   cache_.clear();
   if (db_) sqlite3_close(db_);
@@ -117,6 +118,7 @@ void DBConnection::close() {
 }
 
 void DBConnection::setShouldCacheStatements(bool on) {
+  std::lock_guard lock(cacheMutex_);
   cacheStatements_ = on;
   if (!on) {
     for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
@@ -126,8 +128,9 @@ void DBConnection::setShouldCacheStatements(bool on) {
 
 sqlite3_stmt* DBConnection::prepare(const std::string& sql) {
   if (!db_) return nullptr;
-  if (cacheStatements_) {
-    auto it = cache_.find(sql);
+  {
+    std::lock_guard lock(cacheMutex_);
+    auto it = cache_.find(sql);  // empty while caching is off
     if (it != cache_.end()) {
       sqlite3_stmt* stmt = it->second;
       cache_.erase(it);  // in use until released, so a nested use of the same text prepares its own
@@ -146,7 +149,10 @@ void DBConnection::release(const std::string& sql, sqlite3_stmt* stmt) {
   if (!stmt) return;
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
-  if (cacheStatements_ && cache_.emplace(sql, stmt).second) return;
+  {
+    std::lock_guard lock(cacheMutex_);
+    if (cacheStatements_ && cache_.emplace(sql, stmt).second) return;
+  }
   sqlite3_finalize(stmt);
 }
 

@@ -80,6 +80,9 @@ class DBConnection {
   std::string path_;
   sqlite3* db_ = nullptr;
   bool cacheStatements_ = false;
+  // The connection is serialised by SQLite; the cache of statements by this lock, for the
+  // rare use from a second thread (a deferred delete on the main thread).
+  std::mutex cacheMutex_;
   std::map<std::string, sqlite3_stmt*> cache_;
 };
 
