@@ -50,6 +50,7 @@ void readCommon(CLMessage& m, const json& o) {
   m.setAddress(str(o, "address"));
   m.setName(str(o, "name"));
   m.setInstructionId(int32(o, "id"));
+  m.setType(str(o, "type"));
   m.setCountry(str(o, "country"));
   m.setStatus(int32(o, "status"));
   m.setDescription(str(o, "description"));
@@ -147,7 +148,6 @@ std::shared_ptr<Alllocus_log> ZOVChatMessageManager::dayGroupFromJson(const json
 std::shared_ptr<CLMessage> ZOVChatMessageManager::childFromJson(const json& o) {
   auto m = std::make_shared<CLMessage>();
   readInstruction(*m, o);
-  m->setType(str(o, "type"));
   m->setIsBind(int32(o, "isBind"));
   m->setCustomerId(int32(o, "customerId"));
   m->setCustomerName(str(o, "customerName"));
@@ -158,7 +158,6 @@ std::shared_ptr<CLMessage> ZOVChatMessageManager::childFromJson(const json& o) {
 std::shared_ptr<Alllocus_log> ZOVChatMessageManager::listItemFromJson(const json& o) {
   auto m = std::make_shared<Alllocus_log>();
   readInstruction(*m, o);
-  m->setType(str(o, "type"));
   return m;
 }
 

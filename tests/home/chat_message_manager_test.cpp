@@ -366,6 +366,7 @@ TEST(ChatMessageManager, DayGroupsAreBoundFieldByField) {
   EXPECT_EQ(day->instructionId(), 12);
   EXPECT_EQ(day->address(), "");
   EXPECT_EQ(day->name(), "张伟");
+  EXPECT_EQ(day->type(), "day");  // the cache and the trace screens read the group's kind
   EXPECT_EQ(day->status(), 3);
   EXPECT_EQ(day->userId(), 7);
   EXPECT_EQ(day->operatorer(), 4);
@@ -405,6 +406,7 @@ TEST(ChatMessageManager, DayGroupsAreBoundFieldByField) {
 
   auto second = std::dynamic_pointer_cast<Alllocus_log>(c.delegate->messages.at(1));
   EXPECT_TRUE(second->childList().empty());
+  EXPECT_EQ(second->type(), "");
   EXPECT_EQ(second->startTime(), 1773000000);
 }
 
