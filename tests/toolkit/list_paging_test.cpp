@@ -112,6 +112,44 @@ TEST(RefreshFooter, HoldsItsInsetWhileLoadingAndShowsWhenItFinished) {
             "最后更新: 2026/03/10 12:00:上午");
 }
 
+TEST(PullToRefreshControl, LoadsFromSixtyFivePointsAndKeepsItsGapUntilEnded) {
+  fstest::Harness h;
+  struct Case {
+    double y;
+    bool refreshes;
+  };
+  for (const Case c : {Case{-64.5, false}, Case{-65, true}}) {
+    SCOPED_TRACE(c.y);
+    auto table = std::make_shared<ScrollView>(Rect{0, 0, 320, kTableHeight});
+    table->setContentSize({320, 1000});
+    auto control = PullToRefreshControl::initInScrollView(table);
+    int starts = 0;
+    control->setStartRefresh([&](PullToRefreshControl&) { ++starts; });
+    struct Forward : ScrollViewDelegate {
+      std::shared_ptr<PullToRefreshControl> control;
+      void scrollViewDidScroll(ScrollView& sv) override { control->scrollViewDidScroll(sv); }
+      void scrollViewDidEndDragging(ScrollView& sv, bool) override { control->scrollViewDidEndDragging(sv); }
+    };
+    auto forward = std::make_shared<Forward>();
+    forward->control = control;
+    table->setDelegate(forward);
+    dragTo(*table, c.y);
+    EXPECT_EQ(starts, c.refreshes ? 1 : 0);
+    EXPECT_EQ(control->isRefreshing(), c.refreshes);
+    EXPECT_EQ(control->headerView()->statusLabel()->text(), c.refreshes ? "开始加载..." : "使劲...");
+    EXPECT_EQ(table->contentInset().top, c.refreshes ? 60 : 0);
+    if (!c.refreshes) continue;
+    // A second pull while refreshing starts nothing more.
+    dragTo(*table, -90);
+    EXPECT_EQ(starts, 1);
+    control->endRefreshing();
+    EXPECT_FALSE(control->isRefreshing());
+    EXPECT_EQ(table->contentInset(), EdgeInsets{});
+    EXPECT_EQ(control->headerView()->state(), UlvRefreshView::Normal);
+    EXPECT_EQ(control->dropFill(), 0);
+  }
+}
+
 namespace {
 
 // A list screen of numbered entries whose requests the test answers, in any order.
