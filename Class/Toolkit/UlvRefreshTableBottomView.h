@@ -42,9 +42,9 @@ class UlvRefreshTableBottomView : public UlvRefreshView {
   double pulledBy(const platform::ui::ScrollView& sv) const override;
   bool movedTowardEnd(const platform::ui::ScrollView& sv) const override;
   bool releaseLoads(double pulled) const override { return pulled > kLoadPoint; }
-  platform::EdgeInsets loadingInset(const platform::ui::ScrollView& sv) const override { return triggeredInset(); }
-  platform::EdgeInsets triggeredInset() const override { return {0, 0, kLoadPoint, 0}; }
-  double ownEdge(const platform::EdgeInsets& inset) const override { return inset.bottom; }
+  double loadingEdge(const platform::ui::ScrollView& sv) const override { return kLoadPoint; }
+  double triggeredEdge() const override { return kLoadPoint; }
+  double& ownEdge(platform::EdgeInsets& inset) const override { return inset.bottom; }
 
  private:
   std::weak_ptr<UlvRefreshTableBottomDelegate> delegate_;

@@ -57,6 +57,6 @@ bool UlvRefreshTableHeaderView::movedTowardEnd(const platform::ui::ScrollView& s
   return sv.contentOffset().y < 0;
 }
 
-platform::EdgeInsets UlvRefreshTableHeaderView::loadingInset(const platform::ui::ScrollView& sv) const {
-  return {std::min(std::max(-sv.contentOffset().y, 0.0), kLoadingHeight), 0, 0, 0};
+double UlvRefreshTableHeaderView::loadingEdge(const platform::ui::ScrollView& sv) const {
+  return std::min(std::max(-sv.contentOffset().y, 0.0), kLoadingHeight);
 }

@@ -45,9 +45,9 @@ class UlvRefreshTableHeaderView : public UlvRefreshView {
   double pulledBy(const platform::ui::ScrollView& sv) const override;
   bool movedTowardEnd(const platform::ui::ScrollView& sv) const override;
   bool releaseLoads(double pulled) const override { return pulled >= kLoadPoint; }
-  platform::EdgeInsets loadingInset(const platform::ui::ScrollView& sv) const override;
-  platform::EdgeInsets triggeredInset() const override { return {kLoadingHeight, 0, 0, 0}; }
-  double ownEdge(const platform::EdgeInsets& inset) const override { return inset.top; }
+  double loadingEdge(const platform::ui::ScrollView& sv) const override;
+  double triggeredEdge() const override { return kLoadingHeight; }
+  double& ownEdge(platform::EdgeInsets& inset) const override { return inset.top; }
 
  private:
   std::weak_ptr<UlvRefreshTableHeaderDelegate> delegate_;

@@ -118,9 +118,15 @@ void UlvRefreshView::refreshLastUpdatedDate() {
 
 bool UlvRefreshView::isLoading() { return delegateIsLoading().value_or(false); }
 
+void UlvRefreshView::setOwnEdge(ScrollView& sv, double edge) const {
+  EdgeInsets inset = sv.contentInset();
+  ownEdge(inset) = edge;
+  sv.setContentInset(inset);
+}
+
 void UlvRefreshView::ulvRefreshScrollViewDidScroll(ScrollView& sv) {
   if (state_ == Loading) {
-    sv.setContentInset(loadingInset(sv));
+    setOwnEdge(sv, loadingEdge(sv));
     return;
   }
   if (!sv.isDragging()) return;
@@ -131,7 +137,7 @@ void UlvRefreshView::ulvRefreshScrollViewDidScroll(ScrollView& sv) {
   } else if (state_ == Normal && pulled > kLoadPoint && !loading) {
     setState(Pulling);
   }
-  if (ownEdge(sv.contentInset()) != 0) sv.setContentInset(EdgeInsets{});
+  setOwnEdge(sv, 0);
 }
 
 void UlvRefreshView::ulvRefreshScrollViewDidEndDragging(ScrollView& sv) {
@@ -141,12 +147,12 @@ void UlvRefreshView::ulvRefreshScrollViewDidEndDragging(ScrollView& sv) {
   // The view shows it is loading before the screen hears of it, so a screen that finds
   // nothing to load can end the loading at once.
   setState(Loading);
-  View::animate(RefreshLook::kLoadingInsetDuration, [&] { sv.setContentInset(triggeredInset()); });
+  View::animate(RefreshLook::kLoadingInsetDuration, [&] { setOwnEdge(sv, triggeredEdge()); });
   auto keepAlive = shared_from_this();
   tellDelegateTriggered();
 }
 
 void UlvRefreshView::ulvRefreshScrollViewDataSourceDidFinishedLoading(ScrollView& sv) {
-  View::animate(RefreshLook::kFinishedInsetDuration, [&] { sv.setContentInset(EdgeInsets{}); });
+  View::animate(RefreshLook::kFinishedInsetDuration, [&] { setOwnEdge(sv, 0); });
   setState(Normal);
 }

@@ -68,15 +68,17 @@ class UlvRefreshView : public platform::ui::View {
   virtual bool movedTowardEnd(const platform::ui::ScrollView& sv) const = 0;
   // A release at this pull loads.
   virtual bool releaseLoads(double pulled) const = 0;
-  // The inset that keeps the view in sight while loading, as the list scrolls and at the
-  // moment loading begins.
-  virtual platform::EdgeInsets loadingInset(const platform::ui::ScrollView& sv) const = 0;
-  virtual platform::EdgeInsets triggeredInset() const = 0;
-  // The view's own edge of an inset (bottom for the footer, top for the header).
-  virtual double ownEdge(const platform::EdgeInsets& inset) const = 0;
+  // How much of the content inset at its own end keeps the view in sight while loading, as
+  // the list scrolls and at the moment loading begins.
+  virtual double loadingEdge(const platform::ui::ScrollView& sv) const = 0;
+  virtual double triggeredEdge() const = 0;
+  // The view's own edge of an inset (bottom for the footer, top for the header). Each view
+  // changes only its own edge, so a footer and a header on one list keep each other's gap.
+  virtual double& ownEdge(platform::EdgeInsets& inset) const = 0;
 
  private:
   bool isLoading();
+  void setOwnEdge(platform::ui::ScrollView& sv, double edge) const;
   void setArrowTurned(bool turned);
 
   int state_ = -1;

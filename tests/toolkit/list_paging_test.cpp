@@ -289,6 +289,8 @@ TEST(ListPaging, ALatePageDoesNotFollowAPullDownsFirstPage) {
   EXPECT_EQ(s->pending.size(), 1u);
 
   s->pullDown();
+  // Each keeps its own gap open: the pull-down's above, the load-more's spinner below.
+  EXPECT_EQ(s->table->contentInset(), (EdgeInsets{60, 0, 65, 0}));
   ASSERT_EQ(s->pending.size(), 2u);
   EXPECT_EQ(s->pending[1].page, 1);
   EXPECT_EQ(p.currentPage(), 1);
