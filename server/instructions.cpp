@@ -176,18 +176,21 @@ Reply add(Context& ctx, const std::string& kind) {
   const bool mine = instruction > 0 &&
                     ctx.db.queryOne("SELECT id FROM instructions WHERE id = ? AND user_id = ?", {instruction, self});
   if (mine) {
-    // A task being completed, or a record sent again: its state and text change.
+    // A task being completed, or a record sent again: its state and text change. A
+    // task's description is what was asked of the person and stays as the giver wrote it.
     ctx.db.run(
-        "UPDATE instructions SET status = ?, description = ?, text_string = ?, memo = ?, end_time = ?, "
-        "update_time = ? WHERE id = ?",
+        "UPDATE instructions SET status = ?, description = CASE WHEN from_user <> 0 THEN description ELSE ? END, "
+        "text_string = ?, memo = ?, end_time = ?, update_time = ? WHERE id = ?",
         {status, description, textString, memo, endTime, t, instruction});
   } else {
+    // What a person sends of their own accord is never a task given to them, whatever
+    // "fromUser" it claims: only tasks stored by their manager or boss carry one.
     instruction = ctx.db.run(
         "INSERT INTO instructions (user_id, from_user, operator, name, type, level, description, status, target, "
         "memo, longitude, latitude, country, province, city, district, address, text_string, start_time, "
         "end_time, add_time_client, add_time, update_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
         "?, ?, ?, ?, ?, ?, ?, ?)",
-        {self, id(d, "fromUser"), id(d, "operator"), textParam(d, "name"), type, textParam(d, "level", 64),
+        {self, 0, id(d, "operator"), textParam(d, "name"), type, textParam(d, "level", 64),
          description, status, wholeParam(d, "target", kMinWireInt, kMaxWireInt).value_or(0), memo,
          realParam(d, "longitude", -180, 180).value_or(0), realParam(d, "latitude", -90, 90).value_or(0),
          textParam(d, "country"), textParam(d, "province"), textParam(d, "city"), textParam(d, "district"),
@@ -206,11 +209,10 @@ Reply list(Context& ctx) {
   const std::int64_t self = ctx.session->userId;
   if (id(d, "userId") != self) return envelope(3, "无权查看");
   const auto status = wholeParam(d, "status", 0, kMaxWireInt);  // "": every status
-  auto rows = !status ? ctx.db.query("SELECT * FROM instructions WHERE user_id = ? ORDER BY add_time DESC, id DESC",
-                                     {self})
-                      : ctx.db.query(
-                            "SELECT * FROM instructions WHERE user_id = ? AND status = ? ORDER BY add_time DESC, id DESC",
-                            {self, *status});
+  // The person's tasks only: what someone above them gave them, open or done, newest first.
+  const std::string tasks = "SELECT * FROM instructions WHERE user_id = ? AND from_user <> 0 AND from_user <> user_id";
+  auto rows = !status ? ctx.db.query(tasks + " ORDER BY add_time DESC, id DESC", {self})
+                      : ctx.db.query(tasks + " AND status = ? ORDER BY add_time DESC, id DESC", {self, *status});
   nlohmann::json ret = nlohmann::json::array();
   for (const auto& r : rows) ret.push_back(instructionJson(ctx, r));
   return success(ret);
@@ -333,8 +335,29 @@ void seedDemo(Database& db) {
     NewInstruction note{id, "text", "上午拜访客户，对方对新产品很感兴趣 (微笑)", "", 3, 30.2800, 120.1600,
                          "浙江省杭州市西湖区教工路", "杭州市", today - 86400 + 15 * 3600};
     addInstruction(db, note);
-    NewInstruction task{id, "text", "", "本周内回访三家重点客户", 0, 0, 0, "", "", today - 2 * 86400 + 10 * 3600};
-    addInstruction(db, task);
+  }
+  // Everyone below someone gets tasks of every kind over three days from the person
+  // directly above them; the oldest is already done.
+  struct DemoTask {
+    const char* type;
+    const char* description;
+    std::int64_t at;  // seconds after the start of today
+  };
+  const DemoTask tasks[] = {
+      {"text", "本周内回访三家重点客户，把客户的反馈整理后发给我", -2 * 86400 + 10 * 3600},
+      {"signin", "明天上午九点前到文三路门店签到", -86400 + 8 * 3600},
+      {"image", "拍一张新品陈列的照片", -86400 + 14 * 3600},
+      {"voice", "用语音说一下今天拜访的情况", 9 * 3600},
+      {"video", "录一段门店客流的视频", 11 * 3600},
+  };
+  for (const auto& p : db.query("SELECT id, sup_user FROM users WHERE sup_user <> 0 ORDER BY id")) {
+    bool first = true;
+    for (const auto& t : tasks) {
+      const auto task = addTask(db, {p["id"].get<std::int64_t>(), p["sup_user"].get<std::int64_t>(), t.type,
+                                     t.description, today + t.at});
+      if (task && first) db.run("UPDATE instructions SET status = 3, text_string = ? WHERE id = ?", {"已回访", *task});
+      first = false;
+    }
   }
 }
 
@@ -347,6 +370,16 @@ std::int64_t addInstruction(Database& db, const NewInstruction& s) {
       "?, ?, ?, ?)",
       {s.userId, s.type, s.description, s.textString, s.status, s.longitude, s.latitude, s.address, s.city,
        s.startTime, s.startTime, s.startTime, s.startTime, s.startTime});
+}
+
+std::optional<std::int64_t> addTask(Database& db, const NewTask& task) {
+  if (task.fromUser == task.userId || !knownType(task.type) || !access::mayChange(db, task.fromUser, task.userId))
+    return std::nullopt;
+  return db.run(
+      "INSERT INTO instructions (user_id, from_user, operator, type, description, status, start_time, end_time, "
+      "add_time_client, add_time, update_time) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?)",
+      {task.userId, task.fromUser, task.fromUser, task.type, task.description, task.addTime, task.addTime,
+       task.addTime, task.addTime, task.addTime});
 }
 
 std::optional<nlohmann::json> instructionRow(Database& db, std::int64_t id) {

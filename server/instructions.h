@@ -31,6 +31,19 @@ struct NewInstruction {
 
 // Stores an instruction as if it had been sent; returns its id.
 std::int64_t addInstruction(Database& db, const NewInstruction& details);
+
+// A task that a manager or boss ("fromUser") gives a person: open (status 0) until the
+// person sends what it asks for.
+struct NewTask {
+  std::int64_t userId = 0;    // the person given the task
+  std::int64_t fromUser = 0;  // who gives it
+  std::string type = "text";  // what completes it: "text", "image", "voice", "video", "signin"
+  std::string description;
+  std::int64_t addTime = 0;
+};
+// Stores the task and returns its id; nothing when the giver may not give this person
+// tasks (only someone above them in the company does) or the kind is unknown.
+std::optional<std::int64_t> addTask(Database& db, const NewTask& task);
 // The stored row of an instruction (column names), or nothing.
 std::optional<nlohmann::json> instructionRow(Database& db, std::int64_t id);
 // The bytes of a stored media file, or nothing.

@@ -207,12 +207,16 @@ TEST(ChatMessageManager, MediaSendsCarryTheirFileAsData1) {
     EXPECT_EQ(sent[0].files[0].content, k.bytes);
     EXPECT_EQ(sent[0].field("data"), sent[0].fields.at(0).second);
   }
-  // The server keeps the files and hands out their addresses in the list.
+  // The server keeps the files and hands out their addresses in the person's history.
   c.delegate->events.clear();
-  c.manager->getInstructionList("ignored", 20);
+  c.manager->getChatHistoryForUser(1);
   ASSERT_TRUE(h.runUntil([&] { return !c.delegate->events.empty(); }));
-  ASSERT_EQ(c.delegate->events, std::vector<std::string>{"finishGetMessage:3"});
-  const auto& voice = c.delegate->messages.at(1);
+  ASSERT_EQ(c.delegate->events, std::vector<std::string>{"finishGetMessage:1"});
+  auto group = std::dynamic_pointer_cast<Alllocus_log>(c.delegate->messages.at(0));
+  ASSERT_TRUE(group);
+  const auto& day = group->childList();
+  ASSERT_EQ(day.size(), 3u);
+  const auto& voice = day.at(1);
   EXPECT_EQ(voice->type(), "voice");
   ASSERT_TRUE(text::startsWith(voice->voiceIndex(), s.baseURL()));
   const std::string key = voice->voiceIndex().substr(voice->voiceIndex().find("key=") + 4);

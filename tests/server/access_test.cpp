@@ -213,3 +213,84 @@ TEST(ServerAccess, UploadsAndCommentsActForTheSignerInTheSignersCompany) {
                                           {{"data", "f.bin", "", "jpeg"}});
   EXPECT_EQ(unsigned_.json.value("errorcode", -1), 1);
 }
+
+// Tasks: who may give whom a task, whose task list shows it, and who completes it.
+TEST(ServerAccess, TasksAreGivenFromAboveListedToTheirPersonAndCompletedOnlyByThem) {
+  fstest::Harness h;
+  fstest::ServerFixture s;
+  Company c(s);
+  auto id = [&](const std::string& who) { return std::to_string(c.ids.at(who)); };
+  const std::string list = "API/spot/instruction/list.do", add = "API/spot/instruction/add.do";
+  const std::int64_t day = 1773072000;
+
+  // Given by the staff's manager and by the boss, on two days; the manager's is newer.
+  auto fromBoss = standin::instructions::addTask(
+      s->db(), {c.ids.at("staff"), c.ids.at("boss"), "signin", "去门店签到", day});
+  auto fromManager = standin::instructions::addTask(
+      s->db(), {c.ids.at("staff"), c.ids.at("manager"), "text", "回访客户", day + 86400});
+  ASSERT_TRUE(fromBoss && fromManager);
+
+  struct Case {
+    std::string who;
+    std::string relation;
+    std::string operation;  // "give to", "list", "complete"
+    std::string owner;      // whom the task is for, or whose list
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {"manager", "directly above", "give to", "staff", true},
+      {"boss", "boss of the company", "give to", "trainee", true},
+      {"staff", "above a trainee", "give to", "trainee", true},
+      {"peer", "same level", "give to", "staff", false},
+      {"staff", "below", "give to", "manager", false},
+      {"outsider", "another company", "give to", "staff", false},
+      {"staff", "oneself", "give to", "staff", false},
+      {"staff", "own tasks", "list", "staff", true},
+      {"manager", "the giver", "list", "staff", false},
+      {"boss", "the boss", "complete", "staff", false},
+      {"manager", "the giver", "complete", "staff", false},
+      {"peer", "a colleague", "complete", "staff", false},
+      {"staff", "the person given it", "complete", "staff", true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.who + " / " + k.relation + " / " + k.operation);
+    if (k.operation == "give to") {
+      EXPECT_EQ(standin::instructions::addTask(s->db(), {c.ids.at(k.owner), c.ids.at(k.who), "text", "x", day})
+                    .has_value(),
+                k.allowed);
+    } else if (k.operation == "list") {
+      auto a = c.call(h, k.who, list, {{"userId", id(k.who)}, {"status", ""}});
+      ASSERT_EQ(a.value("errorcode", -1), 0);
+      std::vector<std::int64_t> shown;
+      for (const auto& t : a["ret"]) shown.push_back(t["id"].get<std::int64_t>());
+      // Never the person's own instructions, nor tasks given to someone else.
+      if (k.allowed) {
+        // The two above and the manager's from the first row, newest first.
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_EQ(a["ret"][0]["id"], *fromManager);
+        EXPECT_EQ(a["ret"][0]["fromUser"], c.ids.at("manager"));
+        EXPECT_EQ(a["ret"][0]["status"], 0);
+        EXPECT_EQ(a["ret"][0]["description"], "回访客户");
+        EXPECT_EQ(a["ret"][2]["id"], *fromBoss);
+      } else {
+        EXPECT_TRUE(shown.empty()) << a.dump();
+      }
+    } else {
+      auto sent = c.call(h, k.who, add,
+                         {{"userId", id(k.who)}, {"id", std::to_string(*fromManager)}, {"type", "text"},
+                          {"status", "3"}, {"textString", "已回访"}, {"description", "改过的"}});
+      ASSERT_EQ(sent.value("errorcode", -1), 0) << sent.dump();
+      EXPECT_EQ(sent["ret"]["id"] == *fromManager, k.allowed);
+      auto row = *standin::instructions::instructionRow(s->db(), *fromManager);
+      EXPECT_EQ(row["status"], k.allowed ? 3 : 0);
+      EXPECT_EQ(row["text_string"], k.allowed ? "已回访" : "");
+      // What was asked stays as the giver wrote it.
+      EXPECT_EQ(row["description"], "回访客户");
+    }
+  }
+
+  // A "fromUser" a person claims on a record of their own does not make it a task.
+  c.call(h, "staff", add, {{"userId", id("staff")}, {"type", "text"}, {"fromUser", id("boss")}, {"textString", "?"}});
+  EXPECT_EQ(c.call(h, "staff", list, {{"userId", id("staff")}, {"status", ""}})["ret"].size(), 3u);
+  EXPECT_EQ(c.call(h, "staff", list, {{"userId", id("staff")}, {"status", "0"}})["ret"].size(), 2u);
+}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <set>
 
 #include "platform/foundation/main_loop.h"
 #include "platform/net/form_request.h"
@@ -288,6 +289,18 @@ TEST(ServerDemo, DemoCompanySignsIn) {
   EXPECT_EQ(a.json["ret"]["userEntity"]["roleIds"], "|1|");
   auto people = s->db().query("SELECT id FROM users");
   EXPECT_GE(people.size(), 4u);
+  // Everyone below someone has tasks of every kind from the person above them, over three
+  // days, the oldest done.
+  auto tasks = s->db().query(
+      "SELECT i.type, i.status, i.add_time FROM instructions i JOIN users u ON u.id = i.user_id "
+      "WHERE u.mobile = '13800000003' AND i.from_user = u.sup_user ORDER BY i.add_time");
+  ASSERT_EQ(tasks.size(), 5u);
+  std::set<std::string> kinds;
+  for (const auto& t : tasks) kinds.insert(t["type"].get<std::string>());
+  EXPECT_EQ(kinds, (std::set<std::string>{"text", "signin", "image", "voice", "video"}));
+  EXPECT_EQ(tasks[0]["status"], 3);
+  EXPECT_EQ(tasks[4]["status"], 0);
+  EXPECT_EQ(tasks[4]["add_time"].get<std::int64_t>() - tasks[0]["add_time"].get<std::int64_t>(), 2 * 86400 + 3600);
 }
 
 // ---- Bad input: every absurd request gets the envelope and the server lives on. ----

@@ -1,0 +1,139 @@
+#include "Toolkit/ListPaging.h"
+
+#include "Toolkit/PullToRefreshControl.h"
+#include "platform/foundation/clock.h"
+#include "platform/foundation/main_loop.h"
+#include "platform/graphics/font.h"
+#include "platform/ui/device.h"
+#include "platform/ui/label.h"
+#include "platform/ui/scroll_view.h"
+
+using platform::Rect;
+using namespace platform::ui;
+
+namespace PagingLook {
+constexpr Rect kNotice{0, 123, 320, 20};
+// The footer hangs this tall below the last row, so pulling never shows the list's end.
+constexpr double kFooterHeight = 650;
+}  // namespace PagingLook
+
+ListPaging::ListPaging(std::shared_ptr<ScrollView> table, Screen screen, Options options)
+    : table_(std::move(table)), screen_(std::move(screen)), options_(options) {}
+
+ListPaging::~ListPaging() = default;
+
+void ListPaging::setUp() {
+  auto table = table_.lock();
+  if (!table) return;
+  if (options_.pullToRefresh) {
+    refreshHeaderView_ = PullToRefreshControl::initInScrollView(table);
+    std::weak_ptr<ListPaging> weak = std::static_pointer_cast<ListPaging>(shared_from_this());
+    refreshHeaderView_->setStartRefresh([weak](PullToRefreshControl&) {
+      if (auto self = weak.lock()) self->startPullDown();
+    });
+  }
+  noMessageView_ = std::make_shared<View>(PagingLook::kNotice);
+  noMessageLabel_ = std::make_shared<Label>(Rect{{0, 0}, PagingLook::kNotice.size});
+  noMessageLabel_->setBackgroundColor(platform::Color::clear());
+  noMessageLabel_->setTextAlignment(platform::TextAlignment::Center);
+  noMessageLabel_->setText("暂无记录");
+  noMessageView_->addSubview(noMessageLabel_);
+  noMessageView_->setHidden(true);
+  table->addSubview(noMessageView_);
+  currentPage_ = 1;
+}
+
+void ListPaging::refreshWaiter() {
+  if (screen_.showLoading) screen_.showLoading();
+  ask(Ticket{currentPage_, generation_});
+}
+
+void ListPaging::startPullDown() {
+  reloading_ = true;
+  currentPage_ = 1;
+  // Whatever is still on its way from before this pull-down no longer counts.
+  ++generation_;
+  refreshWaiter();
+  platform::MainLoop::main().after(kPullDownEndDelay, weak_from_this(), [this] {
+    if (refreshHeaderView_) refreshHeaderView_->endRefreshing();
+  });
+}
+
+void ListPaging::reloadTableViewDataSource() {
+  if (!options_.loadsMore) return;
+  if (!isHasnext_) {
+    // Nothing to load: the footer must not stay loading with its inset open.
+    auto table = table_.lock();
+    if (table && refreshBottomView_) refreshBottomView_->ulvRefreshScrollViewDataSourceDidFinishedLoading(*table);
+    return;
+  }
+  bottomreloading_ = true;
+  ++currentPage_;
+  refreshWaiter();
+}
+
+void ListPaging::doneLoadingTableViewData() {
+  bottomreloading_ = false;
+  reloading_ = false;
+  auto table = table_.lock();
+  if (table && refreshBottomView_) refreshBottomView_->ulvRefreshScrollViewDataSourceDidFinishedLoading(*table);
+}
+
+void ListPaging::answered(Ticket ticket, std::optional<std::size_t> received,
+                          const std::function<void(bool replace)>& apply) {
+  if (ticket.generation != generation_) return;
+  if (!received) {
+    failed(ticket);
+    return;
+  }
+  auto table = table_.lock();
+  if (!table) return;
+  if (screen_.hideLoading) screen_.hideLoading();
+  noMessageView_->setHidden(*received > 0 || ticket.page > 1);
+  isHasnext_ = *received == static_cast<std::size_t>(options_.pageSize);
+  apply(ticket.page == 1);
+  if (screen_.reloadTable) screen_.reloadTable();
+  if (options_.loadsMore) {
+    if (!refreshBottomView_) {
+      refreshBottomView_ = UlvRefreshTableBottomView::initWithFrame();
+      refreshBottomView_->setDelegate(weakAs<UlvRefreshTableBottomDelegate>());
+      table->addSubview(refreshBottomView_);
+    }
+    refreshBottomView_->setHidden(!isHasnext_);
+  }
+  if (screen_.flashScrollIndicators) screen_.flashScrollIndicators();
+  // A pull-down started meanwhile has its own done step; this one must not end its loading.
+  platform::MainLoop::main().after(kDoneDelay, weak_from_this(), [this, generation = ticket.generation] {
+    if (generation == generation_) doneLoadingTableViewData();
+  });
+  if (refreshBottomView_)
+    refreshBottomView_->setFrame(Rect{0, table->contentSize().height, Device::current().screenSize().width,
+                                      PagingLook::kFooterHeight});
+}
+
+void ListPaging::failed(Ticket ticket) {
+  // Back to the page before the one that failed, so that the next load-more asks for it
+  // again instead of skipping it.
+  if (ticket.page > 1 && currentPage_ == ticket.page) currentPage_ = ticket.page - 1;
+  doneLoadingTableViewData();
+}
+
+void ListPaging::scrollViewDidScroll(ScrollView& table) {
+  if (refreshBottomView_) refreshBottomView_->ulvRefreshScrollViewDidScroll(table);
+  if (refreshHeaderView_) refreshHeaderView_->scrollViewDidScroll(table);
+}
+
+void ListPaging::scrollViewDidEndDragging(ScrollView& table) {
+  if (refreshBottomView_) refreshBottomView_->ulvRefreshScrollViewDidEndDragging(table);
+  if (refreshHeaderView_) refreshHeaderView_->scrollViewDidEndDragging(table);
+}
+
+void ListPaging::ulvRefreshTableBottomDidTriggerRefresh(UlvRefreshTableBottomView&) { reloadTableViewDataSource(); }
+
+std::optional<bool> ListPaging::ulvRefreshTableBottomDataSourceIsLoading(UlvRefreshTableBottomView&) {
+  return reloading_ || bottomreloading_;
+}
+
+std::optional<double> ListPaging::ulvRefreshTableBottomDataSourceLastUpdated(UlvRefreshTableBottomView&) {
+  return platform::Clock::now();
+}

@@ -1,0 +1,152 @@
+#pragma once
+// The paging of the list screens: page 1 on opening and on every pull-down, the next page
+// of 20 when the load-more footer is let go, the "暂无记录" notice for an empty list, and
+// the footer's and the pull-to-refresh control's loading states. The screen brings its
+// own request, its table and its cells; it forwards the table's scroll events here.
+//
+// Each request is answered by the page it asked for: a reply replaces the list when it is
+// page 1 and is appended otherwise, and a reply overtaken by a later pull-down is dropped
+// (a load-more answered after the pull-down's page 1 would otherwise append a stale page).
+// A failed request steps back to the page before it and ends the loading, so the next
+// load-more asks for the same page again.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "Toolkit/UlvRefreshTableBottomView.h"
+#include "platform/foundation/object.h"
+
+namespace platform::ui {
+class Label;
+class ScrollView;
+class View;
+}  // namespace platform::ui
+class PullToRefreshControl;
+
+class ListPaging : public platform::Object, public UlvRefreshTableBottomDelegate {
+ public:
+  static constexpr int kPageSize = 20;
+  // The done step follows each reply after this long.
+  static constexpr double kDoneDelay = 0.3;
+  // A pull-down lets the list go back up after this long.
+  static constexpr double kPullDownEndDelay = 1.0;
+
+  // What the screen does around its requests; each may be left empty.
+  struct Screen {
+    std::function<void()> showLoading;  // the loading overlay, before each request
+    std::function<void()> hideLoading;  // on each reply
+    std::function<void()> reloadTable;  // after the entries changed
+    std::function<void()> flashScrollIndicators;
+  };
+  struct Options {
+    // A screen whose request carries no page makes no footer and shows page 1 only.
+    bool loadsMore = true;
+    bool pullToRefresh = true;
+    int pageSize = kPageSize;
+  };
+
+  ~ListPaging() override;
+
+  // Request (the screen's opening and `show`): asks for the current page.
+  void refreshWaiter();
+  // The pull-to-refresh control's start-refresh callback.
+  void startPullDown();
+  // Load-more: the next page, only when a further page may exist.
+  void reloadTableViewDataSource();
+  // 0.3 s after each reply: both loading flags clear and the footer ends its loading.
+  void doneLoadingTableViewData();
+
+  // The table's scroll events, forwarded by the screen.
+  void scrollViewDidScroll(platform::ui::ScrollView& table);
+  void scrollViewDidEndDragging(platform::ui::ScrollView& table);
+
+  int currentPage() const { return currentPage_; }
+  int pageSize() const { return options_.pageSize; }
+  bool isHasnext() const { return isHasnext_; }
+  bool reloading() const { return reloading_; }
+  bool bottomreloading() const { return bottomreloading_; }
+  const std::shared_ptr<platform::ui::View>& noMessageView() const { return noMessageView_; }
+  const std::shared_ptr<UlvRefreshTableBottomView>& refreshBottomView() const { return refreshBottomView_; }
+  const std::shared_ptr<PullToRefreshControl>& refreshHeaderView() const { return refreshHeaderView_; }
+
+  // The footer's questions: loading while a pull-down or a load-more is under way.
+  void ulvRefreshTableBottomDidTriggerRefresh(UlvRefreshTableBottomView& view) override;
+  std::optional<bool> ulvRefreshTableBottomDataSourceIsLoading(UlvRefreshTableBottomView& view) override;
+  std::optional<double> ulvRefreshTableBottomDataSourceLastUpdated(UlvRefreshTableBottomView& view) override;
+
+ protected:
+  // One request: the page it asked for, and which pull-down it belongs to.
+  struct Ticket {
+    int page = 1;
+    unsigned generation = 0;
+  };
+  ListPaging(std::shared_ptr<platform::ui::ScrollView> table, Screen screen, Options options);
+  // The set-up when the screen's view loads: the pull-to-refresh control and the notice.
+  void setUp();
+  virtual void ask(Ticket ticket) = 0;
+  // The answer to `ticket`: the number of entries received, or nothing for a failure.
+  // `apply(replace)` stores the entries; it runs only for a reply that still counts.
+  void answered(Ticket ticket, std::optional<std::size_t> received, const std::function<void(bool replace)>& apply);
+
+ private:
+  void failed(Ticket ticket);
+
+  std::weak_ptr<platform::ui::ScrollView> table_;
+  Screen screen_;
+  Options options_;
+  int currentPage_ = 1;
+  bool isHasnext_ = false;
+  bool reloading_ = false;
+  bool bottomreloading_ = false;
+  unsigned generation_ = 0;
+  std::shared_ptr<platform::ui::View> noMessageView_;
+  std::shared_ptr<platform::ui::Label> noMessageLabel_;
+  std::shared_ptr<UlvRefreshTableBottomView> refreshBottomView_;
+  std::shared_ptr<PullToRefreshControl> refreshHeaderView_;
+};
+
+// The paging of a list of `Entry`. The screen's request is called with the page, the page
+// size and the reply to call once: with the page's entries, or with nothing when the
+// request failed (the screen presents the failure itself).
+template <class Entry>
+class PagedList : public ListPaging {
+ public:
+  using Reply = std::function<void(std::optional<std::vector<Entry>>)>;
+  using Request = std::function<void(int page, int pageSize, Reply reply)>;
+
+  static std::shared_ptr<PagedList> make(std::shared_ptr<platform::ui::ScrollView> table, Request request,
+                                         Screen screen = {}, Options options = {}) {
+    auto list = std::make_shared<PagedList>(std::move(table), std::move(request), std::move(screen), options);
+    list->setUp();
+    return list;
+  }
+  PagedList(std::shared_ptr<platform::ui::ScrollView> table, Request request, Screen screen, Options options)
+      : ListPaging(std::move(table), std::move(screen), options), request_(std::move(request)) {}
+
+  // The entries shown, in order.
+  const std::vector<Entry>& messArray() const { return messArray_; }
+
+ protected:
+  void ask(Ticket ticket) override {
+    auto self = std::static_pointer_cast<PagedList>(shared_from_this());
+    std::weak_ptr<PagedList> weak = self;
+    auto once = std::make_shared<bool>(false);
+    request_(ticket.page, pageSize(), [weak, ticket, once](std::optional<std::vector<Entry>> entries) {
+      auto list = weak.lock();
+      if (!list || *once) return;
+      *once = true;
+      const std::optional<std::size_t> received = entries ? std::optional(entries->size()) : std::nullopt;
+      list->answered(ticket, received, [&](bool replace) {
+        if (replace) list->messArray_.clear();
+        for (auto& e : *entries) list->messArray_.push_back(std::move(e));
+      });
+    });
+  }
+
+ private:
+  Request request_;
+  std::vector<Entry> messArray_;
+};
