@@ -58,6 +58,14 @@ bool CLAccount::legalUser() const {
   return Utility::verifyString(username_, "(.)+") && Utility::verifyString(password(), "(.)+");
 }
 
+bool CLAccount::mayBeLegalUser() const {
+  return passwordKnown() ? legalUser() : Utility::verifyString(username_, "(.)+");
+}
+
+bool CLAccount::passwordKnown() const {
+  return password_ || platform::Keychain::kept(kPasswordKey) != platform::Keychain::Kept::Unknown;
+}
+
 void CLAccount::setUid(const std::string& v) {
   uid_ = v;
   changed_ = true;

@@ -30,6 +30,12 @@ class CLAccount : public platform::Object {
 
   // Both user name and password are present, non-empty and free of line breaks.
   bool legalUser() const;
+  // legalUser as far as is known without waiting for the keychain: while the password has
+  // not been read yet, a legal name is enough (the first frame does not wait for the Secret
+  // Service; legalUser decides once the password is known).
+  bool mayBeLegalUser() const;
+  // The password was read or set, or the keychain already knows whether one is kept.
+  bool passwordKnown() const;
 
   const std::string& uid() const { return uid_; }
   void setUid(const std::string& v);

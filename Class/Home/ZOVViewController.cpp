@@ -115,12 +115,21 @@ void ZOVViewController::viewDidLoad() {
 void ZOVViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   if (auto nav = navigationController()) nav->setNavigationBarHidden(true, animated);
-  if (CLAccount::curAccount()->legalUser()) {
+  auto account = CLAccount::curAccount();
+  if (account->mayBeLegalUser()) {
     userInfoLab_->setText(nameLineText());
   }
   scrollView_->locouseLab()->setText(EScrollView::kCheckInCaption);
   scrollView_->clickBtu()->setUserInteractionEnabled(true);
-  if (!CLAccount::curAccount()->legalUser()) logOut();
+  if (!account->mayBeLegalUser()) {
+    logOut();
+  } else if (!account->passwordKnown()) {
+    // At start-up the keychain is still being asked (main.cpp): the home is drawn first,
+    // and an account without a password ends in the sign-in sheet right after.
+    Application::sharedApplication().afterFirstFrame(weak_from_this(), [this] {
+      if (!CLAccount::curAccount()->legalUser()) logOut();
+    });
+  }
 }
 
 void ZOVViewController::viewWillDisappear(bool animated) {

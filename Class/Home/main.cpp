@@ -17,7 +17,6 @@
 #include "Home/ZOVViewController.h"
 #include "platform/foundation/keychain.h"
 #include "platform/foundation/main_loop.h"
-#include "platform/foundation/serial_queue.h"
 #include "platform/qt/application.h"
 #include "platform/qt/render.h"
 #include "platform/ui/alert_view.h"
@@ -90,8 +89,8 @@ class FrameWatcher {
 
 int main(int argc, char** argv) {
   // The keychain's first answer waits for the Secret Service to be reached and a session
-  // opened; let that happen while Qt starts, so the home's account check finds it ready.
-  platform::SerialQueue::named("keychain").async([] { platform::Keychain::get(CLAccount::kPasswordKey); });
+  // opened; it is asked while Qt starts, and the first frame does not wait for its answer.
+  platform::Keychain::prefetch(CLAccount::kPasswordKey);
   auto app = std::make_shared<EAppDelegate>();
   FrameWatcher watcher(app);
   if (watcher.needed()) platform::qt::setFramePaintedHandler([&watcher] { watcher.framePainted(); });

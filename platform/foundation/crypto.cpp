@@ -8,10 +8,19 @@ namespace platform::crypto {
 
 // OpenSSL's MD5, the one the server checks signatures with; every request is signed, so
 // no copies on the way.
+namespace {
+// Fetched once: EVP_md5() makes OpenSSL look the digest up among its providers again on
+// every call, which costs more than hashing a request's few hundred bytes.
+const EVP_MD* md5Digest() {
+  static const EVP_MD* fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  return fetched ? fetched : EVP_md5();
+}
+}  // namespace
+
 std::string md5Hex(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (!EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr)) return {};
+  if (!EVP_Digest(bytes.data(), bytes.size(), digest, &length, md5Digest(), nullptr)) return {};
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out(2 * length, '0');
   for (unsigned int i = 0; i < length; ++i) {

@@ -7,10 +7,35 @@
 #include <mutex>
 
 #include "platform/foundation/log.h"
+#include "platform/foundation/serial_queue.h"
 
 namespace platform {
 namespace {
+// Held through every call to the Secret Service (libsecret's sync calls from several threads).
 std::mutex g_mutex;
+// What this process last read or wrote per (service, account): nothing while the secret is
+// known to be absent. Its own lock, held only briefly, so that asking whether an answer is
+// known never waits for a lookup under way.
+std::mutex g_cacheMutex;
+std::map<std::pair<std::string, std::string>, std::optional<std::string>>& cache() {
+  static auto* m = new std::map<std::pair<std::string, std::string>, std::optional<std::string>>();
+  return *m;
+}
+void remember(const std::string& service, const std::string& account, std::optional<std::string> secret) {
+  std::lock_guard lock(g_cacheMutex);
+  cache()[{service, account}] = std::move(secret);
+}
+void forget(const std::string& service, const std::string& account) {
+  std::lock_guard lock(g_cacheMutex);
+  cache().erase({service, account});
+}
+// The cached answer, if any: an outer nothing when not known.
+std::optional<std::optional<std::string>> cached(const std::string& service, const std::string& account) {
+  std::lock_guard lock(g_cacheMutex);
+  auto it = cache().find({service, account});
+  if (it == cache().end()) return std::nullopt;
+  return it->second;
+}
 // FIELDSTAFF_KEYCHAIN_SERVICE names another service (a benchmark's own entries).
 std::string g_service = [] {
   const char* named = std::getenv("FIELDSTAFF_KEYCHAIN_SERVICE");
@@ -48,6 +73,7 @@ bool Keychain::set(const std::string& account, const std::string& secret) {
                                            nullptr, &error, "service", g_service.c_str(), "account",
                                            account.c_str(), nullptr);
   g_usingService = ok && !error;
+  remember(g_service, account, secret);
   if (g_usingService) {
     memory().erase({g_service, account});
     return true;
@@ -58,7 +84,10 @@ bool Keychain::set(const std::string& account, const std::string& secret) {
 }
 
 std::optional<std::string> Keychain::get(const std::string& account) {
+  if (auto known = cached(service(), account)) return *known;
   std::lock_guard lock(g_mutex);
+  // A lookup that held the lock meanwhile (the prefetch) may have found it.
+  if (auto known = cached(g_service, account)) return *known;
   auto it = memory().find({g_service, account});
   if (it != memory().end()) return it->second;
   GError* error = nullptr;
@@ -70,14 +99,29 @@ std::optional<std::string> Keychain::get(const std::string& account) {
     return std::nullopt;
   }
   g_usingService = true;
-  if (!pw) return std::nullopt;
+  if (!pw) {
+    remember(g_service, account, std::nullopt);
+    return std::nullopt;
+  }
   std::string out(pw);
   secret_password_free(pw);
+  remember(g_service, account, out);
   return out;
+}
+
+void Keychain::prefetch(const std::string& account) {
+  SerialQueue::named("keychain").async([account] { get(account); });
+}
+
+Keychain::Kept Keychain::kept(const std::string& account) {
+  auto known = cached(service(), account);
+  if (!known) return Kept::Unknown;
+  return *known ? Kept::Yes : Kept::No;
 }
 
 bool Keychain::remove(const std::string& account) {
   std::lock_guard lock(g_mutex);
+  forget(g_service, account);
   memory().erase({g_service, account});
   GError* error = nullptr;
   secret_password_clear_sync(schema(), nullptr, &error, "service", g_service.c_str(), "account", account.c_str(),
@@ -89,11 +133,14 @@ bool Keychain::remove(const std::string& account) {
 
 void Keychain::setService(const std::string& service) {
   std::lock_guard lock(g_mutex);
+  std::lock_guard cacheLock(g_cacheMutex);
   g_service = service;
 }
 
+// Written under both locks, so either one is enough to read it; the cache's lock is never
+// held through a lookup.
 std::string Keychain::service() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_cacheMutex);
   return g_service;
 }
 
@@ -105,6 +152,8 @@ bool Keychain::usingSecretService() {
 void Keychain::clearMemoryFallback() {
   std::lock_guard lock(g_mutex);
   memory().clear();
+  std::lock_guard cacheLock(g_cacheMutex);
+  cache().clear();
 }
 
 }  // namespace platform

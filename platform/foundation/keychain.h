@@ -1,7 +1,8 @@
 #pragma once
 // The secure credential store, over the desktop's Secret Service (libsecret). When no
 // Secret Service is reachable, secrets live in memory for the process only: never in a
-// plain file.
+// plain file. What this process read or wrote is kept in memory for it (another process
+// changing the entry meanwhile is not seen), so the secret is looked up once per run.
 #include <optional>
 #include <string>
 
@@ -13,6 +14,14 @@ class Keychain {
   static std::optional<std::string> get(const std::string& account);
   static bool remove(const std::string& account);
 
+  // Looks the account's secret up on a queue of its own, so that a later get() finds it
+  // without reaching the Secret Service (its first answer waits for a session to open).
+  static void prefetch(const std::string& account);
+  // Whether a secret is kept for the account, as far as is known without waiting: Unknown
+  // until it was read or written in this process. Never gives the secret itself.
+  enum class Kept { Unknown, No, Yes };
+  static Kept kept(const std::string& account);
+
   // The service under which this app's entries live ("fieldstaff-client", or
   // FIELDSTAFF_KEYCHAIN_SERVICE from the environment; the test harness picks a private one
   // per test).
@@ -20,6 +29,7 @@ class Keychain {
   static std::string service();
   // True when the last operation reached the Secret Service.
   static bool usingSecretService();
+  // Forgets the in-memory secrets and what was read (the next get() asks the service).
   static void clearMemoryFallback();
 };
 

@@ -1,18 +1,94 @@
 #include "platform/net/http_engine.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <type_traits>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/foundation/log.h"
 #include "platform/foundation/main_loop.h"
 #include "platform/foundation/resettable.h"
 
 namespace platform::net::engine {
 
 namespace {
+
+// libcurl and the libraries it brings (TLS, Kerberos, LDAP, SSH, HTTP/2: about twenty-five)
+// are loaded with the first transfer instead of when the program starts, so that the first
+// frame does not wait for them. Compiled against the same headers, called through this
+// table.
+struct Api {
+  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&::curl_easy_init) easy_init = nullptr;
+  decltype(&::curl_easy_reset) easy_reset = nullptr;
+  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&::curl_free) free = nullptr;
+  decltype(&::curl_global_init) global_init = nullptr;
+  decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+  decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&::curl_multi_init) multi_init = nullptr;
+  decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&::curl_multi_setopt) multi_setopt = nullptr;
+  decltype(&::curl_multi_socket_action) multi_socket_action = nullptr;
+  decltype(&::curl_slist_append) slist_append = nullptr;
+  decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+  decltype(&::curl_url) url = nullptr;
+  decltype(&::curl_url_cleanup) url_cleanup = nullptr;
+  decltype(&::curl_url_get) url_get = nullptr;
+  decltype(&::curl_url_set) url_set = nullptr;
+  bool loaded = false;
+  std::string error;  // why it could not be loaded
+
+  Api() {
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = dlerror();
+      error = std::string("libcurl could not be loaded: ") + (why ? why : "unknown");
+      return;
+    }
+    loaded = true;
+    auto bind = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      if (!fn) {
+        loaded = false;
+        error = std::string("libcurl lacks ") + name;
+      }
+    };
+    bind(easy_cleanup, "curl_easy_cleanup");
+    bind(easy_getinfo, "curl_easy_getinfo");
+    bind(easy_init, "curl_easy_init");
+    bind(easy_reset, "curl_easy_reset");
+    bind(easy_setopt, "curl_easy_setopt");
+    bind(easy_strerror, "curl_easy_strerror");
+    bind(free, "curl_free");
+    bind(global_init, "curl_global_init");
+    bind(multi_add_handle, "curl_multi_add_handle");
+    bind(multi_cleanup, "curl_multi_cleanup");
+    bind(multi_info_read, "curl_multi_info_read");
+    bind(multi_init, "curl_multi_init");
+    bind(multi_remove_handle, "curl_multi_remove_handle");
+    bind(multi_setopt, "curl_multi_setopt");
+    bind(multi_socket_action, "curl_multi_socket_action");
+    bind(slist_append, "curl_slist_append");
+    bind(slist_free_all, "curl_slist_free_all");
+    bind(url, "curl_url");
+    bind(url_cleanup, "curl_url_cleanup");
+    bind(url_get, "curl_url_get");
+    bind(url_set, "curl_url_set");
+  }
+};
+
+const Api& api() {
+  static const Api* loaded = new Api();  // lives for the process, like the library
+  return *loaded;
+}
 
 constexpr long kMaxRedirects = 5;
 constexpr std::size_t kSpareHandles = 16;
@@ -48,7 +124,7 @@ struct Running {
   bool deliverHead() {
     if (headDelivered) return true;
     headDelivered = true;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &head.status);
+    api().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &head.status);
     if (!sink->onHead(head)) stopped = true;
     return !stopped;
   }
@@ -103,19 +179,38 @@ struct Engine {
   bool closePending = false;
   int driving = 0;  // socket_action calls under way
 
+  // Transfers started while libcurl could not be loaded: each fails on the next turn.
+  std::unordered_set<TransferId> unloadable;
+
   Engine() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (!api().loaded) {
+      Log::error(api().error);
+      return;
+    }
+    api().global_init(CURL_GLOBAL_DEFAULT);
     multi = newMulti();
   }
 
+  TransferId failWithoutLibrary(std::shared_ptr<Sink> sink) {
+    const TransferId id = ++nextId;
+    unloadable.insert(id);
+    MainLoop::main().post([this, id, sink = std::move(sink)] {
+      if (!unloadable.erase(id)) return;  // cancelled
+      End end;
+      end.error = api().error;
+      sink->onEnd(end);
+    });
+    return id;
+  }
+
   CURLM* newMulti() {
-    CURLM* m = curl_multi_init();
-    curl_multi_setopt(m, CURLMOPT_MAXCONNECTS, 16L);
-    curl_multi_setopt(m, CURLMOPT_MAX_HOST_CONNECTIONS, 8L);
-    curl_multi_setopt(m, CURLMOPT_SOCKETFUNCTION, &Engine::onSocket);
-    curl_multi_setopt(m, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(m, CURLMOPT_TIMERFUNCTION, &Engine::onTimer);
-    curl_multi_setopt(m, CURLMOPT_TIMERDATA, this);
+    CURLM* m = api().multi_init();
+    api().multi_setopt(m, CURLMOPT_MAXCONNECTS, 16L);
+    api().multi_setopt(m, CURLMOPT_MAX_HOST_CONNECTIONS, 8L);
+    api().multi_setopt(m, CURLMOPT_SOCKETFUNCTION, &Engine::onSocket);
+    api().multi_setopt(m, CURLMOPT_SOCKETDATA, this);
+    api().multi_setopt(m, CURLMOPT_TIMERFUNCTION, &Engine::onTimer);
+    api().multi_setopt(m, CURLMOPT_TIMERDATA, this);
     return m;
   }
 
@@ -148,69 +243,70 @@ struct Engine {
   void act(curl_socket_t fd, int mask) {
     ++driving;
     int still = 0;
-    curl_multi_socket_action(multi, fd, mask, &still);
+    api().multi_socket_action(multi, fd, mask, &still);
     --driving;
     collect();
   }
 
   void collect() {
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+    while (CURLMsg* msg = api().multi_info_read(multi, &left))
       if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
     closeIfPending();
   }
 
   CURL* takeEasy() {
-    if (spare.empty()) return curl_easy_init();
+    if (spare.empty()) return api().easy_init();
     CURL* e = spare.back();
     spare.pop_back();
     return e;
   }
 
   void recycle(CURL* easy) {
-    curl_easy_reset(easy);
+    api().easy_reset(easy);
     if (spare.size() < kSpareHandles) spare.push_back(easy);
-    else curl_easy_cleanup(easy);
+    else api().easy_cleanup(easy);
   }
 
   void configure(Running& r) {
     CURL* e = r.easy;
-    curl_easy_setopt(e, CURLOPT_URL, r.call.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &r);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    curl_easy_setopt(e, CURLOPT_TCP_NODELAY, 1L);
-    curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r.error);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Running::onHeaderLine);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &r);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Running::onWrite);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &r);
-    if (r.call.compressed) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    api().easy_setopt(e, CURLOPT_URL, r.call.url.c_str());
+    api().easy_setopt(e, CURLOPT_PRIVATE, &r);
+    api().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    api().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    api().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api().easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    api().easy_setopt(e, CURLOPT_TCP_NODELAY, 1L);
+    api().easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+    api().easy_setopt(e, CURLOPT_ERRORBUFFER, r.error);
+    api().easy_setopt(e, CURLOPT_HEADERFUNCTION, &Running::onHeaderLine);
+    api().easy_setopt(e, CURLOPT_HEADERDATA, &r);
+    api().easy_setopt(e, CURLOPT_WRITEFUNCTION, &Running::onWrite);
+    api().easy_setopt(e, CURLOPT_WRITEDATA, &r);
+    if (r.call.compressed) api().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     const std::string& m = r.call.method;
     if (m == "GET" || m == "HEAD") {
-      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-      if (m == "HEAD") curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-      curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-      curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+      api().easy_setopt(e, CURLOPT_HTTPGET, 1L);
+      if (m == "HEAD") api().easy_setopt(e, CURLOPT_NOBODY, 1L);
+      api().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+      api().easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
     } else {
-      curl_easy_setopt(e, CURLOPT_POST, 1L);
-      if (m != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m.c_str());
-      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.call.body.size()));
-      curl_easy_setopt(e, CURLOPT_READFUNCTION, &Running::onRead);
-      curl_easy_setopt(e, CURLOPT_READDATA, &r);
-      curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Running::onSeek);
-      curl_easy_setopt(e, CURLOPT_SEEKDATA, &r);
-      curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-      r.headerList = curl_slist_append(r.headerList, "Expect:");  // the body goes with the request
+      api().easy_setopt(e, CURLOPT_POST, 1L);
+      if (m != "POST") api().easy_setopt(e, CURLOPT_CUSTOMREQUEST, m.c_str());
+      api().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.call.body.size()));
+      api().easy_setopt(e, CURLOPT_READFUNCTION, &Running::onRead);
+      api().easy_setopt(e, CURLOPT_READDATA, &r);
+      api().easy_setopt(e, CURLOPT_SEEKFUNCTION, &Running::onSeek);
+      api().easy_setopt(e, CURLOPT_SEEKDATA, &r);
+      api().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+      r.headerList = api().slist_append(r.headerList, "Expect:");  // the body goes with the request
     }
-    for (const auto& h : r.call.headers) r.headerList = curl_slist_append(r.headerList, h.c_str());
-    if (r.headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, r.headerList);
+    for (const auto& h : r.call.headers) r.headerList = api().slist_append(r.headerList, h.c_str());
+    if (r.headerList) api().easy_setopt(e, CURLOPT_HTTPHEADER, r.headerList);
   }
 
   TransferId start(Call call, std::shared_ptr<Sink> sink) {
+    if (!multi) return failWithoutLibrary(std::move(sink));
     auto r = std::make_unique<Running>();
     r->id = ++nextId;
     r->call = std::move(call);
@@ -222,18 +318,18 @@ struct Engine {
     byId.emplace(id, easy);
     running.emplace(easy, std::move(r));
     // libcurl asks for a time-out of 0 through onTimer; the main loop then starts it.
-    curl_multi_add_handle(multi, easy);
+    api().multi_add_handle(multi, easy);
     return id;
   }
 
   // Takes the transfer off the multi handle (closing its connection when it had not
   // finished) and gives its easy handle back.
   void retire(CURL* easy) {
-    curl_multi_remove_handle(multi, easy);
+    api().multi_remove_handle(multi, easy);
     auto it = running.find(easy);
     if (it == running.end()) return;
     byId.erase(it->second->id);
-    curl_slist_free_all(it->second->headerList);
+    api().slist_free_all(it->second->headerList);
     recycle(easy);
     running.erase(it);
   }
@@ -250,7 +346,7 @@ struct Engine {
     end.stopped = r.stopped;
     if (!end.complete && !end.stopped) {
       end.badScheme = code == CURLE_UNSUPPORTED_PROTOCOL;
-      end.error = r.error[0] ? std::string(r.error) : std::string(curl_easy_strerror(code));
+      end.error = r.error[0] ? std::string(r.error) : std::string(api().easy_strerror(code));
     }
     auto sink = r.sink;
     retire(easy);
@@ -258,6 +354,7 @@ struct Engine {
   }
 
   void cancel(TransferId id) {
+    unloadable.erase(id);
     auto it = byId.find(id);
     if (it == byId.end()) return;
     retire(it->second);
@@ -270,10 +367,10 @@ struct Engine {
   }
 
   void closeIfPending() {
-    if (!closePending || !running.empty() || driving) return;
+    if (!closePending || !running.empty() || driving || !multi) return;
     closePending = false;
     // Dropping the multi handle closes every pooled connection.
-    curl_multi_cleanup(multi);
+    api().multi_cleanup(multi);
     for (int fd : watched) MainLoop::main().watchSocket(fd, 0, nullptr);
     watched.clear();
     MainLoop::main().setSocketDeadline(-1, nullptr);
@@ -324,15 +421,20 @@ bool parsesAsFetchable(const std::string& url) {
   // "http:///path" has no host, though the parser would take the path's first part for one.
   const auto authority = url.find("://");
   if (authority == std::string::npos || url.compare(authority + 3, 1, "/") == 0) return false;
-  CURLU* u = curl_url();
-  bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+  if (!api().loaded) {
+    // Only the scheme can be judged; the transfer will fail for want of the library.
+    const std::string_view scheme(url.data(), authority);
+    return authority + 3 < url.size() && (equalsIgnoringCase(scheme, "http") || equalsIgnoringCase(scheme, "https"));
+  }
+  CURLU* u = api().url();
+  bool ok = api().url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
   char* scheme = nullptr;
   char* host = nullptr;
-  if (ok) ok = curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK;
+  if (ok) ok = api().url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && api().url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK;
   if (ok) ok = host && *host && (equalsIgnoringCase(scheme, "http") || equalsIgnoringCase(scheme, "https"));
-  curl_free(scheme);
-  curl_free(host);
-  curl_url_cleanup(u);
+  api().free(scheme);
+  api().free(host);
+  api().url_cleanup(u);
   return ok;
 }
 }  // namespace

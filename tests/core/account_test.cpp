@@ -224,3 +224,32 @@ TEST(CLAccount, ProfileFollowsTheAccount) {
 }
 
 }  // namespace
+
+// At start-up the password is looked up on a queue while the first frame is built: until
+// its answer is in, a stored name is enough to draw the home, and once it is in (or read),
+// legalUser decides.
+TEST(CLAccount, PasswordNotReadYetDoesNotHoldUpTheAccountCheck) {
+  struct Case {
+    const char* name;
+    bool passwordKept;
+  };
+  for (const Case c : {Case{"kept", true}, Case{"missing", false}}) {
+    fstest::Harness h;
+    signIn("13800138000", "pw", "17");
+    if (!c.passwordKept) platform::Keychain::remove(CLAccount::kPasswordKey);
+    // A new process: nothing read from the keychain yet.
+    platform::Resettable::resetAll();
+    platform::Keychain::clearMemoryFallback();
+    auto account = CLAccount::curAccount();
+    EXPECT_FALSE(account->passwordKnown()) << c.name;
+    EXPECT_TRUE(account->mayBeLegalUser()) << c.name;
+
+    platform::Keychain::prefetch(CLAccount::kPasswordKey);
+    ASSERT_TRUE(h.runUntil([] {
+      return platform::Keychain::kept(CLAccount::kPasswordKey) != platform::Keychain::Kept::Unknown;
+    })) << c.name;
+    EXPECT_TRUE(account->passwordKnown()) << c.name;
+    EXPECT_EQ(account->mayBeLegalUser(), c.passwordKept) << c.name;
+    EXPECT_EQ(account->legalUser(), c.passwordKept) << c.name;
+  }
+}

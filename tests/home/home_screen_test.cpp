@@ -17,6 +17,7 @@
 #include "Staff/ZOVUser_SettingViewController.h"
 #include "Staff/ZOV_LocusViewController.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/resettable.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/text.h"
 #include "platform/foundation/user_defaults.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/application.h"
 #include "platform/qt/render.h"
 #include "platform/ui/window.h"
+#include "server/users.h"
 #include "support/harness.h"
 #include "support/home_client.h"
 #include "support/server_fixture.h"
@@ -154,6 +156,23 @@ TEST(HomeScreen, FromFirstLaunchToOneTouchCheckIn) {
   NotificationCenter::defaultCenter().post("UserWantLogOff");
   h.advance(0.2);
   EXPECT_TRUE(c.loginSheetUp());
+}
+
+// A stored name whose password the keychain does not hold (the keychain is asked after the
+// first frame): the home is drawn, then the sign-in sheet comes up.
+TEST(HomeScreen, AStoredNameWithoutItsPasswordEndsInTheSignInSheet) {
+  fstest::Harness h;
+  auto account = CLAccount::curAccount();
+  account->setUsername(standin::users::kDemoMobile);
+  account->setUid("1");
+  CLAccount::save();
+  Resettable::resetAll();  // a new process: the account comes from the store
+  fstest::ServerFixture server(true);
+  Client c(h, server);
+  EXPECT_TRUE(c.home()->isVisible());
+  h.advance(0.2);
+  EXPECT_TRUE(c.loginSheetUp());
+  EXPECT_FALSE(CLAccount::curAccount()->legalUser());
 }
 
 TEST(HomeScreen, TheCarouselReopensOnTheSavedPage) {

@@ -301,3 +301,25 @@ TEST(Json, ParsesWithADepthLimit) {
   EXPECT_TRUE(platform::json::parse("{\"a\":", 8).is_discarded());
   EXPECT_TRUE(platform::json::parse("", 8).is_discarded());
 }
+
+// What was read is kept for the process, follows every write, and is forgotten with the
+// entry; it is never taken for another service's entry.
+TEST(Keychain, ReadsAreRememberedAndFollowWrites) {
+  fstest::Harness h;
+  EXPECT_EQ(Keychain::kept("k"), Keychain::Kept::Unknown);
+  EXPECT_EQ(Keychain::get("k"), std::nullopt);
+  EXPECT_EQ(Keychain::kept("k"), Keychain::Kept::No);
+  Keychain::set("k", "one");
+  EXPECT_EQ(Keychain::kept("k"), Keychain::Kept::Yes);
+  Keychain::set("k", "two");
+  EXPECT_EQ(Keychain::get("k"), "two");
+  const std::string service = Keychain::service();
+  Keychain::setService(service + "-other");
+  EXPECT_EQ(Keychain::kept("k"), Keychain::Kept::Unknown);
+  EXPECT_EQ(Keychain::get("k"), std::nullopt);
+  Keychain::setService(service);
+  EXPECT_EQ(Keychain::get("k"), "two");
+  Keychain::remove("k");
+  EXPECT_EQ(Keychain::kept("k"), Keychain::Kept::Unknown);
+  EXPECT_EQ(Keychain::get("k"), std::nullopt);
+}
