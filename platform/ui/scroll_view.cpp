@@ -25,7 +25,7 @@ class ScrollPanRecognizer : public PanGestureRecognizer {
       const Point t{p.x - start_.x, p.y - start_.y};
       if (std::hypot(t.x, t.y) >= kHysteresis) {
         auto s = scroll();
-        if (!s || !s->acceptsPan(t)) return setState(GestureState::Failed);
+        if (!s || !s->acceptsPan(s->vectorFromWindow(t))) return setState(GestureState::Failed);
       }
     }
     PanGestureRecognizer::touchesMoved(touches);

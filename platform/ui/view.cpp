@@ -380,6 +380,14 @@ bool anyTransformed(const View* v) {
 }
 }  // namespace
 
+bool View::isTransformedOnScreen() const { return anyTransformed(this); }
+
+Point View::vectorFromWindow(Point delta) const {
+  if (!anyTransformed(this)) return delta;
+  const Point a = convertPointFrom({0, 0}, nullptr), b = convertPointFrom(delta, nullptr);
+  return {b.x - a.x, b.y - a.y};
+}
+
 Point View::convertPoint(Point p, const View* to) const {
   const auto chain = chainToRoot(this);
   for (std::size_t i = 0; i + 1 < chain.size(); ++i) p = chain[i]->pointToSuperview(p);

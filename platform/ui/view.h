@@ -111,6 +111,10 @@ class View : public Object {
   Point pointFromSuperview(Point p) const;
   Rect rectToSuperview(const Rect& r) const;
   Rect rectFromSuperview(const Rect& r) const;
+  // Whether this view or one of its ancestors is transformed.
+  bool isTransformedOnScreen() const;
+  // A movement `delta` (window coordinates) seen in this view's coordinates.
+  Point vectorFromWindow(Point delta) const;
 
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -252,4 +253,46 @@ TEST(TableView, PlainCellsLayOutImageTextDetailAndAccessory) {
               0.01);
   EXPECT_LT(cell->textLabel()->frame().maxX(), cell->detailTextLabel()->frame().x());
   EXPECT_EQ(std::make_shared<TableViewCell>()->detailTextLabel(), nullptr);
+}
+
+TEST(TableView, TurnedOnItsSideItScrollsAndSelectsAlongTheFinger) {
+  // A strip 272 x 75 at (0, 100): the table, 75 wide and 272 tall, turned a quarter
+  // anticlockwise about the strip's centre, so its rows run left to right.
+  fstest::Harness h;
+  auto rows = std::make_shared<Rows>();
+  rows->counts = {20};
+  for (int r = 0; r < 20; ++r) rows->heights[{0, r}] = 60;
+  auto table = std::make_shared<TableView>(Rect{98.5, 1.5, 75, 272});
+  table->setDataSource(rows);
+  table->setDelegate(rows);
+  table->setTransform(AffineTransform::rotation(-std::numbers::pi / 2));
+  h.window()->addSubview(table);
+  h.window()->layoutIfNeeded();
+  EXPECT_NEAR(table->frame().x(), 0, 1e-9);
+  EXPECT_NEAR(table->frame().width(), 272, 1e-9);
+
+  // The first row is at the left end.
+  const Rect first = table->convertRect(table->rectForRowAtIndexPath({0, 0}), nullptr);
+  EXPECT_NEAR(first.x(), 0, 1e-9);
+  EXPECT_NEAR(first.width(), 60, 1e-9);
+
+  // A finger moving left 200 points scrolls the rows left by as much, less the 10 points
+  // the pan takes to begin.
+  h.touchDown({250, 137});
+  for (double x = 240; x >= 50; x -= 10) {
+    h.touchMove({x, 137});
+    h.advance(1.0 / 60);
+  }
+  EXPECT_NEAR(table->contentOffset().y, 190, 1e-6);
+  EXPECT_NEAR(table->contentOffset().x, 0, 1e-9);
+  h.touchUp({50, 137});
+  h.advance(3);
+  const double offset = table->contentOffset().y;
+  ASSERT_GT(offset, 0);
+
+  // A tap selects the row under the finger: at x 10 of the strip, the row at 10 + offset.
+  h.touchDown({10, 137});
+  h.touchUp({10, 137});
+  ASSERT_EQ(rows->selected.size(), 1u);
+  EXPECT_EQ(rows->selected.back(), (IndexPath{0, static_cast<int>((10 + offset) / 60)}));
 }
