@@ -218,6 +218,12 @@ void TableView::computeGeometry() {
 }
 
 void TableView::reloadData() {
+  if (tiling_) {
+    // Asked from inside a cell's making: reload at the next layout, not under the tiling.
+    loaded_ = false;
+    setNeedsLayout();
+    return;
+  }
   auto keep = self();
   loaded_ = true;
   if (selected_) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/table_view.h"
@@ -22,10 +23,12 @@ class Rows : public Object, public TableViewDataSource, public TableViewDelegate
   std::map<int, double> headers, footers;
   int cellsMade = 0;
   std::vector<IndexPath> selected;
+  bool reloadFromCell = false;  // the next cell asked for reloads the table first
 
   int numberOfSectionsInTableView(TableView&) override { return static_cast<int>(counts.size()); }
   int tableViewNumberOfRowsInSection(TableView&, int section) override { return counts[section]; }
   std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView& t, IndexPath p) override {
+    if (std::exchange(reloadFromCell, false)) t.reloadData();
     auto cell = t.dequeueReusableCellWithIdentifier("row");
     if (!cell) {
       cell = std::make_shared<TableViewCell>(TableViewCellStyle::Subtitle, "row");
@@ -155,6 +158,14 @@ TEST(TableView, ReloadAsksAfreshAndClearsTheSelection) {
   EXPECT_EQ(t.table->visibleCells().size(), 8u);
   t.expectCellsMatchRows();
   EXPECT_LE(t.table->cellsAlive(), 12u);
+
+  // A reload asked for while a cell is being made comes at the next layout.
+  t.rows->counts = {12};
+  t.rows->reloadFromCell = true;
+  t.table->reloadData();
+  h.window()->layoutIfNeeded();
+  EXPECT_EQ(t.table->visibleCells().size(), 10u);
+  t.expectCellsMatchRows();
 
   // No rows at all: no cells show, the pooled ones wait.
   t.rows->counts = {};
