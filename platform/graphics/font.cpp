@@ -4,6 +4,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -289,10 +290,17 @@ const QFont& resolveFont(const Font& font) { return fontEntry(font).font; }
 
 FontMetrics metricsOf(const Font& font) { return fontEntry(font).metrics; }
 
+namespace {
+constexpr std::size_t kLayoutCacheSize = 4096;
+}  // namespace
+
 std::shared_ptr<const TextLayout> layoutText(const std::string& text, const Font& font, double maxWidth,
                                              double maxHeight, int maxLines, LineBreakMode mode) {
   static std::mutex mutex;
   static auto* cache = new std::unordered_map<std::string, std::shared_ptr<const TextLayout>>();
+  // Oldest first. Evicting one layout per new one when full keeps the cost of freeing them
+  // spread out: emptying thousands at once stalled a frame for tens of milliseconds.
+  static auto* order = new std::deque<const std::string*>();
   // The key holds the numbers' bytes: formatting them would cost more than a cache hit.
   struct Numbers {
     double size, maxWidth, maxHeight;
@@ -311,8 +319,13 @@ std::shared_ptr<const TextLayout> layoutText(const std::string& text, const Font
   }
   auto layout = doLayout(text, font, maxWidth, maxHeight, maxLines, mode);
   std::lock_guard lock(mutex);
-  if (cache->size() > 4096) cache->clear();
-  cache->emplace(std::move(key), layout);
+  auto [it, added] = cache->emplace(std::move(key), layout);
+  if (!added) return it->second;  // another thread laid the same text out meanwhile
+  order->push_back(&it->first);   // element keys stay put when the table rehashes
+  if (order->size() > kLayoutCacheSize) {
+    cache->erase(*order->front());
+    order->pop_front();
+  }
   return layout;
 }
 

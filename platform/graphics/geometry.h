@@ -1,6 +1,9 @@
 #pragma once
 // Geometry in points.
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <optional>
 
 namespace platform {
 
@@ -65,6 +68,52 @@ struct Rect {
     const double x1 = std::min(maxX(), o.maxX()), y1 = std::min(maxY(), o.maxY());
     if (x1 <= x0 || y1 <= y0) return {};
     return {x0, y0, x1 - x0, y1 - y0};
+  }
+};
+
+// The smallest upright rectangle holding the points (at least one).
+inline Rect boundingRect(std::initializer_list<Point> points) {
+  const Point first = *points.begin();
+  double x0 = first.x, y0 = first.y, x1 = first.x, y1 = first.y;
+  for (const Point& q : points) {
+    x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// An affine transform of the plane: (x, y) -> (a x + c y + tx, b x + d y + ty). Made-up
+// transforms read in the order they are applied: rotation(r).concat(scale(s)) rotates
+// first, then scales.
+struct AffineTransform {
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  bool operator==(const AffineTransform&) const = default;
+
+  static AffineTransform identity() { return {}; }
+  // Positive angles turn clockwise on screen (y grows downwards).
+  static AffineTransform rotation(double radians) {
+    const double cs = std::cos(radians), sn = std::sin(radians);
+    return {cs, sn, -sn, cs, 0, 0};
+  }
+  static AffineTransform scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
+  static AffineTransform translation(double dx, double dy) { return {1, 0, 0, 1, dx, dy}; }
+
+  bool isIdentity() const { return *this == AffineTransform{}; }
+  // This transform, then `next`.
+  AffineTransform concat(const AffineTransform& n) const {
+    return {a * n.a + b * n.c,        a * n.b + b * n.d,        c * n.a + d * n.c,
+            c * n.b + d * n.d,        tx * n.a + ty * n.c + n.tx, tx * n.b + ty * n.d + n.ty};
+  }
+  Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+  // The smallest upright rectangle holding the transformed rectangle.
+  Rect apply(const Rect& r) const {
+    return boundingRect({apply(r.origin), apply({r.maxX(), r.minY()}), apply({r.minX(), r.maxY()}),
+                         apply({r.maxX(), r.maxY()})});
+  }
+  // None when the transform flattens the plane (a scale of 0).
+  std::optional<AffineTransform> inverted() const {
+    const double det = a * d - b * c;
+    if (std::abs(det) < 1e-12 || !std::isfinite(det)) return std::nullopt;
+    return AffineTransform{d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
   }
 };
 

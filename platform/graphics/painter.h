@@ -64,6 +64,9 @@ class Painter {
   virtual void translate(double dx, double dy) = 0;
   virtual void scale(double sx, double sy) = 0;
   virtual void rotate(double radians) = 0;
+  // Applies `t` before what is set already (as translate, scale and rotate do). Painters
+  // that cannot shear turn it into a rotation and a scale.
+  virtual void concat(const AffineTransform& t);
   virtual void clipTo(const Rect& r) = 0;
   virtual void clipToRoundedRect(const Rect& r, double radius) = 0;
   virtual void clipToPath(const Path& path) = 0;

@@ -142,6 +142,9 @@ void QtPainter::restore() { p_.restore(); }
 void QtPainter::translate(double dx, double dy) { p_.translate(dx, dy); }
 void QtPainter::scale(double sx, double sy) { p_.scale(sx, sy); }
 void QtPainter::rotate(double radians) { p_.rotate(radians * kDegrees); }
+void QtPainter::concat(const AffineTransform& t) {
+  p_.setTransform(QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty), true);
+}
 void QtPainter::clipTo(const Rect& r) { p_.setClipRect(toQRect(r), Qt::IntersectClip); }
 
 void QtPainter::clipToRoundedRect(const Rect& r, double radius) {

@@ -17,6 +17,7 @@ class QtPainter : public Painter {
   void translate(double dx, double dy) override;
   void scale(double sx, double sy) override;
   void rotate(double radians) override;
+  void concat(const AffineTransform& t) override;
   void clipTo(const Rect& r) override;
   void clipToRoundedRect(const Rect& r, double radius) override;
   void clipToPath(const Path& path) override;

@@ -29,9 +29,18 @@ void drawTree(Painter& p, ui::View& v, const Rect* area) {
   const auto& subs = v.subviews();
   // Views that draw only inside their frame and lie outside what is repainted cost nothing.
   if (area && (subs.empty() || v.clipsToBounds()) && !f.insetBy(-kBleed, -kBleed).intersects(*area)) return;
-  const Rect b{0, 0, f.width(), f.height()};
+  const Rect bounds = v.bounds();
+  const Rect b{0, 0, bounds.width(), bounds.height()};
   p.save();
-  p.translate(f.x(), f.y());
+  if (v.transform().isIdentity()) {
+    p.translate(f.x(), f.y());
+  } else {
+    // Turned and scaled about the centre.
+    const Point c = v.center();
+    p.translate(c.x, c.y);
+    p.concat(v.transform());
+    p.translate(-b.width() / 2, -b.height() / 2);
+  }
   if (v.alpha() < 1) p.setOpacity(v.alpha());
   const Color& bg = v.backgroundColor();
   if (!bg.isClear()) {
@@ -44,11 +53,10 @@ void drawTree(Painter& p, ui::View& v, const Rect* area) {
   }
   v.draw(p, b);
   if (!subs.empty()) {
-    const Rect bounds = v.bounds();
     const bool shifted = bounds.x() != 0 || bounds.y() != 0;
     if (shifted) p.translate(-bounds.x(), -bounds.y());
     Rect inner;
-    if (area) inner = area->offsetBy(bounds.x() - f.x(), bounds.y() - f.y());
+    if (area) inner = v.rectFromSuperview(*area);
     for (const auto& s : subs) {
       // Views wholly outside a clipping parent cost nothing.
       if (v.clipsToBounds() && !s->frame().intersects(bounds)) continue;

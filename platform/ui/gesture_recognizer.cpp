@@ -156,16 +156,26 @@ void LongPressGestureRecognizer::reset() { timer_.cancel(); }
 
 // --- pan ---
 
-Point PanGestureRecognizer::translationInView(const View*) const {
-  // Views are only translated, never scaled: a movement is the same in every view.
-  return {current_.x - start_.x, current_.y - start_.y};
+// A movement is the same in every view but for transforms (a turned view sees a sideways
+// movement as one along its own axis).
+Point PanGestureRecognizer::translationInView(const View* view) const {
+  const Point t{current_.x - start_.x, current_.y - start_.y};
+  return view ? view->vectorFromWindow(t) : t;
 }
 
-void PanGestureRecognizer::setTranslation(Point t, const View*) {
+void PanGestureRecognizer::setTranslation(Point t, const View* view) {
+  if (view && view->isTransformedOnScreen()) {
+    // Back to window coordinates: the inverse of the view's (linear) mapping.
+    const Point ex = view->vectorFromWindow({1, 0}), ey = view->vectorFromWindow({0, 1});
+    const double det = ex.x * ey.y - ey.x * ex.y;
+    if (det != 0) t = {(t.x * ey.y - ey.x * t.y) / det, (ex.x * t.y - t.x * ex.y) / det};
+  }
   start_ = {current_.x - t.x, current_.y - t.y};
 }
 
-Point PanGestureRecognizer::velocityInView(const View*) const { return velocity_; }
+Point PanGestureRecognizer::velocityInView(const View* view) const {
+  return view ? view->vectorFromWindow(velocity_) : velocity_;
+}
 
 void PanGestureRecognizer::touchesBegan(const TouchList& touches) {
   if (state() != GestureState::Possible || numberOfTouches() > 1) return;

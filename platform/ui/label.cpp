@@ -22,6 +22,14 @@ void Label::setTextColor(const Color& c) {
   if (!assignIfChanged(textColor_, c)) return;
   setNeedsDisplay();
 }
+void Label::setShadowColor(const Color& c) {
+  if (!assignIfChanged(shadowColor_, c)) return;
+  setNeedsDisplay();
+}
+void Label::setShadowOffset(Size offset) {
+  if (!assignIfChanged(shadowOffset_, offset)) return;
+  if (!shadowColor_.isClear()) setNeedsDisplay();
+}
 void Label::setHighlightedTextColor(const Color& c) {
   if (!assignIfChanged(highlightedTextColor_, c)) return;
   setNeedsDisplay();
@@ -69,7 +77,14 @@ void Label::draw(Painter& painter, const Rect&) {
   if (text_.empty()) return;
   Color c = highlighted_ && !highlightedTextColor_.isClear() ? highlightedTextColor_ : textColor_;
   if (!enabled_) c = c.withAlpha(c.a * 0.45);
-  painter.drawText(text_, textRectForBounds(bounds()), font_, c, alignment_, lineBreakMode_);
+  const Rect r = textRectForBounds(bounds());
+  if (!shadowColor_.isClear()) {
+    Color shadow = shadowColor_;
+    if (!enabled_) shadow = shadow.withAlpha(shadow.a * 0.45);
+    painter.drawText(text_, r.offsetBy(shadowOffset_.width, shadowOffset_.height), font_, shadow, alignment_,
+                     lineBreakMode_);
+  }
+  painter.drawText(text_, r, font_, c, alignment_, lineBreakMode_);
 }
 
 }  // namespace platform::ui

@@ -32,6 +32,12 @@ class Label : public View {
   void setLineBreakMode(LineBreakMode m);
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool e);
+  // A copy of the text in the shadow colour, `shadowOffset` points away, under the text
+  // (none while the colour is clear).
+  const Color& shadowColor() const { return shadowColor_; }
+  void setShadowColor(const Color& c);
+  Size shadowOffset() const { return shadowOffset_; }
+  void setShadowOffset(Size offset);
 
   // Where the text goes inside `bounds` (centred vertically).
   Rect textRectForBounds(const Rect& bounds) const;
@@ -48,6 +54,8 @@ class Label : public View {
   int numberOfLines_ = 1;
   LineBreakMode lineBreakMode_ = LineBreakMode::TruncateTail;
   bool enabled_ = true;
+  Color shadowColor_ = Color::clear();
+  Size shadowOffset_{0, -1};
 };
 
 }  // namespace platform::ui

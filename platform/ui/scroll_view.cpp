@@ -25,7 +25,7 @@ class ScrollPanRecognizer : public PanGestureRecognizer {
       const Point t{p.x - start_.x, p.y - start_.y};
       if (std::hypot(t.x, t.y) >= kHysteresis) {
         auto s = scroll();
-        if (!s || !s->acceptsPan(t)) return setState(GestureState::Failed);
+        if (!s || !s->acceptsPan(s->vectorFromWindow(t))) return setState(GestureState::Failed);
       }
     }
     PanGestureRecognizer::touchesMoved(touches);
@@ -56,7 +56,10 @@ double easeOut(double t) { return 1.0 - std::pow(1.0 - t, 3); }
 
 ScrollView::ScrollView() { commonInit(); }
 ScrollView::ScrollView(const Rect& frame) : View(frame) { commonInit(); }
-ScrollView::~ScrollView() { animation_.timer.cancel(); }
+ScrollView::~ScrollView() {
+  animation_.timer.cancel();
+  indicatorTimer_.cancel();
+}
 
 void ScrollView::commonInit() {
   setClipsToBounds(true);
@@ -105,6 +108,38 @@ void ScrollView::setContentInset(const EdgeInsets& inset) {
   setNeedsLayout();
 }
 
+void ScrollView::setContentInset(const EdgeInsets& inset, double duration, std::function<void(bool)> completion) {
+  animate(duration, [&] { setContentInset(inset); }, std::move(completion));
+}
+
+void ScrollView::flashScrollIndicators() {
+  if (!showsVerticalIndicator_ || contentSize_.height <= bounds().height()) return;
+  if (!indicator_) {
+    indicator_ = std::make_shared<View>(Rect{0, 0, 2.5, 0});
+    indicator_->setBackgroundColor(Color::gray(0, 0.35));
+    indicator_->setCornerRadius(1.25);
+    indicator_->setUserInteractionEnabled(false);
+  }
+  addSubview(indicator_);
+  indicator_->setHidden(false);
+  placeIndicator();
+  indicatorTimer_.cancel();
+  std::weak_ptr<View> weak = indicator_;
+  indicatorTimer_ = MainLoop::main().after(kIndicatorFlashDuration, weak_from_this(), [weak] {
+    if (auto i = weak.lock()) i->setHidden(true);
+  });
+}
+
+void ScrollView::placeIndicator() {
+  if (!indicator_ || indicator_->isHidden()) return;
+  const Rect b = bounds();
+  const double content = std::max(contentSize_.height, b.height());
+  const double length = std::max(36.0, b.height() * b.height() / content);
+  const double minY = minimumContentOffset().y, maxY = maximumContentOffset().y;
+  const double along = maxY > minY ? std::clamp((b.y() - minY) / (maxY - minY), 0.0, 1.0) : 0;
+  indicator_->setFrame({b.maxX() - 2.5 - 3, b.y() + 3 + along * (b.height() - 6 - length), 2.5, length});
+}
+
 void ScrollView::setScrollEnabled(bool e) {
   if (!assignIfChanged(scrollEnabled_, e)) return;
   pan_->setEnabled(e);
@@ -117,6 +152,8 @@ void ScrollView::moveTo(Point offset) {
   auto keep = shared_from_this();
   setBounds({offset, bounds().size});
   setNeedsLayout();
+  placeIndicator();
+  contentOffsetDidChange();
   if (auto d = delegate()) d->scrollViewDidScroll(*this);
 }
 

@@ -55,6 +55,9 @@ class ScrollView : public View {
   void setContentSize(Size s);
   const EdgeInsets& contentInset() const { return contentInset_; }
   void setContentInset(const EdgeInsets& inset);
+  // Animated: the new inset at once (as animations here do), the completion after the
+  // duration on the main loop.
+  void setContentInset(const EdgeInsets& inset, double duration, std::function<void(bool finished)> completion = {});
   // Scrolls the least distance that shows `rect` (content coordinates), within the
   // content; nothing when it is visible already.
   void scrollRectToVisible(const Rect& rect, bool animated);
@@ -75,6 +78,11 @@ class ScrollView : public View {
   void setShowsVerticalScrollIndicator(bool s) { showsVerticalIndicator_ = s; }
   bool scrollsToTop() const { return scrollsToTop_; }
   void setScrollsToTop(bool s) { scrollsToTop_ = s; }
+  // Shows the vertical indicator for kIndicatorFlashDuration (when it is shown at all and
+  // the content is taller than the view), telling where the view is in its content.
+  void flashScrollIndicators();
+  // The indicator's view while flashed (null before the first flash).
+  std::shared_ptr<View> verticalScrollIndicator() const { return indicator_; }
 
   // A finger is on the content (touched, not necessarily dragging yet).
   bool isTracking() const { return tracking_; }
@@ -110,6 +118,7 @@ class ScrollView : public View {
   // before the middle of it.
   static constexpr double kPagingFlickVelocity = 250;
   static constexpr double kFrameInterval = 1.0 / 60;
+  static constexpr double kIndicatorFlashDuration = 0.6;
 
  protected:
   friend class ScrollPanRecognizer;
@@ -120,6 +129,8 @@ class ScrollView : public View {
   void fingerUp();
   // Whether a pan with this finger movement is for this scroll view.
   bool acceptsPan(Point translation) const;
+  // After the offset moved, before the delegate hears of it (subclasses place content).
+  virtual void contentOffsetDidChange() {}
 
  private:
   void commonInit();
@@ -133,6 +144,7 @@ class ScrollView : public View {
   void startAnimation(Point to, double duration, AnimationKind kind);
   void stopAnimation();
   void animationFrame();
+  void placeIndicator();
 
   std::weak_ptr<ScrollViewDelegate> delegate_;
   Size contentSize_;
@@ -143,6 +155,8 @@ class ScrollView : public View {
   bool tracking_ = false, dragging_ = false, decelerating_ = false;
 
   std::shared_ptr<PanGestureRecognizer> pan_;
+  std::shared_ptr<View> indicator_;
+  Timer indicatorTimer_;
   Point dragStartOffset_;
   Point dragTranslation_;   // finger movement of the drag under way
   Point panStartTranslation_;  // the recogniser's translation when it began

@@ -114,14 +114,29 @@ View::~View() {
 }
 
 void View::setFrame(const Rect& frame) {
+  if (transform_.isIdentity()) return setLayoutFrame(frame);
+  if (shownFrame_ == frame) return;
+  setCenter({frame.midX(), frame.midY()});
+}
+
+void View::setLayoutFrame(const Rect& frame) {
   if (frame_ == frame) return;
   const Size oldSize = frame_.size;
   markDamaged();
   frame_ = frame;
+  shownFrame_ = transform_.isIdentity() ? frame : rectToSuperview(bounds());
   if (oldSize != frame.size) {
     autoresize(oldSize);
     setNeedsLayout();
   }
+  markDamaged();
+}
+
+void View::setTransform(const AffineTransform& t) {
+  if (transform_ == t) return;
+  markDamaged();
+  transform_ = t;
+  shownFrame_ = t.isIdentity() ? frame_ : rectToSuperview(bounds());
   markDamaged();
 }
 
@@ -131,14 +146,14 @@ void View::setBounds(const Rect& bounds) {
   boundsOrigin_ = bounds.origin;
   if (bounds.size != frame_.size) {
     const Point c = center();
-    setFrame({c.x - bounds.width() / 2, c.y - bounds.height() / 2, bounds.width(), bounds.height()});
+    setLayoutFrame({c.x - bounds.width() / 2, c.y - bounds.height() / 2, bounds.width(), bounds.height()});
   } else if (moved) {
     markDamaged();
   }
 }
 
 void View::setCenter(Point c) {
-  setFrame({c.x - frame_.size.width / 2, c.y - frame_.size.height / 2, frame_.size.width, frame_.size.height});
+  setLayoutFrame({c.x - frame_.size.width / 2, c.y - frame_.size.height / 2, frame_.size.width, frame_.size.height});
 }
 
 void View::setHidden(bool h) {
@@ -198,7 +213,7 @@ void View::autoresize(Size oldSize) {
                m & Autoresizing::FlexibleWidth, m & Autoresizing::FlexibleRightMargin);
     resizeAxis(f.origin.y, f.size.height, oldSize.height, frame_.size.height, m & Autoresizing::FlexibleTopMargin,
                m & Autoresizing::FlexibleHeight, m & Autoresizing::FlexibleBottomMargin);
-    s->setFrame(f);
+    s->setLayoutFrame(f);
   }
 }
 
@@ -320,43 +335,97 @@ void View::notifyWindowChange() {
 
 // --- coordinates ---
 
+Point View::pointToSuperview(Point p) const {
+  if (transform_.isIdentity()) return {p.x - boundsOrigin_.x + frame_.x(), p.y - boundsOrigin_.y + frame_.y()};
+  const Point t = transform_.apply({p.x - boundsOrigin_.x - frame_.width() / 2, p.y - boundsOrigin_.y - frame_.height() / 2});
+  return {t.x + frame_.midX(), t.y + frame_.midY()};
+}
+
+Point View::pointFromSuperview(Point p) const {
+  if (transform_.isIdentity()) return {p.x - frame_.x() + boundsOrigin_.x, p.y - frame_.y() + boundsOrigin_.y};
+  const auto inverse = transform_.inverted();
+  // A view scaled to nothing has no point of its own.
+  if (!inverse) return {std::nan(""), std::nan("")};
+  const Point t = inverse->apply({p.x - frame_.midX(), p.y - frame_.midY()});
+  return {t.x + frame_.width() / 2 + boundsOrigin_.x, t.y + frame_.height() / 2 + boundsOrigin_.y};
+}
+
+Rect View::rectToSuperview(const Rect& r) const {
+  if (transform_.isIdentity()) return r.offsetBy(frame_.x() - boundsOrigin_.x, frame_.y() - boundsOrigin_.y);
+  return transform_.apply(r.offsetBy(-boundsOrigin_.x - frame_.width() / 2, -boundsOrigin_.y - frame_.height() / 2))
+      .offsetBy(frame_.midX(), frame_.midY());
+}
+
+Rect View::rectFromSuperview(const Rect& r) const {
+  if (transform_.isIdentity()) return r.offsetBy(boundsOrigin_.x - frame_.x(), boundsOrigin_.y - frame_.y());
+  const auto inverse = transform_.inverted();
+  if (!inverse) return {};
+  return inverse->apply(r.offsetBy(-frame_.midX(), -frame_.midY()))
+      .offsetBy(frame_.width() / 2 + boundsOrigin_.x, frame_.height() / 2 + boundsOrigin_.y);
+}
+
 namespace {
-// The offset that takes a point from `v`'s coordinates to the window's (the root's).
-Point originInRoot(const View* v) {
-  Point o{0, 0};
-  const View* cur = v;
-  std::shared_ptr<View> hold;
-  for (;;) {
-    auto parent = cur->superview();
-    if (!parent) break;
-    o.x += cur->frame().x() - parent->bounds().x();
-    o.y += cur->frame().y() - parent->bounds().y();
-    hold = parent;
-    cur = hold.get();
-  }
-  // The root's own bounds origin shifts its content too.
-  o.x -= cur->bounds().x();
-  o.y -= cur->bounds().y();
-  return o;
+// The views from `v` up to its root, `v` first.
+std::vector<std::shared_ptr<const View>> chainToRoot(const View* v) {
+  std::vector<std::shared_ptr<const View>> chain;
+  chain.push_back(std::static_pointer_cast<const View>(v->shared_from_this()));
+  while (auto parent = chain.back()->superview()) chain.push_back(parent);
+  return chain;
+}
+
+bool anyTransformed(const View* v) {
+  for (const auto& u : chainToRoot(v))
+    if (!u->transform().isIdentity()) return true;
+  return false;
 }
 }  // namespace
 
+bool View::isTransformedOnScreen() const { return anyTransformed(this); }
+
+Point View::vectorFromWindow(Point delta) const {
+  if (!anyTransformed(this)) return delta;
+  const Point a = convertPointFrom({0, 0}, nullptr), b = convertPointFrom(delta, nullptr);
+  return {b.x - a.x, b.y - a.y};
+}
+
 Point View::convertPoint(Point p, const View* to) const {
-  const Point a = originInRoot(this);
-  const Point inRoot{p.x + a.x, p.y + a.y};
-  if (!to) return inRoot;
-  const Point b = originInRoot(to);
-  return {inRoot.x - b.x, inRoot.y - b.y};
+  const auto chain = chainToRoot(this);
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i) p = chain[i]->pointToSuperview(p);
+  // The root's own bounds origin shifts its content too.
+  const Point rootOrigin = chain.back()->bounds().origin;
+  const Point inRoot{p.x - rootOrigin.x, p.y - rootOrigin.y};
+  return to ? to->convertPointFrom(inRoot, nullptr) : inRoot;
 }
 
 Point View::convertPointFrom(Point p, const View* from) const {
   if (from) return from->convertPoint(p, this);
-  const Point a = originInRoot(this);
-  return {p.x - a.x, p.y - a.y};
+  const auto chain = chainToRoot(this);
+  const Point rootOrigin = chain.back()->bounds().origin;
+  p = {p.x + rootOrigin.x, p.y + rootOrigin.y};
+  for (std::size_t i = chain.size() - 1; i-- > 0;) p = chain[i]->pointFromSuperview(p);
+  return p;
 }
 
-Rect View::convertRect(const Rect& r, const View* to) const { return {convertPoint(r.origin, to), r.size}; }
-Rect View::convertRectFrom(const Rect& r, const View* from) const { return {convertPointFrom(r.origin, from), r.size}; }
+namespace {
+// The upright rectangle around `r`'s corners mapped by `map`.
+template <class Map>
+Rect mapCorners(const Rect& r, Map map) {
+  return boundingRect({map(r.origin), map(Point{r.maxX(), r.minY()}), map(Point{r.minX(), r.maxY()}),
+                       map(Point{r.maxX(), r.maxY()})});
+}
+}  // namespace
+
+// Without transforms on the way a rectangle keeps its size exactly.
+Rect View::convertRect(const Rect& r, const View* to) const {
+  if (!anyTransformed(this) && !(to && anyTransformed(to))) return {convertPoint(r.origin, to), r.size};
+  return mapCorners(r, [&](Point q) { return convertPoint(q, to); });
+}
+
+Rect View::convertRectFrom(const Rect& r, const View* from) const {
+  if (from) return from->convertRect(r, this);
+  if (!anyTransformed(this)) return {convertPointFrom(r.origin, nullptr), r.size};
+  return mapCorners(r, [&](Point q) { return convertPointFrom(q, nullptr); });
+}
 
 // --- touches ---
 
@@ -367,8 +436,7 @@ std::shared_ptr<View> View::hitTest(Point p) {
   if (!pointInside(p)) return nullptr;
   for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
     const auto& s = *it;
-    const Point q{p.x - s->frame_.x() + s->boundsOrigin_.x, p.y - s->frame_.y() + s->boundsOrigin_.y};
-    if (auto hit = s->hitTest(q)) return hit;
+    if (auto hit = s->hitTest(s->pointFromSuperview(p))) return hit;
   }
   return self();
 }
@@ -476,8 +544,7 @@ Rect View::drawnExtent() const {
   Rect extent = own;
   for (const auto& s : subviews_) {
     if (s->hidden_ || s->alpha_ <= 0.001) continue;
-    extent = extent.unionWith(
-        s->drawnExtent().offsetBy(s->frame_.x() - s->boundsOrigin_.x, s->frame_.y() - s->boundsOrigin_.y));
+    extent = extent.unionWith(s->rectToSuperview(s->drawnExtent()));
   }
   return extent;
 }
@@ -497,7 +564,7 @@ void View::markDamaged(bool ownBoundsOnly) const {
     auto parent = cur->superview_.lock();
     if (!parent) break;
     if (!area) area = ownBoundsOnly ? cur->bounds() : cur->drawnExtent();
-    area = area->offsetBy(cur->frame_.x() - cur->boundsOrigin_.x, cur->frame_.y() - cur->boundsOrigin_.y);
+    area = cur->rectToSuperview(*area);
     if (parent->clipsToBounds_) area = area->intersection(parent->bounds());
     if (area->isEmpty()) return;
     hold = std::move(parent);
@@ -510,7 +577,7 @@ void View::markDamaged(bool ownBoundsOnly) const {
 
 void View::sizeToFit() {
   const Size s = sizeThatFits({0, 0});
-  setFrame({frame_.origin, s});
+  setLayoutFrame({frame_.origin, s});
 }
 
 void View::animate(double duration, const std::function<void()>& changes, std::function<void(bool)> completion) {

@@ -89,17 +89,32 @@ bool assignIfChanged(Map& table, const typename Map::key_type& key, U&& value) {
 class View : public Object {
  public:
   View() = default;
-  explicit View(const Rect& frame) : frame_(frame) {}
+  explicit View(const Rect& frame) : frame_(frame), shownFrame_(frame) {}
   ~View() override;
 
   // Geometry. The bounds' origin shifts the subviews (scroll views use it); its size is
-  // the frame's size.
-  const Rect& frame() const { return frame_; }
+  // the frame's size while the view is not transformed. A transform turns and scales the
+  // bounds about the centre: the frame is then the upright rectangle around what shows,
+  // and setting it moves the centre only (the bounds keep their size).
+  const Rect& frame() const { return shownFrame_; }
   virtual void setFrame(const Rect& frame);
   Rect bounds() const { return {boundsOrigin_, frame_.size}; }
   void setBounds(const Rect& bounds);
   Point center() const { return {frame_.midX(), frame_.midY()}; }
   void setCenter(Point c);
+  const AffineTransform& transform() const { return transform_; }
+  void setTransform(const AffineTransform& t);
+
+  // One step between this view's coordinates and its superview's (for a transformed
+  // view, rectangles become the upright rectangle around the transformed one).
+  Point pointToSuperview(Point p) const;
+  Point pointFromSuperview(Point p) const;
+  Rect rectToSuperview(const Rect& r) const;
+  Rect rectFromSuperview(const Rect& r) const;
+  // Whether this view or one of its ancestors is transformed.
+  bool isTransformedOnScreen() const;
+  // A movement `delta` (window coordinates) seen in this view's coordinates.
+  Point vectorFromWindow(Point delta) const;
 
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
@@ -208,6 +223,8 @@ class View : public Object {
 
  private:
   void autoresize(Size oldSize);
+  // Sets the untransformed frame (the centre and the bounds' size).
+  void setLayoutFrame(const Rect& frame);
   // Reports what the view and its subviews cover on screen (where they are shown) as
   // changed; `ownBoundsOnly` leaves the subviews out.
   void markDamaged(bool ownBoundsOnly = false) const;
@@ -218,7 +235,9 @@ class View : public Object {
   friend class Window;
   bool resign(bool force);
 
-  Rect frame_;
+  Rect frame_;       // untransformed: the bounds' size about the centre
+  Rect shownFrame_;  // what frame() answers: frame_ itself, or around the transformed bounds
+  AffineTransform transform_;
   Point boundsOrigin_;
   int tag_ = 0;
   bool hidden_ = false;

@@ -1,0 +1,485 @@
+#include "platform/ui/table_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "platform/graphics/painter.h"
+
+namespace platform::ui {
+
+namespace TableLook {
+const Color kSeparator = Color::gray(0.78);
+const Color kSelected = Color::gray(0.85);
+const Color kDetailText = Color::gray(0.56);
+const Color kAccessory = Color::gray(0.78);
+const Color kCheckmark = Color::rgb255(0, 122, 255);
+constexpr double kSeparatorWidth = 0.5;
+constexpr double kTextFontSize = 17;
+constexpr double kSubtitleFontSize = 12;
+}  // namespace TableLook
+
+// ---- cells ----
+
+TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
+    : View(Rect{0, 0, 320, TableView::kDefaultRowHeight}), style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {
+  setBackgroundColor(Color::white());
+}
+
+std::shared_ptr<View> TableViewCell::contentView() {
+  if (!contentView_) {
+    contentView_ = std::make_shared<View>(bounds());
+    insertSubview(contentView_, 0);
+    setNeedsLayout();
+  }
+  return contentView_;
+}
+
+std::shared_ptr<ImageView> TableViewCell::imageView() {
+  if (!imageView_) {
+    imageView_ = std::make_shared<ImageView>(Rect{});
+    contentView()->addSubview(imageView_);
+    setNeedsLayout();
+  }
+  return imageView_;
+}
+
+std::shared_ptr<Label> TableViewCell::textLabel() {
+  if (!textLabel_) {
+    textLabel_ = std::make_shared<Label>(Rect{});
+    textLabel_->setFont(Font::systemFont(TableLook::kTextFontSize));
+    contentView()->addSubview(textLabel_);
+    setNeedsLayout();
+  }
+  return textLabel_;
+}
+
+std::shared_ptr<Label> TableViewCell::detailTextLabel() {
+  if (style_ == TableViewCellStyle::Default) return nullptr;
+  if (!detailTextLabel_) {
+    detailTextLabel_ = std::make_shared<Label>(Rect{});
+    const bool subtitle = style_ == TableViewCellStyle::Subtitle;
+    detailTextLabel_->setFont(Font::systemFont(subtitle ? TableLook::kSubtitleFontSize : TableLook::kTextFontSize));
+    detailTextLabel_->setTextColor(subtitle ? Color::black() : TableLook::kDetailText);
+    if (!subtitle) detailTextLabel_->setTextAlignment(TextAlignment::Right);
+    contentView()->addSubview(detailTextLabel_);
+    setNeedsLayout();
+  }
+  return detailTextLabel_;
+}
+
+void TableViewCell::setAccessoryType(TableViewCellAccessory a) {
+  if (!assignIfChanged(accessory_, a)) return;
+  setNeedsLayout();
+  setNeedsDisplay();
+}
+
+void TableViewCell::setSelectionStyle(TableViewCellSelectionStyle s) {
+  if (!assignIfChanged(selectionStyle_, s)) return;
+  if (selected_) setNeedsDisplay();
+}
+
+void TableViewCell::setSelected(bool selected, bool animated) {
+  if (!assignIfChanged(selected_, selected)) return;
+  if (selectionStyle_ != TableViewCellSelectionStyle::None) setNeedsDisplay();
+}
+
+void TableViewCell::prepareForReuse() { setSelected(false, false); }
+
+void TableViewCell::setSeparatorShown(bool shown) {
+  if (!assignIfChanged(separatorShown_, shown)) return;
+  setNeedsDisplay();
+}
+
+void TableViewCell::layoutSubviews() {
+  const Rect b = bounds();
+  Rect content{0, 0, b.width(), b.height()};
+  if (accessory_ != TableViewCellAccessory::None) content.size.width = std::max(0.0, b.width() - kAccessoryWidth);
+  if (contentView_) contentView_->setFrame(content);
+  double textX = kMargin;
+  if (imageView_ && !imageView_->image().size().isEmpty()) {
+    const Size s = imageView_->image().size();
+    const double h = std::min(s.height, content.height());
+    const double w = s.height > 0 ? s.width * h / s.height : 0;
+    imageView_->setFrame({kMargin, std::round((content.height() - h) / 2), w, h});
+    textX = kMargin + w + kMargin;
+  } else if (imageView_) {
+    imageView_->setFrame({});
+  }
+  const double textW = std::max(0.0, content.width() - textX - kMargin);
+  const bool hasDetail = detailTextLabel_ && !detailTextLabel_->text().empty();
+  if (style_ == TableViewCellStyle::Subtitle && hasDetail) {
+    const double h1 = textLabel_ ? textLabel_->font().lineHeight() : 0;
+    const double h2 = detailTextLabel_->font().lineHeight();
+    const double top = std::round((content.height() - h1 - h2) / 2);
+    if (textLabel_) textLabel_->setFrame({textX, top, textW, h1});
+    detailTextLabel_->setFrame({textX, top + h1, textW, h2});
+    return;
+  }
+  if (textLabel_) textLabel_->setFrame({textX, 0, textW, content.height()});
+  if (detailTextLabel_) {
+    if (style_ == TableViewCellStyle::Value1 && hasDetail) {
+      // The detail takes what it needs at the right; the text keeps the rest.
+      const double need = std::min(textW, std::ceil(detailTextLabel_->sizeThatFits({textW, content.height()}).width));
+      detailTextLabel_->setFrame({textX + textW - need, 0, need, content.height()});
+      if (textLabel_) textLabel_->setFrame({textX, 0, std::max(0.0, textW - need - 6), content.height()});
+    } else {
+      detailTextLabel_->setFrame({});
+    }
+  }
+}
+
+void TableViewCell::draw(Painter& p, const Rect& rect) {
+  const Rect b = bounds();
+  if (selected_ && selectionStyle_ != TableViewCellSelectionStyle::None) p.fillRect(b, TableLook::kSelected);
+  const double midY = b.height() / 2;
+  const double ax = b.width() - kMargin;
+  switch (accessory_) {
+    case TableViewCellAccessory::None: break;
+    case TableViewCellAccessory::DisclosureIndicator:
+      p.drawPolyline({{ax - 7, midY - 6.5}, {ax - 0.5, midY}, {ax - 7, midY + 6.5}}, TableLook::kAccessory, 2);
+      break;
+    case TableViewCellAccessory::Checkmark:
+      p.drawPolyline({{ax - 13, midY}, {ax - 8.5, midY + 4.5}, {ax, midY - 5}}, TableLook::kCheckmark, 2);
+      break;
+  }
+  if (separatorShown_) {
+    const double y = b.height() - TableLook::kSeparatorWidth / 2;
+    p.drawLine({kMargin, y}, {b.width(), y}, TableLook::kSeparator, TableLook::kSeparatorWidth);
+  }
+}
+
+// ---- the table ----
+
+TableView::TableView() { setAlwaysBounceVertical(true); }
+TableView::TableView(const Rect& frame) : ScrollView(frame) { setAlwaysBounceVertical(true); }
+TableView::~TableView() = default;
+
+void TableView::setDataSource(std::weak_ptr<TableViewDataSource> d) {
+  dataSource_ = std::move(d);
+  if (loaded_) setNeedsLayout();
+  loaded_ = false;
+}
+
+void TableView::setDelegate(std::weak_ptr<TableViewDelegate> d) {
+  ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(d));
+  delegate_ = std::move(d);
+  if (loaded_) setNeedsLayout();
+  loaded_ = false;
+}
+
+void TableView::setRowHeight(double h) {
+  if (!assignIfChanged(rowHeight_, std::max(0.0, h))) return;
+  if (loaded_) reloadData();
+}
+
+void TableView::setSectionHeaderHeight(double h) {
+  if (!assignIfChanged(sectionHeaderHeight_, std::max(0.0, h))) return;
+  if (loaded_) reloadData();
+}
+
+void TableView::setSectionFooterHeight(double h) {
+  if (!assignIfChanged(sectionFooterHeight_, std::max(0.0, h))) return;
+  if (loaded_) reloadData();
+}
+
+void TableView::setSeparatorStyle(TableViewSeparatorStyle s) {
+  if (!assignIfChanged(separatorStyle_, s)) return;
+  for (auto& [path, cell] : visible_) cell->setSeparatorShown(s == TableViewSeparatorStyle::SingleLine);
+}
+
+void TableView::computeGeometry() {
+  sections_.clear();
+  auto ds = dataSource();
+  auto d = delegate();
+  const int count = ds ? std::max(0, ds->numberOfSectionsInTableView(*this)) : 0;
+  sections_.reserve(static_cast<std::size_t>(count));
+  double y = 0;
+  auto height = [](std::optional<double> answer, double fallback) {
+    const double h = answer.value_or(fallback);
+    return std::isfinite(h) ? std::max(0.0, h) : 0.0;
+  };
+  for (int s = 0; s < count; ++s) {
+    Section sec;
+    sec.top = y;
+    sec.headerHeight = height(d ? d->tableViewHeightForHeaderInSection(*this, s) : std::nullopt, sectionHeaderHeight_);
+    const int rows = std::max(0, ds->tableViewNumberOfRowsInSection(*this, s));
+    sec.rowTops.reserve(static_cast<std::size_t>(rows) + 1);
+    y += sec.headerHeight;
+    sec.rowTops.push_back(y);
+    for (int r = 0; r < rows; ++r) {
+      y += height(d ? d->tableViewHeightForRowAtIndexPath(*this, {s, r}) : std::nullopt, rowHeight_);
+      sec.rowTops.push_back(y);
+    }
+    sec.footerHeight = height(d ? d->tableViewHeightForFooterInSection(*this, s) : std::nullopt, sectionFooterHeight_);
+    y += sec.footerHeight;
+    sections_.push_back(std::move(sec));
+  }
+}
+
+void TableView::reloadData() {
+  if (tiling_) {
+    // Asked from inside a cell's making: reload at the next layout, not under the tiling.
+    loaded_ = false;
+    setNeedsLayout();
+    return;
+  }
+  auto keep = self();
+  loaded_ = true;
+  if (selected_) {
+    if (auto c = cellForRowAtIndexPath(*selected_)) c->setSelected(false, false);
+  }
+  selected_.reset();
+  touchedRow_.reset();
+  for (auto& [path, cell] : std::exchange(visible_, {})) enqueue(cell);
+  for (auto& [key, view] : std::exchange(sectionViews_, {})) view->removeFromSuperview();
+  computeGeometry();
+  const double height = sections_.empty() ? 0 : sections_.back().end();
+  setContentSize({bounds().width(), height});
+  tile();
+}
+
+int TableView::numberOfRowsInSection(int section) const {
+  if (section < 0 || section >= numberOfSections()) return 0;
+  return sections_[static_cast<std::size_t>(section)].rows();
+}
+
+bool TableView::isRow(IndexPath p) const { return p.row >= 0 && p.row < numberOfRowsInSection(p.section); }
+
+Rect TableView::rectForRowAtIndexPath(IndexPath p) const {
+  if (!isRow(p)) return {};
+  const auto& sec = sections_[static_cast<std::size_t>(p.section)];
+  const double top = sec.rowTops[static_cast<std::size_t>(p.row)];
+  return {0, top, bounds().width(), sec.rowTops[static_cast<std::size_t>(p.row) + 1] - top};
+}
+
+Rect TableView::rectForSection(int section) const {
+  if (section < 0 || section >= numberOfSections()) return {};
+  const auto& sec = sections_[static_cast<std::size_t>(section)];
+  return {0, sec.top, bounds().width(), sec.end() - sec.top};
+}
+
+Rect TableView::rectForHeaderInSection(int section) const {
+  if (section < 0 || section >= numberOfSections()) return {};
+  const auto& sec = sections_[static_cast<std::size_t>(section)];
+  return {0, sec.top, bounds().width(), sec.headerHeight};
+}
+
+Rect TableView::rectForFooterInSection(int section) const {
+  if (section < 0 || section >= numberOfSections()) return {};
+  const auto& sec = sections_[static_cast<std::size_t>(section)];
+  return {0, sec.rowsEnd(), bounds().width(), sec.footerHeight};
+}
+
+std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) const {
+  // The first section whose end lies below the point, then the row by its top.
+  auto sec = std::upper_bound(sections_.begin(), sections_.end(), p.y,
+                              [](double y, const Section& s) { return y < s.end(); });
+  if (sec == sections_.end() || p.y < sec->rowsTop() || p.y >= sec->rowsEnd()) return std::nullopt;
+  auto next = std::upper_bound(sec->rowTops.begin(), sec->rowTops.end(), p.y);
+  const int row = static_cast<int>(next - sec->rowTops.begin()) - 1;
+  return IndexPath{static_cast<int>(sec - sections_.begin()), row};
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
+  auto it = pool_.find(identifier);
+  if (it == pool_.end() || it->second.empty()) return nullptr;
+  auto cell = std::move(it->second.back());
+  it->second.pop_back();
+  cell->prepareForReuse();
+  return cell;
+}
+
+void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
+  cell->removeFromSuperview();
+  pool_[cell->reuseIdentifier()].push_back(cell);
+}
+
+std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(IndexPath path) const {
+  auto it = visible_.find(path);
+  return it == visible_.end() ? nullptr : it->second;
+}
+
+std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const {
+  std::vector<std::shared_ptr<TableViewCell>> out;
+  out.reserve(visible_.size());
+  for (const auto& [path, cell] : visible_) out.push_back(cell);
+  return out;
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
+  std::vector<IndexPath> out;
+  out.reserve(visible_.size());
+  for (const auto& [path, cell] : visible_) out.push_back(path);
+  return out;
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const {
+  for (const auto& [path, c] : visible_)
+    if (c.get() == &cell) return path;
+  return std::nullopt;
+}
+
+std::size_t TableView::cellsAlive() const {
+  std::size_t n = visible_.size();
+  for (const auto& [id, cells] : pool_) n += cells.size();
+  return n;
+}
+
+void TableView::tile() {
+  if (!loaded_ || tiling_) return;
+  tiling_ = true;
+  auto keep = self();
+  const Rect visible = bounds();
+  const double width = visible.width();
+  // Rows that show now: every section overlapping the view, from its first row in view.
+  std::vector<std::pair<IndexPath, Rect>> wanted;
+  auto first = std::upper_bound(sections_.begin(), sections_.end(), visible.minY(),
+                                [](double y, const Section& s) { return y < s.end(); });
+  for (auto sec = first; sec != sections_.end() && sec->top < visible.maxY(); ++sec) {
+    const int s = static_cast<int>(sec - sections_.begin());
+    auto from = std::upper_bound(sec->rowTops.begin(), sec->rowTops.end(), visible.minY());
+    int r = std::max(0, static_cast<int>(from - sec->rowTops.begin()) - 1);
+    for (; r < sec->rows(); ++r) {
+      const double top = sec->rowTops[static_cast<std::size_t>(r)];
+      const double bottom = sec->rowTops[static_cast<std::size_t>(r) + 1];
+      if (top >= visible.maxY()) break;
+      if (bottom <= visible.minY() || bottom <= top) continue;
+      wanted.push_back({{s, r}, {0, top, width, bottom - top}});
+    }
+  }
+  // Cells of rows gone out of view go back to their pools first, so the data source can
+  // take them for the rows coming in.
+  for (auto it = visible_.begin(); it != visible_.end();) {
+    const bool stays = std::any_of(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == it->first; });
+    if (stays) {
+      ++it;
+    } else {
+      enqueue(it->second);
+      it = visible_.erase(it);
+    }
+  }
+  auto ds = dataSource();
+  const bool separators = separatorStyle_ == TableViewSeparatorStyle::SingleLine;
+  for (const auto& [path, rect] : wanted) {
+    auto it = visible_.find(path);
+    if (it != visible_.end()) {
+      it->second->setFrame(rect);
+      continue;
+    }
+    if (!ds) break;
+    auto cell = ds->tableViewCellForRowAtIndexPath(*this, path);
+    if (!cell) continue;
+    cell->setFrame(rect);
+    cell->setSeparatorShown(separators);
+    cell->setSelected(selected_ == path, false);
+    // Cells stay below section views and the scroll indicator.
+    insertSubview(cell, 0);
+    visible_[path] = cell;
+  }
+  placeSectionViews(visible);
+  tiling_ = false;
+}
+
+void TableView::placeSectionViews(const Rect& visible) {
+  auto d = delegate();
+  std::set<std::pair<int, bool>> shown;
+  for (int s = 0; s < numberOfSections(); ++s) {
+    for (bool footer : {false, true}) {
+      const Rect r = footer ? rectForFooterInSection(s) : rectForHeaderInSection(s);
+      if (r.isEmpty() || !r.intersects(visible)) continue;
+      const std::pair<int, bool> key{s, footer};
+      auto it = sectionViews_.find(key);
+      if (it == sectionViews_.end()) {
+        auto v = d ? (footer ? d->tableViewViewForFooterInSection(*this, s) : d->tableViewViewForHeaderInSection(*this, s))
+                   : nullptr;
+        if (!v) continue;
+        addSubview(v);
+        it = sectionViews_.emplace(key, v).first;
+      }
+      it->second->setFrame(r);
+      shown.insert(key);
+    }
+  }
+  for (auto it = sectionViews_.begin(); it != sectionViews_.end();) {
+    if (shown.count(it->first)) {
+      ++it;
+    } else {
+      it->second->removeFromSuperview();
+      it = sectionViews_.erase(it);
+    }
+  }
+}
+
+void TableView::layoutSubviews() {
+  ScrollView::layoutSubviews();
+  if (!loaded_) return reloadData();
+  if (contentSize().width != bounds().width()) setContentSize({bounds().width(), contentSize().height});
+  tile();
+}
+
+void TableView::contentOffsetDidChange() { tile(); }
+
+void TableView::scrollToRowAtIndexPath(IndexPath path, TableViewScrollPosition position, bool animated) {
+  if (!loaded_) reloadData();
+  if (!isRow(path)) return;
+  const Rect row = rectForRowAtIndexPath(path);
+  const Rect b = bounds();
+  const EdgeInsets& inset = contentInset();
+  const double shownTop = b.minY() + inset.top, shownBottom = b.maxY() - inset.bottom;
+  if (position == TableViewScrollPosition::None) {
+    if (row.minY() >= shownTop && row.maxY() <= shownBottom) return;
+    position = row.minY() < shownTop ? TableViewScrollPosition::Top : TableViewScrollPosition::Bottom;
+  }
+  double y = b.minY();
+  switch (position) {
+    case TableViewScrollPosition::Top: y = row.minY() - inset.top; break;
+    case TableViewScrollPosition::Middle: y = row.midY() - (b.height() - inset.top - inset.bottom) / 2 - inset.top; break;
+    case TableViewScrollPosition::Bottom: y = row.maxY() - b.height() + inset.bottom; break;
+    case TableViewScrollPosition::None: break;
+  }
+  y = std::clamp(y, minimumContentOffset().y, std::max(minimumContentOffset().y, maximumContentOffset().y));
+  setContentOffset({b.minX(), y}, animated);
+}
+
+void TableView::selectRowAtIndexPath(std::optional<IndexPath> path, bool animated, TableViewScrollPosition position) {
+  if (path && !isRow(*path)) path.reset();
+  if (selected_ && selected_ != path) {
+    if (auto c = cellForRowAtIndexPath(*selected_)) c->setSelected(false, animated);
+  }
+  selected_ = path;
+  if (!path) return;
+  if (auto c = cellForRowAtIndexPath(*path)) c->setSelected(true, animated);
+  if (position != TableViewScrollPosition::None) scrollToRowAtIndexPath(*path, position, animated);
+}
+
+void TableView::deselectRowAtIndexPath(IndexPath path, bool animated) {
+  if (selected_ != path) return;
+  selected_.reset();
+  if (auto c = cellForRowAtIndexPath(path)) c->setSelected(false, animated);
+}
+
+// A touch that lifts on the row it went down on, without the content being dragged,
+// selects that row.
+void TableView::touchesBegan(const TouchList& touches) {
+  touchedRow_.reset();
+  if (!allowsSelection_ || touches.size() != 1 || isDecelerating()) return;
+  touchedRow_ = indexPathForRowAtPoint(touches.front()->locationInView(this));
+}
+
+void TableView::touchesMoved(const TouchList& touches) {
+  if (isDragging()) touchedRow_.reset();
+}
+
+void TableView::touchesEnded(const TouchList& touches) {
+  auto row = std::exchange(touchedRow_, std::nullopt);
+  if (!row || isDragging() || touches.empty()) return;
+  if (indexPathForRowAtPoint(touches.front()->locationInView(this)) != row) return;
+  auto keep = self();
+  selectRowAtIndexPath(row, false, TableViewScrollPosition::None);
+  if (auto d = delegate()) d->tableViewDidSelectRowAtIndexPath(*this, *row);
+}
+
+void TableView::touchesCancelled(const TouchList& touches) { touchedRow_.reset(); }
+
+}  // namespace platform::ui

@@ -1,0 +1,213 @@
+#pragma once
+// Table views: one column of rows in sections, on a scroll view. The data source says how
+// many rows each section has and makes the cell of a row; the delegate gives heights and
+// hears about selection and scrolling. Only rows on screen have cells: a cell that scrolls
+// out goes into a pool by its reuse identifier, and the data source takes it back with
+// dequeueReusableCellWithIdentifier. Row geometry (heights of every row, headers, footers)
+// is asked for once per reloadData, so a row's place is known without its cell.
+#include <compare>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/scroll_view.h"
+
+namespace platform::ui {
+
+struct IndexPath {
+  int section = 0;
+  int row = 0;
+  static IndexPath forRow(int row, int section) { return {section, row}; }
+  auto operator<=>(const IndexPath&) const = default;
+};
+
+enum class TableViewCellStyle { Default, Value1, Subtitle };
+enum class TableViewCellAccessory { None, DisclosureIndicator, Checkmark };
+enum class TableViewCellSelectionStyle { None, Blue, Gray };
+enum class TableViewSeparatorStyle { None, SingleLine };
+enum class TableViewScrollPosition { None, Top, Middle, Bottom };
+
+// A row's view. Its own views (image, text, detail text) are made when first asked for and
+// laid out by the style; custom cells put their views in the content view.
+class TableViewCell : public View {
+ public:
+  explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default,
+                         std::string reuseIdentifier = "");
+
+  const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+  TableViewCellStyle style() const { return style_; }
+
+  // Made on first use, filling the cell but the accessory.
+  std::shared_ptr<View> contentView();
+  std::shared_ptr<ImageView> imageView();
+  std::shared_ptr<Label> textLabel();
+  // Null in the default style, which has no detail line.
+  std::shared_ptr<Label> detailTextLabel();
+
+  TableViewCellAccessory accessoryType() const { return accessory_; }
+  void setAccessoryType(TableViewCellAccessory a);
+  TableViewCellSelectionStyle selectionStyle() const { return selectionStyle_; }
+  void setSelectionStyle(TableViewCellSelectionStyle s);
+  bool isSelected() const { return selected_; }
+  void setSelected(bool selected) { setSelected(selected, false); }
+  virtual void setSelected(bool selected, bool animated);
+
+  // Called when the table hands the cell out again; resets the selection.
+  virtual void prepareForReuse();
+
+  void layoutSubviews() override;
+  void draw(Painter& painter, const Rect& rect) override;
+
+  static constexpr double kMargin = 15;
+  static constexpr double kAccessoryWidth = 33;
+
+ private:
+  friend class TableView;
+  void setSeparatorShown(bool shown);
+
+  TableViewCellStyle style_;
+  std::string reuseIdentifier_;
+  std::shared_ptr<View> contentView_;
+  std::shared_ptr<ImageView> imageView_;
+  std::shared_ptr<Label> textLabel_, detailTextLabel_;
+  TableViewCellAccessory accessory_ = TableViewCellAccessory::None;
+  TableViewCellSelectionStyle selectionStyle_ = TableViewCellSelectionStyle::Blue;
+  bool selected_ = false;
+  bool separatorShown_ = false;
+};
+
+class TableView;
+
+class TableViewDataSource {
+ public:
+  virtual ~TableViewDataSource() = default;
+  virtual int numberOfSectionsInTableView(TableView& table) { return 1; }
+  virtual int tableViewNumberOfRowsInSection(TableView& table, int section) = 0;
+  virtual std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView& table, IndexPath path) = 0;
+};
+
+// Every method is optional; an unanswered height falls back to the table's own.
+class TableViewDelegate : public ScrollViewDelegate {
+ public:
+  virtual std::optional<double> tableViewHeightForRowAtIndexPath(TableView& table, IndexPath path) {
+    return std::nullopt;
+  }
+  virtual std::optional<double> tableViewHeightForHeaderInSection(TableView& table, int section) {
+    return std::nullopt;
+  }
+  virtual std::optional<double> tableViewHeightForFooterInSection(TableView& table, int section) {
+    return std::nullopt;
+  }
+  virtual std::shared_ptr<View> tableViewViewForHeaderInSection(TableView& table, int section) { return nullptr; }
+  virtual std::shared_ptr<View> tableViewViewForFooterInSection(TableView& table, int section) { return nullptr; }
+  virtual void tableViewDidSelectRowAtIndexPath(TableView& table, IndexPath path) {}
+};
+
+class TableView : public ScrollView {
+ public:
+  TableView();
+  explicit TableView(const Rect& frame);
+  ~TableView() override;
+
+  std::shared_ptr<TableViewDataSource> dataSource() const { return dataSource_.lock(); }
+  void setDataSource(std::weak_ptr<TableViewDataSource> d);
+  std::shared_ptr<TableViewDelegate> delegate() const { return delegate_.lock(); }
+  // Also the scroll view's delegate.
+  void setDelegate(std::weak_ptr<TableViewDelegate> d);
+
+  double rowHeight() const { return rowHeight_; }
+  void setRowHeight(double h);
+  double sectionHeaderHeight() const { return sectionHeaderHeight_; }
+  void setSectionHeaderHeight(double h);
+  double sectionFooterHeight() const { return sectionFooterHeight_; }
+  void setSectionFooterHeight(double h);
+  TableViewSeparatorStyle separatorStyle() const { return separatorStyle_; }
+  void setSeparatorStyle(TableViewSeparatorStyle s);
+  bool allowsSelection() const { return allowsSelection_; }
+  void setAllowsSelection(bool a) { allowsSelection_ = a; }
+
+  // Asks the data source and the delegate afresh: counts, heights, cells of what shows.
+  // The selection is cleared.
+  void reloadData();
+
+  int numberOfSections() const { return static_cast<int>(sections_.size()); }
+  int numberOfRowsInSection(int section) const;
+
+  // A free cell of that identifier (prepared for reuse), or null when none is free.
+  std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
+  // The cell showing the row, when it shows.
+  std::shared_ptr<TableViewCell> cellForRowAtIndexPath(IndexPath path) const;
+  std::vector<std::shared_ptr<TableViewCell>> visibleCells() const;
+  std::vector<IndexPath> indexPathsForVisibleRows() const;
+  std::optional<IndexPath> indexPathForCell(const TableViewCell& cell) const;
+
+  // Geometry in the table's content coordinates; an empty rect for a path that is no row.
+  Rect rectForRowAtIndexPath(IndexPath path) const;
+  Rect rectForSection(int section) const;
+  Rect rectForHeaderInSection(int section) const;
+  Rect rectForFooterInSection(int section) const;
+  // The row under a point of the content (null: a header, a footer or past the last row).
+  std::optional<IndexPath> indexPathForRowAtPoint(Point p) const;
+
+  // Brings the row to the top, middle or bottom of the view (None: the least movement
+  // that shows it), within where the content may rest.
+  void scrollToRowAtIndexPath(IndexPath path, TableViewScrollPosition position, bool animated);
+
+  std::optional<IndexPath> indexPathForSelectedRow() const { return selected_; }
+  void selectRowAtIndexPath(std::optional<IndexPath> path, bool animated, TableViewScrollPosition position);
+  void deselectRowAtIndexPath(IndexPath path, bool animated);
+
+  // Cells made and kept (showing or waiting in the pools).
+  std::size_t cellsAlive() const;
+
+  void layoutSubviews() override;
+  void touchesBegan(const TouchList& touches) override;
+  void touchesMoved(const TouchList& touches) override;
+  void touchesEnded(const TouchList& touches) override;
+  void touchesCancelled(const TouchList& touches) override;
+
+  static constexpr double kDefaultRowHeight = 44;
+
+ protected:
+  void contentOffsetDidChange() override;
+
+ private:
+  struct Section {
+    double top = 0;           // the header's top
+    double headerHeight = 0;
+    double footerHeight = 0;
+    std::vector<double> rowTops;  // one more than the rows: the last is the rows' end
+    int rows() const { return static_cast<int>(rowTops.size()) - 1; }
+    double rowsTop() const { return rowTops.front(); }
+    double rowsEnd() const { return rowTops.back(); }
+    double end() const { return rowsEnd() + footerHeight; }
+  };
+  void computeGeometry();
+  bool isRow(IndexPath p) const;
+  // Gives showing rows cells and takes them from rows that went out of view.
+  void tile();
+  void enqueue(const std::shared_ptr<TableViewCell>& cell);
+  void placeSectionViews(const Rect& visible);
+
+  std::weak_ptr<TableViewDataSource> dataSource_;
+  std::weak_ptr<TableViewDelegate> delegate_;
+  double rowHeight_ = kDefaultRowHeight;
+  double sectionHeaderHeight_ = 0, sectionFooterHeight_ = 0;
+  TableViewSeparatorStyle separatorStyle_ = TableViewSeparatorStyle::SingleLine;
+  bool allowsSelection_ = true;
+  bool loaded_ = false;
+  bool tiling_ = false;
+  std::vector<Section> sections_;
+  std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
+  std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> pool_;
+  // Header (false) and footer (true) views of sections in view.
+  std::map<std::pair<int, bool>, std::shared_ptr<View>> sectionViews_;
+  std::optional<IndexPath> selected_;
+  std::optional<IndexPath> touchedRow_;
+};
+
+}  // namespace platform::ui

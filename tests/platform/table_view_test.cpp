@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/table_view.h"
+#include "platform/ui/window.h"
+#include "support/harness.h"
+
+using namespace platform;
+using namespace platform::ui;
+
+namespace {
+
+// Rows by section, each row's height (44 unless given), and a record of what was asked.
+class Rows : public Object, public TableViewDataSource, public TableViewDelegate {
+ public:
+  std::vector<int> counts{0};
+  std::map<IndexPath, double> heights;
+  std::map<int, double> headers, footers;
+  int cellsMade = 0;
+  std::vector<IndexPath> selected;
+  bool reloadFromCell = false;  // the next cell asked for reloads the table first
+
+  int numberOfSectionsInTableView(TableView&) override { return static_cast<int>(counts.size()); }
+  int tableViewNumberOfRowsInSection(TableView&, int section) override { return counts[section]; }
+  std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView& t, IndexPath p) override {
+    if (std::exchange(reloadFromCell, false)) t.reloadData();
+    auto cell = t.dequeueReusableCellWithIdentifier("row");
+    if (!cell) {
+      cell = std::make_shared<TableViewCell>(TableViewCellStyle::Subtitle, "row");
+      ++cellsMade;
+    }
+    cell->textLabel()->setText(std::to_string(p.section) + ":" + std::to_string(p.row));
+    return cell;
+  }
+  std::optional<double> tableViewHeightForRowAtIndexPath(TableView&, IndexPath p) override {
+    auto it = heights.find(p);
+    return it == heights.end() ? std::nullopt : std::optional(it->second);
+  }
+  std::optional<double> tableViewHeightForHeaderInSection(TableView&, int s) override {
+    return headers.count(s) ? std::optional(headers[s]) : std::nullopt;
+  }
+  std::optional<double> tableViewHeightForFooterInSection(TableView&, int s) override {
+    return footers.count(s) ? std::optional(footers[s]) : std::nullopt;
+  }
+  void tableViewDidSelectRowAtIndexPath(TableView&, IndexPath p) override { selected.push_back(p); }
+};
+
+struct Table {
+  std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+  std::shared_ptr<TableView> table = std::make_shared<TableView>(Rect{0, 64, 320, 440});
+  explicit Table(fstest::Harness& h, std::vector<int> counts) {
+    rows->counts = std::move(counts);
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    h.window()->addSubview(table);
+    h.window()->layoutIfNeeded();
+  }
+  // Every cell shows its own row, and the cells are exactly the rows in view.
+  void expectCellsMatchRows() const {
+    const Rect seen = table->bounds();
+    for (const auto& path : table->indexPathsForVisibleRows()) {
+      auto cell = table->cellForRowAtIndexPath(path);
+      EXPECT_EQ(cell->textLabel()->text(), std::to_string(path.section) + ":" + std::to_string(path.row));
+      EXPECT_EQ(cell->frame(), table->rectForRowAtIndexPath(path));
+      EXPECT_TRUE(cell->frame().intersects(seen));
+      EXPECT_EQ(cell->superview(), table);
+    }
+    for (double y = seen.minY(); y < seen.maxY(); y += 5) {
+      auto path = table->indexPathForRowAtPoint({10, y});
+      if (path) EXPECT_NE(table->cellForRowAtIndexPath(*path), nullptr) << "no cell at y " << y;
+    }
+  }
+};
+
+}  // namespace
+
+TEST(TableView, TenThousandRowsScrolledEndToEndKeepOnlyTheVisibleCellsAlive) {
+  fstest::Harness h;
+  Table t(h, {10000});
+  ASSERT_EQ(t.table->contentSize().height, 10000 * 44.0);
+  const std::size_t visibleRows = 440 / 44 + 1;  // a partly shown row at each end
+  std::size_t most = 0;
+  // Down in uneven steps (rows half in view at the edges), then back up in big jumps.
+  for (double y = 0; y <= t.table->maximumContentOffset().y; y += 37) {
+    t.table->setContentOffset({0, y});
+    most = std::max(most, t.table->cellsAlive());
+  }
+  t.expectCellsMatchRows();
+  EXPECT_EQ(t.table->indexPathsForVisibleRows().back(), (IndexPath{0, 9999}));
+  for (double y = t.table->maximumContentOffset().y; y >= 0; y -= 1000) {
+    t.table->setContentOffset({0, y});
+    most = std::max(most, t.table->cellsAlive());
+    t.expectCellsMatchRows();
+  }
+  EXPECT_LE(most, visibleRows + 2);
+  EXPECT_LE(static_cast<std::size_t>(t.rows->cellsMade), visibleRows + 2);
+}
+
+TEST(TableView, RowGeometryAndRowAtPointFollowHeightsHeadersAndFooters) {
+  fstest::Harness h;
+  Table t(h, {3, 0, 2});
+  // Section 0: header 20, rows 44, 100, 0 (a zero-height row), footer 10.
+  // Section 1: no rows, header 30. Section 2: rows 44, 60.
+  t.rows->headers = {{0, 20}, {1, 30}};
+  t.rows->footers = {{0, 10}};
+  t.rows->heights = {{{0, 1}, 100}, {{0, 2}, 0}, {{2, 1}, 60}};
+  t.table->reloadData();
+
+  struct Case {
+    double y;
+    std::optional<IndexPath> row;
+  };
+  const Case cases[] = {
+      {0, std::nullopt},      {19.9, std::nullopt},   // the header
+      {20, IndexPath{0, 0}},  {63.9, IndexPath{0, 0}}, {64, IndexPath{0, 1}},
+      {163.9, IndexPath{0, 1}},                       // the zero-height row takes no point
+      {164, std::nullopt},    {173.9, std::nullopt},  // the footer
+      {174, std::nullopt},    {203.9, std::nullopt},  // the empty section's header
+      {204, IndexPath{2, 0}}, {248, IndexPath{2, 1}}, {307.9, IndexPath{2, 1}},
+      {308, std::nullopt},    {-5, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(t.table->indexPathForRowAtPoint({5, c.y}), c.row) << "y " << c.y;
+
+  EXPECT_EQ(t.table->rectForRowAtIndexPath({0, 1}), (Rect{0, 64, 320, 100}));
+  EXPECT_EQ(t.table->rectForRowAtIndexPath({2, 1}), (Rect{0, 248, 320, 60}));
+  EXPECT_EQ(t.table->rectForRowAtIndexPath({1, 0}), Rect{});
+  EXPECT_EQ(t.table->rectForRowAtIndexPath({3, 0}), Rect{});
+  EXPECT_EQ(t.table->rectForHeaderInSection(1), (Rect{0, 174, 320, 30}));
+  EXPECT_EQ(t.table->rectForFooterInSection(0), (Rect{0, 164, 320, 10}));
+  EXPECT_EQ(t.table->contentSize().height, 308);
+  // The zero-height row gets no cell; every other row on screen has its own.
+  EXPECT_EQ(t.table->cellForRowAtIndexPath({0, 2}), nullptr);
+  t.expectCellsMatchRows();
+  EXPECT_EQ(t.table->visibleCells().size(), 4u);
+}
+
+TEST(TableView, ReloadAsksAfreshAndClearsTheSelection) {
+  fstest::Harness h;
+  Table t(h, {30});
+  t.table->setContentOffset({0, 600});
+  t.table->selectRowAtIndexPath(IndexPath{0, 15}, false, TableViewScrollPosition::None);
+  ASSERT_TRUE(t.table->cellForRowAtIndexPath({0, 15})->isSelected());
+
+  // Fewer rows than before: the offset comes back within the content, the cells follow.
+  t.rows->counts = {5, 3};
+  t.table->reloadData();
+  EXPECT_EQ(t.table->numberOfSections(), 2);
+  EXPECT_EQ(t.table->numberOfRowsInSection(1), 3);
+  EXPECT_EQ(t.table->contentSize().height, 8 * 44);
+  EXPECT_EQ(t.table->indexPathForSelectedRow(), std::nullopt);
+  for (auto& cell : t.table->visibleCells()) EXPECT_FALSE(cell->isSelected());
+  t.table->setContentOffset({0, 0});
+  EXPECT_EQ(t.table->visibleCells().size(), 8u);
+  t.expectCellsMatchRows();
+  EXPECT_LE(t.table->cellsAlive(), 12u);
+
+  // A reload asked for while a cell is being made comes at the next layout.
+  t.rows->counts = {12};
+  t.rows->reloadFromCell = true;
+  t.table->reloadData();
+  h.window()->layoutIfNeeded();
+  EXPECT_EQ(t.table->visibleCells().size(), 10u);
+  t.expectCellsMatchRows();
+
+  // No rows at all: no cells show, the pooled ones wait.
+  t.rows->counts = {};
+  t.table->reloadData();
+  EXPECT_TRUE(t.table->visibleCells().empty());
+  EXPECT_EQ(t.table->indexPathForRowAtPoint({5, 5}), std::nullopt);
+}
+
+TEST(TableView, ScrollToRowPlacesItAtTopMiddleBottomOrJustInView) {
+  fstest::Harness h;
+  Table t(h, {100});  // 4400 points of rows in a 440-point view
+  struct Case {
+    double from;
+    int row;
+    TableViewScrollPosition at;
+    double offset;
+  };
+  const Case cases[] = {
+      {0, 50, TableViewScrollPosition::Top, 2200},
+      {0, 50, TableViewScrollPosition::Middle, 2200 + 22 - 220},
+      {0, 50, TableViewScrollPosition::Bottom, 2244 - 440},
+      {0, 99, TableViewScrollPosition::Top, 4400 - 440},  // not past the end
+      {500, 0, TableViewScrollPosition::Bottom, 0},        // nor before the start
+      {0, 5, TableViewScrollPosition::None, 0},            // already in view: stays
+      {0, 20, TableViewScrollPosition::None, 20 * 44 + 44 - 440},
+      {2000, 20, TableViewScrollPosition::None, 20 * 44},
+  };
+  for (const auto& c : cases) {
+    t.table->setContentOffset({0, c.from});
+    t.table->scrollToRowAtIndexPath({0, c.row}, c.at, false);
+    EXPECT_EQ(t.table->contentOffset().y, c.offset) << "row " << c.row << " from " << c.from;
+    EXPECT_NE(t.table->cellForRowAtIndexPath({0, c.row}), nullptr);
+  }
+  // Animated: there after the animation, with the row's cell made.
+  t.table->setContentOffset({0, 0});
+  t.table->scrollToRowAtIndexPath({0, 80}, TableViewScrollPosition::Top, true);
+  h.advance(ScrollView::kAnimationDuration + 0.1);
+  EXPECT_EQ(t.table->contentOffset().y, 80 * 44);
+  t.expectCellsMatchRows();
+}
+
+TEST(TableView, TapSelectsTheRowAndADragDoesNot) {
+  fstest::Harness h;
+  Table t(h, {40});
+  ASSERT_TRUE(h.tap(t.table->cellForRowAtIndexPath({0, 3})));
+  EXPECT_EQ(t.rows->selected, (std::vector<IndexPath>{{0, 3}}));
+  EXPECT_EQ(t.table->indexPathForSelectedRow(), (IndexPath{0, 3}));
+  EXPECT_TRUE(t.table->cellForRowAtIndexPath({0, 3})->isSelected());
+
+  // Another row: the old one is no longer selected.
+  ASSERT_TRUE(h.tap(t.table->cellForRowAtIndexPath({0, 5})));
+  EXPECT_FALSE(t.table->cellForRowAtIndexPath({0, 3})->isSelected());
+
+  ASSERT_TRUE(h.pan(t.table, {100, 300}, {100, 100}));
+  h.advance(3);
+  EXPECT_EQ(t.rows->selected.size(), 2u);
+  EXPECT_GT(t.table->contentOffset().y, 0);
+
+  t.table->setAllowsSelection(false);
+  ASSERT_TRUE(h.tap(t.table->visibleCells().front()));
+  EXPECT_EQ(t.rows->selected.size(), 2u);
+}
+
+TEST(TableView, FlashedIndicatorShowsWhereTheViewIsThenHides) {
+  fstest::Harness h;
+  Table t(h, {100});
+  t.table->setContentOffset({0, t.table->maximumContentOffset().y});
+  t.table->flashScrollIndicators();
+  auto indicator = t.table->verticalScrollIndicator();
+  ASSERT_NE(indicator, nullptr);
+  EXPECT_FALSE(indicator->isHidden());
+  // At the end of the content the indicator sits at the bottom of the view.
+  EXPECT_NEAR(indicator->frame().maxY(), t.table->bounds().maxY() - 3, 0.01);
+  EXPECT_EQ(indicator->superview(), t.table);
+  h.advance(ScrollView::kIndicatorFlashDuration + 0.01);
+  EXPECT_TRUE(indicator->isHidden());
+
+  // Content no taller than the view has nothing to show.
+  Table shortList(h, {3});
+  shortList.table->flashScrollIndicators();
+  EXPECT_EQ(shortList.table->verticalScrollIndicator(), nullptr);
+}
+
+TEST(TableView, PlainCellsLayOutImageTextDetailAndAccessory) {
+  fstest::Harness h;
+  auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Value1, "plain");
+  cell->setFrame({0, 0, 320, 44});
+  cell->imageView()->setImage(Image::named("nonexistent-picture"));
+  cell->textLabel()->setText("Name");
+  cell->detailTextLabel()->setText("Detail");
+  cell->setAccessoryType(TableViewCellAccessory::DisclosureIndicator);
+  cell->layoutIfNeeded();
+  // No picture: the text starts at the margin; the detail ends before the accessory.
+  EXPECT_EQ(cell->textLabel()->frame().x(), TableViewCell::kMargin);
+  EXPECT_NEAR(cell->detailTextLabel()->frame().maxX(), 320 - TableViewCell::kAccessoryWidth - TableViewCell::kMargin,
+              0.01);
+  EXPECT_LT(cell->textLabel()->frame().maxX(), cell->detailTextLabel()->frame().x());
+  EXPECT_EQ(std::make_shared<TableViewCell>()->detailTextLabel(), nullptr);
+}
+
+TEST(TableView, TurnedOnItsSideItScrollsAndSelectsAlongTheFinger) {
+  // A strip 272 x 75 at (0, 100): the table, 75 wide and 272 tall, turned a quarter
+  // anticlockwise about the strip's centre, so its rows run left to right.
+  fstest::Harness h;
+  auto rows = std::make_shared<Rows>();
+  rows->counts = {20};
+  for (int r = 0; r < 20; ++r) rows->heights[{0, r}] = 60;
+  auto table = std::make_shared<TableView>(Rect{98.5, 1.5, 75, 272});
+  table->setDataSource(rows);
+  table->setDelegate(rows);
+  table->setTransform(AffineTransform::rotation(-std::numbers::pi / 2));
+  h.window()->addSubview(table);
+  h.window()->layoutIfNeeded();
+  EXPECT_NEAR(table->frame().x(), 0, 1e-9);
+  EXPECT_NEAR(table->frame().width(), 272, 1e-9);
+
+  // The first row is at the left end.
+  const Rect first = table->convertRect(table->rectForRowAtIndexPath({0, 0}), nullptr);
+  EXPECT_NEAR(first.x(), 0, 1e-9);
+  EXPECT_NEAR(first.width(), 60, 1e-9);
+
+  // A finger moving left 200 points scrolls the rows left by as much, less the 10 points
+  // the pan takes to begin.
+  h.touchDown({250, 137});
+  for (double x = 240; x >= 50; x -= 10) {
+    h.touchMove({x, 137});
+    h.advance(1.0 / 60);
+  }
+  EXPECT_NEAR(table->contentOffset().y, 190, 1e-6);
+  EXPECT_NEAR(table->contentOffset().x, 0, 1e-9);
+  h.touchUp({50, 137});
+  h.advance(3);
+  const double offset = table->contentOffset().y;
+  ASSERT_GT(offset, 0);
+
+  // A tap selects the row under the finger: at x 10 of the strip, the row at 10 + offset.
+  h.touchDown({10, 137});
+  h.touchUp({10, 137});
+  ASSERT_EQ(rows->selected.size(), 1u);
+  EXPECT_EQ(rows->selected.back(), (IndexPath{0, static_cast<int>((10 + offset) / 60)}));
+}
