@@ -1,5 +1,7 @@
 #include "Toolkit/UlvRefreshView.h"
 
+#include <numbers>
+
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/graphics/font.h"
@@ -19,6 +21,8 @@ namespace RefreshLook {
 constexpr Color kBackground = Color::rgb255(226, 231, 237);
 constexpr double kLastUpdatedFontSize = 12;
 constexpr double kStatusFontSize = 13;
+constexpr Color kLabelShadow = Color::gray(0.9);
+constexpr platform::Size kLabelShadowOffset{0, 1};
 constexpr double kTurnDuration = 0.18;
 constexpr double kLoadingInsetDuration = 0.2;
 constexpr double kFinishedInsetDuration = 0.3;
@@ -33,15 +37,9 @@ std::shared_ptr<Label> makeLabel(const Rect& frame, const Font& font, const Colo
   label->setTextColor(color);
   label->setBackgroundColor(Color::clear());
   label->setTextAlignment(platform::TextAlignment::Center);
+  label->setShadowColor(RefreshLook::kLabelShadow);
+  label->setShadowOffset(RefreshLook::kLabelShadowOffset);
   return label;
-}
-
-// The turned twin of an arrow picture: "blueArrow.png" -> "blueArrowUp".
-std::string turnedName(const std::string& name) {
-  std::string stem = name;
-  const auto dot = stem.rfind('.');
-  if (dot != std::string::npos) stem.resize(dot);
-  return stem + "Up";
 }
 
 }  // namespace
@@ -57,13 +55,9 @@ void UlvRefreshView::build(const Layout& layout, const Color& textColor, const s
   statusLabel_ = makeLabel(layout.status, Font::boldSystemFont(RefreshLook::kStatusFontSize), textColor);
   addSubview(statusLabel_);
 
-  arrow_ = Image::named(arrowImageName);
-  arrowUp_ = Image::named(turnedName(arrowImageName));
-  // Without a turned twin the arrow stays as it is rather than vanishing.
-  if (arrowUp_.size().width <= 0) arrowUp_ = arrow_;
   arrowImage_ = std::make_shared<ImageView>(layout.arrow);
   arrowImage_->setContentMode(ContentMode::ScaleAspectFit);
-  arrowImage_->setImage(arrow_);
+  arrowImage_->setImage(Image::named(arrowImageName));
   addSubview(arrowImage_);
 
   activityView_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::Gray);
@@ -76,7 +70,9 @@ UlvRefreshView::~UlvRefreshView() = default;
 
 void UlvRefreshView::setArrowTurned(bool turned) {
   if (!assignIfChanged(arrowTurned_, turned)) return;
-  arrowImage_->setImage(turned ? arrowUp_ : arrow_);
+  // Half a turn about the arrow's centre: it points the other way while the list is
+  // pulled far enough to load.
+  arrowImage_->setTransform(turned ? platform::AffineTransform::rotation(std::numbers::pi) : platform::AffineTransform::identity());
 }
 
 void UlvRefreshView::setState(int state) {

@@ -83,7 +83,6 @@ class UlvRefreshView : public platform::ui::View {
 
   int state_ = -1;
   bool arrowTurned_ = false;
-  platform::Image arrow_, arrowUp_;
   std::shared_ptr<platform::ui::Label> lastUpdatedLabel_;
   std::shared_ptr<platform::ui::Label> statusLabel_;
   std::shared_ptr<platform::ui::ImageView> arrowImage_;

@@ -83,6 +83,9 @@ TEST(RefreshFooter, LoadsOnlyWhenLetGoBeyondTheLoadPointAndNotLoading) {
     EXPECT_EQ(s->footer->state(), c.stateWhileHeld);
     EXPECT_EQ(s->footer->arrowTurned(), c.stateWhileHeld == UlvRefreshView::Pulling);
     EXPECT_GT(s->footer->arrowImage()->image().size().height, 0);
+    // Pulled far enough, the arrow is turned half round; otherwise it stands upright.
+    EXPECT_NEAR(s->footer->arrowImage()->transform().a, c.stateWhileHeld == UlvRefreshView::Pulling ? -1.0 : 1.0,
+                1e-9);
     s->table->endDragging();
     EXPECT_EQ(s->triggers, c.triggers);
     EXPECT_EQ(s->footer->state(), c.triggers ? UlvRefreshView::Loading : UlvRefreshView::Normal);
