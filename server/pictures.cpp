@@ -48,10 +48,10 @@ struct ByteRange {
 std::optional<ByteRange> parseRange(const std::string& header) {
   const std::string prefix = "bytes=";
   if (header.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-  const std::string spec = header.substr(prefix.size());
-  if (spec.find(',') != std::string::npos) return std::nullopt;
-  const char* begin = spec.data();
-  const char* end = spec.data() + spec.size();
+  const std::string rangeSet = header.substr(prefix.size());
+  if (rangeSet.find(',') != std::string::npos) return std::nullopt;
+  const char* begin = rangeSet.data();
+  const char* end = rangeSet.data() + rangeSet.size();
   ByteRange r;
   if (begin != end && *begin == '-') {
     r.suffix = true;
