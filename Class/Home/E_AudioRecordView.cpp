@@ -1,6 +1,7 @@
 #include "Home/E_AudioRecordView.h"
 
 #include "Core/Utility.h"
+#include "Toolkit/SheetZoom.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
@@ -78,13 +79,12 @@ void E_AudioRecordView::show() {
   window->addOverlayView(self());
   const Rect wb = window->bounds();
   setCenter({wb.width() / 2, wb.height() / 2 - kAboveMiddle});
-  setAlpha(0);
-  View::animate(kAnimationDuration, [this] { setAlpha(1); });
+  SheetZoom::in(*this, kAnimationDuration);
 }
 
 void E_AudioRecordView::dismiss() {
   std::weak_ptr<E_AudioRecordView> weak = std::static_pointer_cast<E_AudioRecordView>(self());
-  View::animate(kAnimationDuration, [this] { setAlpha(0); }, [weak](bool) {
+  SheetZoom::out(*this, kAnimationDuration, [weak](bool) {
     auto sheet = weak.lock();
     // Shown again while fading out: it stays.
     if (!sheet || sheet->alpha() > 0) return;

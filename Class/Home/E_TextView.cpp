@@ -1,6 +1,7 @@
 #include "Home/E_TextView.h"
 
 #include "Core/Utility.h"
+#include "Toolkit/SheetZoom.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
@@ -106,15 +107,14 @@ void E_TextView::dismiss() { animatedOut(); }
 void E_TextView::touchForDismissSelf(Object*) { animatedOut(); }
 
 void E_TextView::animatedIn() {
-  setAlpha(0);
-  View::animate(kAnimationDuration, [this] { setAlpha(1); });
+  SheetZoom::in(*this, kAnimationDuration);
 }
 
 void E_TextView::animatedOut() {
   // The pending focus belongs to this showing: a closed sheet does not take the keyboard.
   focusTimer_.cancel();
   std::weak_ptr<E_TextView> weak = std::static_pointer_cast<E_TextView>(self());
-  View::animate(kAnimationDuration, [this] { setAlpha(0); }, [weak](bool) {
+  SheetZoom::out(*this, kAnimationDuration, [weak](bool) {
     auto sheet = weak.lock();
     if (!sheet) return;
     // Shown again while fading out: it stays.

@@ -59,6 +59,7 @@ TEST(TextSheet, ShowsOverTheDimmedWindowAndTakesTheKeyboardASecondLater) {
   EXPECT_EQ(f.sheet->controlForDismiss()->frame(), (Rect{0, 0, 320, 568}));
   EXPECT_EQ(f.sheet->center(), (Point{160, 284 - 110}));
   EXPECT_EQ(f.sheet->alpha(), 1);
+  EXPECT_TRUE(f.sheet->transform().isIdentity());
   EXPECT_FALSE(f.sheet->textView()->isFirstResponder());
   h.advance(0.99);
   EXPECT_FALSE(Keyboard::shared().isVisible());
@@ -121,12 +122,16 @@ TEST(TextSheet, ATapOnTheDimmingClosesWithoutSendingAndKeepsTheText) {
   h.touchDown({160, 500});
   h.touchUp({160, 500});
   EXPECT_TRUE(f.owner->sent.empty());
+  // It zooms out while it fades, and comes back at its own size.
+  EXPECT_DOUBLE_EQ(f.sheet->transform().a, 1.3);
   h.advance(E_TextView::kAnimationDuration);
   EXPECT_FALSE(f.shown());
   EXPECT_FALSE(f.sheet->controlForDismiss()->window());
   EXPECT_FALSE(Keyboard::shared().isVisible());
   f.sheet->show();
   EXPECT_EQ(f.sheet->textView()->text(), "草稿");
+  EXPECT_TRUE(f.sheet->transform().isIdentity());
+  EXPECT_EQ(f.sheet->center(), (Point{160, 284 - 110}));
 }
 
 TEST(TextSheet, ClosedBeforeTheFocusComesDueItDoesNotTakeTheKeyboard) {
