@@ -73,24 +73,11 @@ void E_AudioRecordView::show() {
                                   ControlEvent::TouchUpInside);
   }
   sendButton_->setEnabled(true);
-  auto window = Application::sharedApplication().keyWindow();
-  if (!window) return;
-  window->addOverlayView(controlForDismiss_);
-  window->addOverlayView(self());
-  const Rect wb = window->bounds();
-  setCenter({wb.width() / 2, wb.height() / 2 - kAboveMiddle});
-  SheetZoom::in(*this, kAnimationDuration);
+  SheetZoom::present(self(), controlForDismiss_, kAboveMiddle, kAnimationDuration);
 }
 
 void E_AudioRecordView::dismiss() {
-  std::weak_ptr<E_AudioRecordView> weak = std::static_pointer_cast<E_AudioRecordView>(self());
-  SheetZoom::out(*this, kAnimationDuration, [weak](bool) {
-    auto sheet = weak.lock();
-    // Shown again while fading out: it stays.
-    if (!sheet || sheet->alpha() > 0) return;
-    if (sheet->controlForDismiss_) sheet->controlForDismiss_->removeFromSuperview();
-    sheet->removeFromSuperview();
-  });
+  SheetZoom::dismiss(self(), [this] { return controlForDismiss_; }, kAnimationDuration);
 }
 
 void E_AudioRecordView::touchForDismissSelf(Object*) { dismiss(); }

@@ -91,13 +91,7 @@ void E_TextView::show() {
   refreshTheUserInterface();
   // A sheet shown again may send again, also after a send that the server refused.
   sendButton_->setEnabled(true);
-  auto window = Application::sharedApplication().keyWindow();
-  if (!window) return;
-  if (controlForDismiss_) window->addOverlayView(controlForDismiss_);
-  window->addOverlayView(self());
-  const Rect wb = window->bounds();
-  setCenter({wb.width() / 2, wb.height() / 2 - kAboveMiddle});
-  animatedIn();
+  if (!SheetZoom::present(self(), controlForDismiss_, kAboveMiddle, kAnimationDuration)) return;
   focusTimer_.cancel();
   focusTimer_ = MainLoop::main().after(kFocusDelay, weak_from_this(), [this] { initUI(); });
 }
@@ -106,22 +100,12 @@ void E_TextView::dismiss() { animatedOut(); }
 
 void E_TextView::touchForDismissSelf(Object*) { animatedOut(); }
 
-void E_TextView::animatedIn() {
-  SheetZoom::in(*this, kAnimationDuration);
-}
+void E_TextView::animatedIn() { SheetZoom::zoomIn(*this, kAnimationDuration); }
 
 void E_TextView::animatedOut() {
   // The pending focus belongs to this showing: a closed sheet does not take the keyboard.
   focusTimer_.cancel();
-  std::weak_ptr<E_TextView> weak = std::static_pointer_cast<E_TextView>(self());
-  SheetZoom::out(*this, kAnimationDuration, [weak](bool) {
-    auto sheet = weak.lock();
-    if (!sheet) return;
-    // Shown again while fading out: it stays.
-    if (sheet->alpha() > 0) return;
-    if (sheet->controlForDismiss_) sheet->controlForDismiss_->removeFromSuperview();
-    sheet->removeFromSuperview();
-  });
+  SheetZoom::dismiss(self(), [this] { return controlForDismiss_; }, kAnimationDuration);
 }
 
 void E_TextView::initUI() {
