@@ -92,6 +92,11 @@ class Painter {
   virtual void drawTextAt(const std::string& text, Point topLeft, const Font& font, const Color& c) = 0;
   // The image stretched into `r` (a resizable image keeps its caps).
   virtual void drawImage(const Image& image, const Rect& r) = 0;
+  // The image repeated at its own size over `r`, the first copy at r's top-left corner
+  // (a patterned background).
+  virtual void drawTiledImage(const Image& image, const Rect& r);
+  // A radial gradient: c0 at `center`, c1 at `radius` and beyond, filling the current clip.
+  virtual void drawRadialGradient(Point center, double radius, const Color& c0, const Color& c1);
 };
 
 }  // namespace platform

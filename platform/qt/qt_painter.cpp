@@ -276,6 +276,15 @@ void QtPainter::drawLinearGradient(Point from, Point to, const Color& c0, const 
   p_.fillRect(area, QBrush(g));
 }
 
+void QtPainter::drawRadialGradient(Point center, double radius, const Color& c0, const Color& c1) {
+  QRadialGradient g(toQPoint(center), radius);
+  g.setColorAt(0, toQColor(c0));
+  g.setColorAt(1, toQColor(c1));
+  g.setSpread(QGradient::PadSpread);
+  const QRectF area = p_.hasClipping() ? p_.clipBoundingRect() : QRectF(-1e5, -1e5, 2e5, 2e5);
+  p_.fillRect(area, QBrush(g));
+}
+
 void QtPainter::drawText(const std::string& text, const Rect& r, const Font& font, const Color& c, TextAlignment align,
                          LineBreakMode mode) {
   if (text.empty() || c.isClear()) return;

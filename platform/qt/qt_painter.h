@@ -34,6 +34,7 @@ class QtPainter : public Painter {
   void fillPath(const Path& path, const Color& c) override;
   void strokePath(const Path& path, const Color& c, double width) override;
   void drawLinearGradient(Point from, Point to, const Color& c0, const Color& c1) override;
+  void drawRadialGradient(Point center, double radius, const Color& c0, const Color& c1) override;
   void drawText(const std::string& text, const Rect& r, const Font& font, const Color& c,
                 TextAlignment align = TextAlignment::Left, LineBreakMode mode = LineBreakMode::WordWrap) override;
   void drawTextAt(const std::string& text, Point topLeft, const Font& font, const Color& c) override;

@@ -47,6 +47,12 @@ void drawTree(Painter& p, ui::View& v, const Rect* area) {
     if (v.cornerRadius() > 0) p.fillRoundedRect(b, v.cornerRadius(), bg);
     else p.fillRect(b, bg);
   }
+  if (const Image& pattern = v.backgroundPattern(); !pattern.isNull()) {
+    p.save();
+    if (v.cornerRadius() > 0) p.clipToRoundedRect(b, v.cornerRadius());
+    p.drawTiledImage(pattern, b);
+    p.restore();
+  }
   if (v.clipsToBounds()) {
     if (v.cornerRadius() > 0) p.clipToRoundedRect(b, v.cornerRadius());
     else p.clipTo(b);

@@ -176,6 +176,11 @@ void View::setBackgroundColor(const Color& c) {
   markDamaged(true);
 }
 
+void View::setBackgroundPattern(const Image& pattern) {
+  if (!assignIfChanged(backgroundPattern_, pattern)) return;
+  markDamaged(true);
+}
+
 void View::setCornerRadius(double r) {
   if (!assignIfChanged(cornerRadius_, std::max(0.0, r))) return;
   markDamaged(true);

@@ -10,6 +10,7 @@
 #include "platform/foundation/object.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
+#include "platform/graphics/image.h"
 
 namespace platform {
 class Painter;
@@ -124,6 +125,9 @@ class View : public Object {
   void setAlpha(double a);
   const Color& backgroundColor() const { return backgroundColor_; }
   void setBackgroundColor(const Color& c);
+  // A picture repeated over the view behind its content, above the background colour.
+  const Image& backgroundPattern() const { return backgroundPattern_; }
+  void setBackgroundPattern(const Image& pattern);
   bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
   void setUserInteractionEnabled(bool e) { userInteractionEnabled_ = e; }
   double cornerRadius() const { return cornerRadius_; }
@@ -243,6 +247,7 @@ class View : public Object {
   bool hidden_ = false;
   double alpha_ = 1;
   Color backgroundColor_ = Color::clear();
+  Image backgroundPattern_;
   bool userInteractionEnabled_ = true;
   double cornerRadius_ = 0;
   double borderWidth_ = 0;

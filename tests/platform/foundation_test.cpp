@@ -14,6 +14,7 @@
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/dates.h"
 #include "platform/foundation/keychain.h"
+#include "platform/foundation/localization.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/main_loop.h"
@@ -322,4 +323,33 @@ TEST(Keychain, ReadsAreRememberedAndFollowWrites) {
   Keychain::remove("k");
   EXPECT_EQ(Keychain::kept("k"), Keychain::Kept::Unknown);
   EXPECT_EQ(Keychain::get("k"), std::nullopt);
+}
+
+TEST(Localization, TableOfTheLanguageElseFallbackElseTheKeyItself) {
+  fstest::Harness h;
+  const std::string resources = h.sandbox() + "/resources";
+  std::filesystem::create_directories(resources + "/i18n");
+  std::ofstream(resources + "/i18n/en.json") << R"({"拍照": "Take photo", "n": 3})";
+  std::ofstream(resources + "/i18n/xx.json") << "[1, 2]";
+  const std::string saved = Sandbox::resourcePath();
+  Sandbox::setResourcePath(resources);
+  struct Case {
+    std::string language, key, fallback, expected;
+  } cases[] = {
+      {"en", "拍照", "", "Take photo"},      // translated
+      {"en", "选图", "", "选图"},            // no entry: the key
+      {"en", "选图", "Pick", "Pick"},        // no entry: the fallback
+      {"en", "n", "", "n"},                  // not a text: ignored
+      {"xx", "拍照", "", "拍照"},            // not an object
+      {"de", "拍照", "", "拍照"},            // no table
+      {"../en", "拍照", "", "拍照"},         // a tag never names another path
+  };
+  for (const auto& c : cases) {
+    Localization::setLanguage(c.language);
+    EXPECT_EQ(Localization::lookup(c.key, c.fallback), c.expected) << c.language << " " << c.key;
+  }
+  Localization::setLanguage("en");
+  EXPECT_EQ(localized("拍照"), "Take photo");
+  Sandbox::setResourcePath(saved);
+  Localization::setLanguage("zh-Hans");
 }

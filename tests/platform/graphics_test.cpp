@@ -235,3 +235,33 @@ TEST(Image, BytesFilesScalingAndJpeg) {
   EXPECT_EQ(Image::fromFile(path).size(), (Size{40, 20}));
   EXPECT_TRUE(Image::fromFile(h.sandbox() + "/missing.png").isNull());
 }
+
+TEST(Painter, PatternBackgroundsRepeatFromTheCornerAndRadialGradientsFadeOutward) {
+  fstest::Harness h;
+  const std::string images = privateImagesFolder(h);
+  writeFile(images + "/stripe.svg",
+            "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+            "<rect width='5' height='10' fill='#ff0000'/><rect x='5' width='5' height='10' fill='#0000ff'/></svg>");
+  auto v = std::make_shared<View>(Rect{0, 0, 30, 10});
+  v->setBackgroundColor(Color::white());
+  v->setBackgroundPattern(Image::named("stripe"));
+  const Image tiled = qt::renderView(*v, 1);
+  for (int x : {2, 12, 22}) EXPECT_GT(tiled.pixelAt(x, 5).red255(), 200) << x;
+  for (int x : {7, 17, 27}) EXPECT_GT(tiled.pixelAt(x, 5).blue255(), 200) << x;
+
+  struct Glow : View {
+    using View::View;
+    void draw(Painter& p, const Rect& r) override {
+      p.drawRadialGradient({r.width() / 2, r.height() / 2}, 20, Color::white(), Color::black());
+    }
+  };
+  auto glow = std::make_shared<Glow>(Rect{0, 0, 40, 40});
+  const Image g = qt::renderView(*glow, 1);
+  EXPECT_GT(g.pixelAt(20, 20).red255(), 230);
+  EXPECT_LT(g.pixelAt(1, 1).red255(), 10);
+  const int mid = g.pixelAt(30, 20).red255();
+  EXPECT_GT(mid, 60);
+  EXPECT_LT(mid, 200);
+  Sandbox::setResourcePath("");
+  Image::clearNamedCache();
+}
