@@ -38,7 +38,7 @@ constexpr const char* kVoiceTitle = "按住 说话";
 
 InputBar::InputBar(const Rect& frame) : View(frame) {}
 
-InputBar::~InputBar() { NotificationCenter::defaultCenter().removeObserver(this); }
+InputBar::~InputBar() { NotificationCenter::defaultCenter().removeObserver(static_cast<const Object*>(this)); }
 
 std::shared_ptr<InputBar> InputBar::initWithFrame(const Rect& frame) {
   auto bar = std::make_shared<InputBar>(frame);
@@ -146,7 +146,7 @@ void InputBar::setMenuView(const std::shared_ptr<MenuView>& menu) {
 
 void InputBar::addObserver() {
   auto& center = NotificationCenter::defaultCenter();
-  center.removeObserver(this);
+  center.removeObserver(static_cast<const Object*>(this));
   std::weak_ptr<const void> owner = weak_from_this();
   center.addObserver(owner, kKeyboardWillShowNotification, [this](const Notification& n) { keyboardWillShow(n); });
   center.addObserver(owner, kKeyboardDidShowNotification, [this](const Notification& n) { keyboardDidShow(n); });
@@ -154,7 +154,7 @@ void InputBar::addObserver() {
   center.addObserver(owner, kKeyboardDidHideNotification, [this](const Notification& n) { hideStrip(n); });
 }
 
-void InputBar::removeObserver() { NotificationCenter::defaultCenter().removeObserver(this); }
+void InputBar::removeObserver() { NotificationCenter::defaultCenter().removeObserver(static_cast<const Object*>(this)); }
 
 std::shared_ptr<View> InputBar::curResponder() const {
   if (inputMode_) return textField_;

@@ -53,18 +53,18 @@ void MenuView::build() {
   std::weak_ptr<MenuView> self = std::static_pointer_cast<MenuView>(shared_from_this());
   std::shared_ptr<Button>* slots[] = {&pictureButton_, &locationButton_, &audioButton_, &emotionButton_, &textButton_};
   for (std::size_t i = 0; i < std::size(kButtons); ++i) {
-    const StripButton& spec = kButtons[i];
+    const StripButton& entry = kButtons[i];
     auto b = std::make_shared<Button>(Rect{i * MenuStripLook::kButtonWidth, 0, MenuStripLook::kButtonWidth, kHeight});
-    b->setTag(kTagBase + spec.code);
+    b->setTag(kTagBase + entry.code);
     auto icon = std::make_shared<ImageView>(Rect{(MenuStripLook::kButtonWidth - MenuStripLook::kIconSide) / 2,
                                                  MenuStripLook::kIconTop, MenuStripLook::kIconSide,
                                                  MenuStripLook::kIconSide});
-    icon->setImage(Image::named(spec.image));
+    icon->setImage(Image::named(entry.image));
     icon->setUserInteractionEnabled(false);
     b->addSubview(icon);
     auto caption = std::make_shared<Label>(
         Rect{0, MenuStripLook::kCaptionTop, MenuStripLook::kButtonWidth, MenuStripLook::kCaptionHeight});
-    caption->setText(spec.caption);
+    caption->setText(entry.caption);
     caption->setFont(Font::systemFont(MenuStripLook::kCaptionSize));
     caption->setTextColor(MenuStripLook::kCaption);
     caption->setTextAlignment(TextAlignment::Center);
