@@ -5,6 +5,7 @@
 #include "Home/InputBar.h"
 #include "Toolkit/EmotionLib.h"
 #include "Toolkit/StyledText.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/application.h"
 #include "platform/ui/view_controller.h"
@@ -162,6 +163,21 @@ TEST(InputBar, KeyboardMovesTheBarAndShortensTheContent) {
   EXPECT_EQ(c.bar->frame().y(), 504 - Keyboard::kHeight);
   EXPECT_EQ(c.content->frame().height(), 504 - Keyboard::kHeight);
   EXPECT_EQ(c.owner->calls, std::vector<std::string>{"up"});
+  EXPECT_TRUE(c.bar->editing());
+
+  // A keyboard already up that grows (another input method) moves the bar by the difference.
+  auto taller = [](double height) {
+    KeyboardInfo info;
+    info.frameEnd = {0, 568 - height, 320, height};
+    NotificationCenter::defaultCenter().post(kKeyboardWillShowNotification, info);
+  };
+  taller(252);
+  EXPECT_EQ(c.bar->frame().y(), 504 - 252);
+  EXPECT_EQ(c.content->frame().height(), 504 - 252);
+  taller(Keyboard::kHeight);
+  EXPECT_EQ(c.bar->frame().y(), 504 - Keyboard::kHeight);
+  EXPECT_EQ(c.owner->calls, std::vector<std::string>{"up"});
+
   c.bar->stopWork();
   h.advance(1);
   EXPECT_FALSE(c.bar->keyboardShown());
@@ -169,6 +185,14 @@ TEST(InputBar, KeyboardMovesTheBarAndShortensTheContent) {
   EXPECT_EQ(c.content->frame().height(), 504);
   EXPECT_EQ(c.owner->calls, (std::vector<std::string>{"up", "down"}));
   EXPECT_FALSE(Keyboard::shared().isVisible());
+  EXPECT_FALSE(c.bar->editing());
+
+  // Once it stops observing, the keyboard no longer moves it.
+  c.bar->removeObserver();
+  ASSERT_TRUE(h.tap(c.bar->textField()));
+  h.advance(1);
+  EXPECT_TRUE(Keyboard::shared().isVisible());
+  EXPECT_EQ(c.bar->frame().y(), 504);
 }
 
 TEST(InputBar, StripOpensAndClosesAndHandsOverItsActions) {
