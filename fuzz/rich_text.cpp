@@ -88,8 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   require(chained == nullptr, "the chain goes on past the node list");
-  // The text comes back whole, malformed bytes replaced.
-  require(rebuilt == text::toUtf8(text::toUtf16(input)), "the nodes lost or repeated part of the text");
+  // The text comes back whole, malformed bytes replaced. With the "@" hidden, a mention too
+  // long for a button is text without its "@", so only the rest is compared exactly.
+  const std::string whole = text::toUtf8(text::toUtf16(input));
+  if (showAt)
+    require(rebuilt == whole, "the nodes lost or repeated part of the text");
+  else
+    require(text::replaceAll(rebuilt, "@", "") == text::replaceAll(whole, "@", ""),
+            "the nodes lost or repeated part of the text");
 
   // Draw as the instruction bubble does.
   QImage canvas(64, 64, QImage::Format_ARGB32_Premultiplied);

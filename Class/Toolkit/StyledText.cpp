@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Core/Utility.h"
+#include "Toolkit/EmotionLib.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/text.h"
 #include "platform/graphics/color.h"
@@ -26,17 +27,6 @@ namespace {
 constexpr const char* kEmoticonPattern = R"(\(((?![(|)]).)+\))";
 // "@" and a name of CJK ideographs, ASCII letters, digits and ". _ % + -".
 constexpr const char* kMentionPattern = R"(@[\x{4e00}-\x{9fa5}A-Za-z0-9._%+-]+)";
-
-// The emoticons of the pad, each with its picture among the application's images.
-const std::vector<std::pair<std::string, std::string>>& emoticonTable() {
-  static const std::vector<std::pair<std::string, std::string>> table = {
-      {"(微笑)", "emotion_smile"},   {"(大笑)", "emotion_laugh"},  {"(眨眼)", "emotion_wink"},
-      {"(害羞)", "emotion_shy"},     {"(难过)", "emotion_sad"},    {"(大哭)", "emotion_cry"},
-      {"(生气)", "emotion_angry"},   {"(惊讶)", "emotion_surprise"}, {"(喜欢)", "emotion_love"},
-      {"(酷)", "emotion_cool"},      {"(困)", "emotion_sleepy"},   {"(疑问)", "emotion_question"},
-  };
-  return table;
-}
 
 // The platform's newline characters: LF, VT, FF, CR, NEL, line and paragraph separators.
 bool isLineBreak(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
@@ -179,19 +169,10 @@ StyledText::~StyledText() {
 }
 
 std::optional<std::string> StyledText::imageNameForEmoticon(const std::string& code) {
-  for (const auto& [c, image] : emoticonTable())
-    if (c == code) return image;
-  return std::nullopt;
+  return EmotionLib::lib()->imageNameForEmotion(code);
 }
 
-const std::vector<std::string>& StyledText::emoticonCodes() {
-  static const std::vector<std::string> codes = [] {
-    std::vector<std::string> out;
-    for (const auto& entry : emoticonTable()) out.push_back(entry.first);
-    return out;
-  }();
-  return codes;
-}
+const std::vector<std::string>& StyledText::emoticonCodes() { return EmotionLib::lib()->codes(); }
 
 // ---------------------------------------------------------------------------------------
 // Parsing
@@ -242,7 +223,7 @@ void StyledText::handleTextContent(const std::string& given) {
     std::string title = m.text;
     if (!showAtSymbol_) title = text::replaceAll(title, "@", "");
     if (text::length(title) <= kMaxButtonTitleLength) addButtonNodeWithString(title);
-    else addTextNodeWithString(m.text);  // too long for a button: shown as typed
+    else addTextNodeWithString(title);  // too long for a button: plain text, "@" as shown
     from = m.location + m.length;
   }
   if (from < seg.size()) addTextNodeWithString(text::toUtf8(seg.substr(from)));

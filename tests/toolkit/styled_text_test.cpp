@@ -71,6 +71,7 @@ TEST(StyledText, SplitsTextIntoTextMentionAndEmoticonNodes) {
       {"name of 13 is a button", "@abcdefghijklm x", true, {"B:@abcdefghijklm", "T: x"}},
       {"name of 14 stays text", "x @abcdefghijklmn y", true, {"T:x @abcdefghijklmn y"}},
       {"14 without the at", "@abcdefghijklmn y", false, {"B:abcdefghijklmn", "T: y"}},
+      {"15 without the at is text without it", "x @abcdefghijklmno y", false, {"T:x abcdefghijklmno y"}},
       {"a lone at is text", "mail @ noon", true, {"T:mail @ noon"}},
       {"emoticon alone", "(微笑)", true, {"I:emotion_smile"}},
       {"emoticons in text", "好(微笑)的(大哭)", true, {"T:好", "I:emotion_smile", "T:的", "I:emotion_cry"}},
@@ -90,6 +91,22 @@ TEST(StyledText, SplitsTextIntoTextMentionAndEmoticonNodes) {
     EXPECT_EQ(i, t->nodes()->size());
     EXPECT_EQ(t->singleNode(), c.nodes.size() == 1);
   }
+}
+
+// With the "@" hidden, a name too long for a button is laid out as the text the reader
+// sees: exactly as the same words typed without the "@" (it once kept its "@").
+TEST(StyledText, LongMentionWithoutAtLaysOutAsTextWithoutIt) {
+  fstest::Harness h;
+  for (double width : {320.0, 60.0}) {
+    SCOPED_TRACE(width);
+    auto mention = layout("x @abcdefghijklmno y", width, false);
+    auto plain = layout("x abcdefghijklmno y", width, false);
+    EXPECT_EQ(describe(*mention), describe(*plain));
+    EXPECT_EQ(mention->textWidth(), plain->textWidth());
+    EXPECT_EQ(mention->textHeight(), plain->textHeight());
+  }
+  // Shown with its "@", the same mention stays as typed.
+  EXPECT_EQ(describe(*layout("x @abcdefghijklmno y", 320, true)), std::vector<std::string>{"T:x @abcdefghijklmno y"});
 }
 
 TEST(StyledText, MalformedUtf8IsReplacedAndCutWhereTheCodesAndMentionsAre) {
