@@ -142,7 +142,10 @@ void HorizontalTableView::scrollViewDidScroll(ScrollView& scrollView) {
   d->scrollViewDidScroll(scrollView);
   if (!contentTV_) return;
   const double offset = contentTV_->contentOffset().y;
-  const double firstWidth = widthOfColumn(IndexPath::forRow(0, 0));
+  // An empty list has no first column to ask about (a delegate may index its pictures).
+  const int rows = contentTV_->numberOfRowsInSection(0);
+  const int columns = padding_ > 0 ? (rows - 1) / 2 : rows;
+  const double firstWidth = columns > 0 ? widthOfColumn(IndexPath::forRow(0, 0)) : TableView::kDefaultRowHeight;
   const double length = contentTV_->contentSize().height;
   const double visible = contentTV_->frame().width();
   if (offset < firstWidth) {

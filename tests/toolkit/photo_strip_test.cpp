@@ -39,12 +39,21 @@ void expectNear(const Rect& a, const Rect& b) {
   EXPECT_NEAR(a.height(), b.height(), 1e-9);
 }
 
+// A picture of the package: shown at once, with no look-up in the cache left running
+// after the test.
+std::shared_ptr<PhotoObj> packaged(const std::string& poid) {
+  auto p = pictureRef(poid, "");
+  p->setImgName("48x48");
+  return p;
+}
+
 // Columns of given widths (none: the delegate gives no width), with a record of what the
 // list told it.
 class Columns : public Object, public HorizontalTableViewDataSource, public HorizontalTableViewDelegate {
  public:
   std::vector<double> widths;
   bool answersWidth = true;
+  bool askedPastTheEnd = false;
   std::vector<int> selected;
   std::vector<std::string> events;
 
@@ -57,6 +66,10 @@ class Columns : public Object, public HorizontalTableViewDataSource, public Hori
     return cell;
   }
   std::optional<double> tableViewWidthForColumnAtIndexPath(HorizontalTableView&, IndexPath path) override {
+    if (static_cast<std::size_t>(path.row) >= widths.size()) {
+      askedPastTheEnd = true;
+      return std::nullopt;
+    }
     if (!answersWidth) return std::nullopt;
     return widths[static_cast<std::size_t>(path.row)];
   }
@@ -249,6 +262,10 @@ TEST(HorizontalTableView, ContentSizeIsGivenAcrossAndReportedAsTheTableHasIt) {
   s.list->setContentSize({500, 75});
   EXPECT_EQ(s.table().contentSize(), (Size{75, 500}));
   EXPECT_EQ(s.list->contentSize(), (Size{75, 500}));
+  // Scrolled without a single column, the list asks nothing about a first column.
+  s.table().setContentOffset({0, 10});
+  EXPECT_EQ(s.columns->events, (std::vector<std::string>{"scroll", "left"}));
+  EXPECT_FALSE(s.columns->askedPastTheEnd);
 }
 
 TEST(HorizontalTableView, ScrollToRowCentresTheColumn) {
@@ -287,7 +304,7 @@ TEST(UserAvatarView, ThePhotoTypeShowsOneMarkOrNone) {
     SCOPED_TRACE(c.type);
     auto cell = UserAvatarView::initWithStyle(TableViewCellStyle::Default, "Cell0");
     cell->setPhotoType(c.type);
-    cell->setPhoto1(pictureRef("A", ""));
+    cell->setPhoto1(packaged("A"));
     EXPECT_EQ(cell->pictureView()->frame(), (Rect{0, 9, 50, 50}));
     EXPECT_EQ(cell->deleteMark()->frame(), (Rect{40, 0, 18, 18}));
     EXPECT_EQ(cell->thumbnailMark()->frame(), (Rect{0, 20, 48, 48}));
@@ -299,17 +316,17 @@ TEST(UserAvatarView, ThePhotoTypeShowsOneMarkOrNone) {
     EXPECT_TRUE(cell->backgroundColor().isClear());
     // Another type leaves the marks as they were.
     cell->setPhotoType(9);
-    cell->setPhoto1(pictureRef("B", ""));
+    cell->setPhoto1(packaged("B"));
     EXPECT_EQ(!cell->deleteMark()->isHidden(), c.deleteShown);
     EXPECT_EQ(!cell->thumbnailMark()->isHidden(), c.thumbnailShown);
     EXPECT_EQ(cell->pictureView()->photoObj()->poid(), "B");
   }
 }
 
-TEST(UserAvatarView, ThePictureSpinnerTurnsOverThePictureItself) {
+TEST(UserAvatarView, ThePictureSpinnerIsCentredOnThePicture) {
   fstest::Harness h;
   auto cell = UserAvatarView::initWithStyle(TableViewCellStyle::Default, "Cell0");
-  cell->setPhoto1(pictureRef("A", ""));
+  cell->setPhoto1(packaged("A"));
   ASSERT_NE(cell->pictureView()->spinner(), nullptr);
   EXPECT_EQ(cell->pictureView()->spinner()->frame(), (Rect{15, 15, 20, 20}));
 }
@@ -318,7 +335,7 @@ TEST(UserAvatarView, AFullScreenPictureStillClosesAfterItsCellHasGone) {
   fstest::Harness h;
   h.window();
   auto cell = UserAvatarView::initWithStyle(TableViewCellStyle::Default, "Cell0");
-  cell->setPhoto1(pictureRef("A", ""));
+  cell->setPhoto1(packaged("A"));
   cell->imageTapped(cell->pictureView());
   auto full = fullScreenPicture(h);
   ASSERT_NE(full, nullptr);
@@ -338,7 +355,7 @@ TEST(ZOVPhotoList, AnOwnerIdOfZeroOrLessBuildsNothing) {
     EXPECT_EQ(strip->tableView(), nullptr);
     EXPECT_TRUE(strip->subviews().empty());
     EXPECT_FALSE(strip->commentArray().has_value());
-    strip->reloadTableview(pictureRef("A", ""));
+    strip->reloadTableview(packaged("A"));
     EXPECT_FALSE(strip->commentArray().has_value());
   }
 }
@@ -355,9 +372,9 @@ TEST(ZOVPhotoList, PicturesAreAddedAtTheEndAndAnEmptyListHidesTheStrip) {
   ASSERT_TRUE(strip->commentArray().has_value());
   EXPECT_TRUE(strip->commentArray()->empty());
 
-  strip->reloadTableview(pictureRef("A", ""));
+  strip->reloadTableview(packaged("A"));
   strip->reloadTableview(nullptr);  // reloads only
-  strip->reloadTableview(pictureRef("B", ""));
+  strip->reloadTableview(packaged("B"));
   h.window()->layoutIfNeeded();
   EXPECT_EQ(rowHeights(t), (std::vector<double>{76, 76}));
   auto last = std::dynamic_pointer_cast<UserAvatarView>(t.cellForRowAtIndexPath({0, 1}));
@@ -369,7 +386,7 @@ TEST(ZOVPhotoList, PicturesAreAddedAtTheEndAndAnEmptyListHidesTheStrip) {
   strip->finishGetPhotoList({});
   EXPECT_TRUE(strip->tableView()->isHidden());
   EXPECT_EQ(strip->commentArray()->size(), 2u) << "an empty list only hides";
-  strip->finishGetPhotoList({pictureRef("C", ""), pictureRef("D", ""), pictureRef("E", "")});
+  strip->finishGetPhotoList({packaged("C"), packaged("D"), packaged("E")});
   EXPECT_FALSE(strip->tableView()->isHidden());
   h.window()->layoutIfNeeded();
   EXPECT_EQ(t.numberOfRowsInSection(0), 3);

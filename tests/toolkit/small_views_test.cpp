@@ -15,6 +15,7 @@
 #include "Toolkit/SEAOperationQueue.h"
 #include "Toolkit/SubCateViewController.h"
 #include "Toolkit/checkPepoleView.h"
+#include "platform/foundation/serial_queue.h"
 #include "platform/graphics/font.h"
 #include "platform/qt/render.h"
 #include "platform/ui/button.h"
@@ -46,6 +47,11 @@ std::vector<std::shared_ptr<T>> childrenOf(const View& v) {
   for (const auto& s : v.subviews())
     if (auto t = std::dynamic_pointer_cast<T>(s)) out.push_back(t);
   return out;
+}
+
+// Lets the avatars' cache look-ups finish, so none of them outlives the test's sandbox.
+void settleLookups(fstest::Harness& h) {
+  ASSERT_TRUE(h.runUntil([] { return SerialQueue::named("showPhoto").pending() == 0; }));
 }
 
 // The tiles of a grid: its plain subviews, in order.
@@ -81,6 +87,7 @@ TEST(SubCateViewController, FourPeopleToARowAndTheHeightFollowsTheRows) {
       EXPECT_TRUE(tiles[static_cast<std::size_t>(j)]->backgroundColor().isClear());
     }
   }
+  settleLookups(h);
 }
 
 TEST(SubCateViewController, APersonsTileHoldsTheAvatarAndTheName) {
@@ -123,6 +130,7 @@ TEST(SubCateViewController, APersonsTileHoldsTheAvatarAndTheName) {
   EXPECT_EQ(labels[0]->textAlignment(), TextAlignment::Center);
   EXPECT_EQ(labels[0]->textColor(), Color::gray(0.8));
   EXPECT_EQ(labels[0]->font().pointSize(), 12);
+  settleLookups(h);
 }
 
 TEST(SubCateViewController, Screenshot) {
