@@ -362,3 +362,42 @@ TEST(AudioButton, SpinningTurnsTheLoadingPictureUntilStopped) {
   EXPECT_EQ(button->loadingView(), loading);
   EXPECT_FALSE(loading->isHidden());
 }
+
+// The image-button grid and round buttons at a few states, for the docs
+// (docs/screens/small-views.png is a copy of this picture).
+TEST(SmallViews, Screenshot) {
+  fstest::Harness h;
+  auto page = std::make_shared<View>(Rect{0, 0, 320, 568});
+  page->setBackgroundColor(Color::white());
+  h.window()->addSubview(page);
+  auto caption = [&](double y, const std::string& text) {
+    auto label = std::make_shared<Label>(Rect{15, y, 290, 22});
+    label->setFont(Font::named("Verdana", 15));
+    label->setTextColor(Color::rgb255(0x47, 0x47, 0x47));
+    label->setText(text);
+    page->addSubview(label);
+  };
+  caption(40, "常用功能");
+  auto grid = checkPepoleView::initWithFrame({0, 68, 320, 10});
+  grid->setSubCates(json::array({{{"imageName", "1_1"}, {"name", "我的轨迹"}},
+                                 {{"imageName", "1_2"}, {"name", "工作日报"}},
+                                 {{"imageName", "1_3"}, {"name", "我的客户"}},
+                                 {{"imageName", "2_1"}, {"name", "通讯录"}},
+                                 {{"imageName", "2_2"}, {"name", "共享资源"}},
+                                 {{"imageName", "3_3"}, {"name", "设置"}}}));
+  page->addSubview(grid);
+  caption(250, "语音进度");
+  const float progress[] = {0, 0.25f, 0.6f, 1};
+  std::shared_ptr<AudioButton> spinning;
+  for (int i = 0; i < 5; ++i) {
+    auto button = AudioButton::initWithFrame({15 + i * 60.0, 280, 50, 50});
+    if (i < 4) button->setProgress(progress[i]);
+    page->addSubview(button);
+    if (i == 4) spinning = button;
+  }
+  spinning->startSpin();
+  h.advance(0.3);
+  const std::string path = h.screenshot("small-views");
+  EXPECT_EQ(Image::fromFile(path).pixelWidth(), 640);
+  spinning->stopSpin();
+}
