@@ -258,10 +258,14 @@ void ZOVTaskViewController::scrollViewDidScroll(ScrollView& scrollView) {
   if (auto path = tableview_->indexPathForRowAtPoint(under)) {
     if (recordAt(*path)) textSection_->setText(keyArray_[static_cast<std::size_t>(path->section)]);
   }
-  EdgeInsets inset = scrollView.contentInset();
-  if (y > -n && y < 0) inset.top = -y;
-  else if (y >= 0) inset.top = 0;
-  if (inset != scrollView.contentInset()) scrollView.setContentInset(inset);
+  // Back at or past the top, an inset left open above the rows closes. (Opening one as wide
+  // as a small pull would make that pull the list's new resting place: let go, the list
+  // stayed pulled down.)
+  if (y >= 0 && scrollView.contentInset().top != 0) {
+    EdgeInsets inset = scrollView.contentInset();
+    inset.top = 0;
+    scrollView.setContentInset(inset);
+  }
   textSection_->setHidden(!(y > lastOffsetY_ && y >= -n));
   lastOffsetY_ = y;
 }

@@ -234,6 +234,42 @@ TEST_F(TaskScreenTest, ATapUnfoldsARowAndASecondTapFoldsIt) {
   EXPECT_FALSE(cellOf(b)->iconImage()->isHidden());
 }
 
+TEST_F(TaskScreenTest, TheDayLabelFloatsWhileTheListMovesOnAndASmallPullSpringsBack) {
+  for (int i = 0; i < 3; ++i) task("text", "今天的任务", today - 60 - i);
+  for (int i = 0; i < 8; ++i) task("text", "昨天的任务", today - 86400 - i);
+  open();
+  auto table = screen->tableview();
+  auto label = screen->textSection();
+  EXPECT_TRUE(label->isHidden());
+
+  // Moving on to later rows shows the day of the row under the label; standing hides it.
+  table->beginDragging();
+  table->dragBy(0, -100);
+  EXPECT_FALSE(label->isHidden());
+  EXPECT_EQ(label->text(), screen->keyArray()[0]);
+  table->dragBy(0, -200);
+  EXPECT_EQ(label->text(), screen->keyArray()[1]);
+  table->dragBy(0, 100);
+  EXPECT_TRUE(label->isHidden()) << "moving back";
+  table->endDragging();
+  h.advance(2);
+
+  // A small pull from the top is let go: the list comes back to its first row.
+  table->setContentOffset({0, 0});
+  table->dragAndRelease(0, 30);
+  h.advance(2);
+  EXPECT_DOUBLE_EQ(table->contentOffset().y, 0);
+  EXPECT_DOUBLE_EQ(table->contentInset().top, 0);
+
+  // A long pull asks for the list again.
+  const auto asked = s->requestCount(kListPath);
+  table->dragAndRelease(0, 300);
+  ASSERT_TRUE(h.runUntil([&] { return s->requestCount(kListPath) == asked + 1; }));
+  h.advance(2);
+  EXPECT_EQ(screen->messArray().size(), 11u);
+  EXPECT_DOUBLE_EQ(table->contentOffset().y, 0) << "the list goes back up once the refresh ends";
+}
+
 TEST_F(TaskScreenTest, ATextTaskGoesOutWithItsIdAndTextAndTellsTheHomeOnce) {
   const auto id = task("text", "回访客户", today - 100);
   open();
