@@ -345,11 +345,24 @@ TEST_F(TaskScreenTest, PictureAndCheckInTasksComplete) {
   EXPECT_EQ(storedStatus(second), 3);
   EXPECT_EQ(storedStatus(first), 0);
 
-  // Any other kind: a check-in from the last position.
+  // Any other kind: a check-in from the last position. Lost on the way the first time: the
+  // alert says it goes out later; the list asked for again shows the task still open.
   h.advance(3);
+  s->addFault(standin::Fault::drop(kTextPath));
+  ASSERT_TRUE(h.tap(cellOf(checkIn)->stateView()));
+  ASSERT_TRUE(h.runUntil([&] { return h.visibleAlert() != nullptr; }));
+  EXPECT_EQ(h.visibleAlert()->title(), ZOVChatMessageManager::kTransportFailure);
+  EXPECT_FALSE(h.overlayShowing(ZOVTaskViewController::kSubmitting));
+  ASSERT_TRUE(h.tapAlertButton("确定"));
+  EXPECT_EQ(heard->calls.size(), 1u);
+  const auto asked = s->requestCount(kListPath);
+  screen->refreshWaiter();
+  ASSERT_TRUE(h.runUntil([&] { return s->requestCount(kListPath) > asked; }));
+  h.advance(1);
+  h.window()->layoutIfNeeded();
   ASSERT_TRUE(h.tap(cellOf(checkIn)->stateView()));
   ASSERT_TRUE(h.runUntil([&] { return heard->calls.size() == 2; }));
-  const auto data = s->requests(kTextPath).at(0).data();
+  const auto data = s->requests(kTextPath).back().data();
   EXPECT_EQ(data["id"], std::to_string(checkIn));
   EXPECT_EQ(data["type"], "signin");
   EXPECT_EQ(data["city"], "杭州市");
@@ -431,7 +444,11 @@ TEST_F(TaskScreenTest, WithoutTheServerTheCachedTasksShowGroupedByDay) {
   open();
   ASSERT_EQ(screen->keyArray().size(), 3u);
   const auto seen = screen->keyArray();
+  // Whoever took the recorder meanwhile keeps it when the screen goes.
+  auto other = std::make_shared<AudioManagerDelegate>();
+  AudioManager::manager()->setDelegate(other);
   nav->popViewControllerAnimated(false);
+  EXPECT_EQ(AudioManager::manager()->delegate(), other);
   screen.reset();
 
   s->addFault(standin::Fault::drop(kListPath, 10));
