@@ -103,7 +103,7 @@ void ZOVTaskCell::setprmProduct(const std::shared_ptr<CLMessage>& record) {
   if (isExpanded_) card.size.height = h + TaskLook::kCardExtra;
   frameView_->setFrame(card);
   titleLabel_->setText(Utility::timeStringFromFormatWithTI("yyyy.MM.dd", static_cast<double>(m.addTime())));
-  stateView_->setSelected(false);
+  stateView_->setSelected(pressed_ && pressed_ == record);
   stateView_->setHidden(!open);
   senderStateLab_->setHidden(m.senderStat() != 0);
   typeImage_->setImage(Image::named(kindIcon(m)));
@@ -143,26 +143,28 @@ void ZOVTaskCell::action() {
 }
 
 void ZOVTaskCell::longPressedOncell(GestureRecognizer& recognizer) {
-  if (!clmessage_ || clmessage_->status() != 0 || clmessage_->type() != "voice") return;
   auto keep = shared_from_this();
-  auto record = clmessage_;
   auto d = delegate();
-  switch (recognizer.state()) {
-    case GestureState::Began:
-      stateView_->setSelected(true);
-      Log::debug("UIGestureRecognizerStateBegan");
-      if (d) d->recordStart(record);
-      break;
-    case GestureState::Ended:
-      if (d) d->recordEnd(record);
-      Log::debug("UIGestureRecognizerStateEnded");
-      stateView_->setSelected(false);
-      break;
-    case GestureState::Cancelled:
-      if (d) d->CancelAudio();
-      Log::debug("UIGestureRecognizerStateCancelled");
-      stateView_->setSelected(false);
-      break;
-    default: break;
+  const GestureState state = recognizer.state();
+  if (state == GestureState::Began) {
+    if (!clmessage_ || clmessage_->status() != 0 || clmessage_->type() != "voice") return;
+    // The press belongs to the task it began on, even if the list reloads this cell with
+    // another task before the finger lifts.
+    pressed_ = clmessage_;
+    stateView_->setSelected(true);
+    Log::debug("UIGestureRecognizerStateBegan");
+    if (d) d->recordStart(pressed_);
+    return;
   }
+  if (!pressed_ || (state != GestureState::Ended && state != GestureState::Cancelled)) return;
+  auto record = std::move(pressed_);
+  pressed_.reset();
+  if (state == GestureState::Ended) {
+    if (d) d->recordEnd(record);
+    Log::debug("UIGestureRecognizerStateEnded");
+  } else {
+    if (d) d->CancelAudio();
+    Log::debug("UIGestureRecognizerStateCancelled");
+  }
+  stateView_->setSelected(false);
 }

@@ -113,6 +113,8 @@ class ZOVTaskCell : public platform::ui::TableViewCell {
   void build();
 
   std::shared_ptr<CLMessage> clmessage_;
+  // The task a press on the tab began on, until the press ends.
+  std::shared_ptr<CLMessage> pressed_;
   bool isExpanded_ = false;
   std::weak_ptr<ZOVTaskCellDelegate> delegate_;
   std::shared_ptr<platform::ui::View> frameView_;

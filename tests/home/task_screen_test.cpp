@@ -22,6 +22,7 @@
 #include "platform/media/audio_devices.h"
 #include "platform/media/image_picker.h"
 #include "platform/media/picture_file.h"
+#include "platform/media/video.h"
 #include "platform/media/wav.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
@@ -370,6 +371,31 @@ TEST_F(TaskScreenTest, PictureAndCheckInTasksComplete) {
   EXPECT_EQ(std::get<1>(heard->calls[1]), std::optional<std::string>("signin"));
 }
 
+TEST_F(TaskScreenTest, AVideoTaskCompletesFromTheCamera) {
+  const fs::path camera = fs::path(h.sandbox()) / "camera";
+  fs::create_directories(camera);
+  std::string error;
+  ASSERT_TRUE(media::writeSampleClip((camera / "MOV_0001.mov").string(), 3, 320, 240, 15, true, &error)) << error;
+  setenv("FIELDSTAFF_CAMERA_DIR", camera.c_str(), 1);
+  const auto id = task("video", "录一段门店客流的视频", today - 100);
+  open();
+  ASSERT_TRUE(h.tap(cellOf(id)->stateView()));
+  h.advance(1);
+  auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(screen->presentedViewController());
+  ASSERT_TRUE(picker);
+  ASSERT_TRUE(h.runUntil([&] { return picker->isLoaded(); }, 30));
+  ASSERT_EQ(picker->entries().size(), 1u);
+  ASSERT_TRUE(h.tap(picker->entries()[0].cell));
+  ASSERT_TRUE(h.runUntil([&] { return heard->calls.size() == 1; }, 60));
+  const std::string path = ZOVChatMessageManager::pathForType("video");
+  EXPECT_EQ(sentId(path), std::to_string(id));
+  const auto upload = s->requests(path).at(0);
+  ASSERT_EQ(upload.files.size(), 1u);
+  EXPECT_EQ(upload.files[0].fileName, "av.mp4");
+  EXPECT_GT(upload.files[0].size, 0u);
+  EXPECT_EQ(storedStatus(id), 3);
+}
+
 TEST_F(TaskScreenTest, VoiceTasksAreHeldToRecordAndTheSixtySecondStopKeepsTheTask) {
   AudioDevices::setInputFile(voiceWav(90));
   const auto id = task("voice", "说一下拜访情况", today - 100);
@@ -435,6 +461,32 @@ TEST_F(TaskScreenTest, VoiceTasksAreHeldToRecordAndTheSixtySecondStopKeepsTheTas
   EXPECT_EQ(upload.files[0].size, 6u + 3000 * 32) << "60 s of AMR-NB at 12.2 kbit/s";
   EXPECT_EQ(storedStatus(id), 3);
   EXPECT_EQ(std::get<1>(heard->calls[0]), std::optional<std::string>("voice"));
+}
+
+TEST_F(TaskScreenTest, APressKeepsItsTaskWhenTheListReloadsUnderIt) {
+  AudioDevices::setInputFile(voiceWav(10));
+  const auto id = task("voice", "说一下拜访情况", today - 100);
+  open();
+  auto cell = cellOf(id);
+  const Rect b = cell->stateView()->bounds();
+  const Point p = cell->stateView()->convertPoint({b.midX(), b.midY()}, nullptr);
+  h.touchDown(p);
+  h.advance(1);
+  ASSERT_TRUE(screen->audioView()) << "recording";
+
+  // A newer text task arrives while the finger is down: the pressed cell now shows it.
+  const auto newer = task("text", "新任务", today - 10);
+  screen->refreshWaiter();
+  ASSERT_TRUE(h.runUntil([&] { return screen->messArray().size() == 2; }));
+  h.window()->layoutIfNeeded();
+  ASSERT_EQ(cell->clmessage()->instructionId(), newer);
+  h.advance(3);
+  h.touchUp(p);
+  ASSERT_TRUE(screen->audioAnimationView());
+  ASSERT_TRUE(h.tap(screen->audioAnimationView()->sendButton()));
+  ASSERT_TRUE(h.runUntil([&] { return heard->calls.size() == 1; }, 30));
+  EXPECT_EQ(sentId(kVoicePath), std::to_string(id));
+  EXPECT_EQ(storedStatus(newer), 0);
 }
 
 TEST_F(TaskScreenTest, WithoutTheServerTheCachedTasksShowGroupedByDay) {
