@@ -126,6 +126,22 @@ class TaskScreenTest : public ::testing::Test {
     return nullptr;
   }
 
+  // The camera stand-in's folder, made and named to the client.
+  fs::path cameraFolder() {
+    const fs::path camera = fs::path(h.sandbox()) / "camera";
+    fs::create_directories(camera);
+    setenv("FIELDSTAFF_CAMERA_DIR", camera.c_str(), 1);
+    return camera;
+  }
+  // A tap on the task's tab opens the camera: the picker the screen presents.
+  std::shared_ptr<media::ImagePickerController> cameraFor(std::int64_t taskId) {
+    EXPECT_TRUE(h.tap(cellOf(taskId)->stateView()));
+    h.advance(1);
+    auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(screen->presentedViewController());
+    EXPECT_TRUE(picker && h.runUntil([&] { return picker->isLoaded(); }, 30));
+    return picker;
+  }
+
   std::optional<std::string> sentId(const std::string& path, std::size_t i = 0) {
     auto sent = s->requests(path);
     if (sent.size() <= i) return std::nullopt;
@@ -311,19 +327,14 @@ TEST_F(TaskScreenTest, ATextTaskGoesOutWithItsIdAndTextAndTellsTheHomeOnce) {
 }
 
 TEST_F(TaskScreenTest, PictureAndCheckInTasksComplete) {
-  const fs::path camera = fs::path(h.sandbox()) / "camera";
-  fs::create_directories(camera);
-  ASSERT_TRUE(media::writeSamplePicture((camera / "IMG_0001.jpg").string(), 1600, 1200));
-  setenv("FIELDSTAFF_CAMERA_DIR", camera.c_str(), 1);
+  ASSERT_TRUE(media::writeSamplePicture((cameraFolder() / "IMG_0001.jpg").string(), 1600, 1200));
   const auto first = task("image", "拍门头", today - 100);
   const auto second = task("image", "拍陈列", today - 200);
   const auto checkIn = task("signin", "到店签到", today - 300);
   open();
 
   // A pick that is cancelled, then the other picture task: the one tapped is completed.
-  ASSERT_TRUE(h.tap(cellOf(first)->stateView()));
-  h.advance(1);
-  auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(screen->presentedViewController());
+  auto picker = cameraFor(first);
   ASSERT_TRUE(picker);
   EXPECT_FALSE(AudioManager::manager()->delegate()) << "the recorder is let go while the camera is up";
   ASSERT_TRUE(h.tap(picker->cancelButton()));
@@ -331,11 +342,8 @@ TEST_F(TaskScreenTest, PictureAndCheckInTasksComplete) {
   EXPECT_EQ(AudioManager::manager()->delegate().get(), static_cast<AudioManagerDelegate*>(screen.get()))
       << "and taken again on coming back";
 
-  ASSERT_TRUE(h.tap(cellOf(second)->stateView()));
-  h.advance(1);
-  picker = std::dynamic_pointer_cast<media::ImagePickerController>(screen->presentedViewController());
+  picker = cameraFor(second);
   ASSERT_TRUE(picker);
-  ASSERT_TRUE(h.runUntil([&] { return picker->isLoaded(); }, 30));
   ASSERT_EQ(picker->entries().size(), 1u);
   ASSERT_TRUE(h.tap(picker->entries()[0].cell));
   ASSERT_TRUE(h.runUntil([&] { return heard->calls.size() == 1; }, 30));
@@ -372,18 +380,13 @@ TEST_F(TaskScreenTest, PictureAndCheckInTasksComplete) {
 }
 
 TEST_F(TaskScreenTest, AVideoTaskCompletesFromTheCamera) {
-  const fs::path camera = fs::path(h.sandbox()) / "camera";
-  fs::create_directories(camera);
   std::string error;
-  ASSERT_TRUE(media::writeSampleClip((camera / "MOV_0001.mov").string(), 3, 320, 240, 15, true, &error)) << error;
-  setenv("FIELDSTAFF_CAMERA_DIR", camera.c_str(), 1);
+  ASSERT_TRUE(media::writeSampleClip((cameraFolder() / "MOV_0001.mov").string(), 3, 320, 240, 15, true, &error))
+      << error;
   const auto id = task("video", "录一段门店客流的视频", today - 100);
   open();
-  ASSERT_TRUE(h.tap(cellOf(id)->stateView()));
-  h.advance(1);
-  auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(screen->presentedViewController());
+  auto picker = cameraFor(id);
   ASSERT_TRUE(picker);
-  ASSERT_TRUE(h.runUntil([&] { return picker->isLoaded(); }, 30));
   ASSERT_EQ(picker->entries().size(), 1u);
   ASSERT_TRUE(h.tap(picker->entries()[0].cell));
   ASSERT_TRUE(h.runUntil([&] { return heard->calls.size() == 1; }, 60));
