@@ -300,6 +300,25 @@ void ZOVTaskViewController::markSending(CLMessage& record) {
   record.setUserId(text::intValue(ESettingManager::manager()->UserInforid()));
 }
 
+void ZOVTaskViewController::submit(const std::shared_ptr<CLMessage>& record, Submit how) {
+  markSending(*record);
+  if (std::find(sending_.begin(), sending_.end(), record) == sending_.end()) sending_.push_back(record);
+  (sendClient().get()->*how)(record);
+}
+
+std::vector<std::shared_ptr<CLMessage>> ZOVTaskViewController::takeAnswered() {
+  // The send client lets a record go before it reports the answer, so the record answered
+  // is the one of ours no longer in flight.
+  std::vector<std::shared_ptr<CLMessage>> answered;
+  const auto& inFlight = sendClient()->msgingDic();
+  std::erase_if(sending_, [&](const std::shared_ptr<CLMessage>& r) {
+    const bool gone = !inFlight.count(r->mid());
+    if (gone) answered.push_back(r);
+    return gone;
+  });
+  return answered;
+}
+
 void ZOVTaskViewController::showChoosePictureCamera(const std::shared_ptr<CLMessage>& record) {
   pickFor(record, false);
 }
@@ -322,11 +341,8 @@ void ZOVTaskViewController::videoReady() { submitPicked(true); }
 
 void ZOVTaskViewController::submitPicked(bool movie) {
   if (!curMessage_) return;
-  auto client = sendClient();
   showLoadingViewWithText(kSubmitting);
-  markSending(*curMessage_);
-  if (movie) client->submitMediaMsg(curMessage_);
-  else client->submitPictureMsg(curMessage_);
+  submit(curMessage_, movie ? &ZOVChatMessageManager::submitMediaMsg : &ZOVChatMessageManager::submitPictureMsg);
   curMessage_.reset();
 }
 
@@ -342,14 +358,11 @@ void ZOVTaskViewController::showTextView(const std::shared_ptr<CLMessage>& recor
 void ZOVTaskViewController::sendTextMessage(const std::string& text) {
   if (!curMessage_) return;
   showLoadingViewWithText(kSubmitting);
-  auto client = sendClient();
-  markSending(*curMessage_);
   curMessage_->setTextString(text);
-  client->submitTextMessage(curMessage_);
+  submit(curMessage_, &ZOVChatMessageManager::submitTextMessage);
 }
 
 void ZOVTaskViewController::clcick(const std::shared_ptr<CLMessage>& record) {
-  auto client = sendClient();
   const auto location = ESettingManager::manager()->lastestLocation();
   auto number = [&](const char* key) {
     const auto it = location.find(key);
@@ -361,8 +374,7 @@ void ZOVTaskViewController::clcick(const std::shared_ptr<CLMessage>& record) {
   record->setCountry(textOf("country"));
   record->setProvince(textOf("province"));
   record->setCity(textOf("city"));
-  markSending(*record);
-  client->submitLocationMessage(record);
+  submit(record, &ZOVChatMessageManager::submitLocationMessage);
 }
 
 void ZOVTaskViewController::requestFailed(const std::string& text) { BaseViewController::requestFailed(text); }
@@ -473,8 +485,7 @@ void ZOVTaskViewController::submitAudioMsg() {
       screen->BaseViewController::requestFailed(AudioManager::kNothingRecordedText);
       return;
     }
-    markSending(*record);
-    screen->sendClient()->submitAudioMsg(record);
+    screen->submit(record, &ZOVChatMessageManager::submitAudioMsg);
   });
   audioMan_->prepareForRecord();
 }
@@ -483,6 +494,7 @@ void ZOVTaskViewController::submitAudioMsg() {
 
 void ZOVTaskViewController::finishSendMessage(const std::optional<std::string>& msg,
                                               const std::optional<std::string>& msgType, bool) {
+  takeAnswered();
   hidePopView();
   curMessage_.reset();
   tableview_->reloadData();
@@ -491,6 +503,11 @@ void ZOVTaskViewController::finishSendMessage(const std::optional<std::string>& 
 }
 
 void ZOVTaskViewController::sendFailed(const std::string& text, std::optional<std::int32_t> errorCode) {
+  // The task was not completed: it shows open again and its tab works, instead of turning
+  // "已完成" with the next reload.
+  const auto failed = takeAnswered();
+  for (const auto& record : failed) record->setStatus(0);
+  if (!failed.empty()) tableview_->reloadData();
   if (errorCode == 7) {
     hidePopView();
   } else {

@@ -146,6 +146,11 @@ class ZOVTaskViewController : public BaseViewController,
   // The camera for a picture or a movie for the task; its file is sent once ready.
   void pickFor(const std::shared_ptr<CLMessage>& record, bool movie);
   void submitPicked(bool movie);
+  // Hands a record to the send client, remembering it until its send is answered.
+  using Submit = void (ZOVChatMessageManager::*)(const std::shared_ptr<CLMessage>&);
+  void submit(const std::shared_ptr<CLMessage>& record, Submit how);
+  // The records whose send has just been answered (taken off the remembered ones).
+  std::vector<std::shared_ptr<CLMessage>> takeAnswered();
   // The record made ready for sending by the signed-in person.
   static void markSending(CLMessage& record);
   void showIndicator();
@@ -162,6 +167,7 @@ class ZOVTaskViewController : public BaseViewController,
   std::shared_ptr<Replies> listReplies_, sendReplies_;
   std::shared_ptr<ZOVChatMessageManager> manager_;
   std::shared_ptr<ZOVChatMessageManager> chatMan_;
+  std::vector<std::shared_ptr<CLMessage>> sending_;
   std::shared_ptr<platform::ui::ActivityIndicatorView> activityIndicatorView_;
   std::vector<std::string> keyArray_;
   std::map<std::string, std::vector<std::shared_ptr<CLMessage>>> cities_;

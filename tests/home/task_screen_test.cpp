@@ -304,6 +304,9 @@ TEST_F(TaskScreenTest, ATextTaskGoesOutWithItsIdAndTextAndTellsTheHomeOnce) {
   EXPECT_FALSE(h.overlayShowing(ZOVTaskViewController::kSubmitting));
   EXPECT_TRUE(sheet->sendButton()->isEnabled());
   EXPECT_TRUE(heard->calls.empty());
+  EXPECT_EQ(screen->curMessage()->status(), 0) << "not done: the row stays open";
+  h.window()->layoutIfNeeded();
+  EXPECT_EQ(cellOf(id)->taskLab()->text(), "末完成");
   h.advance(3);
 
   ASSERT_TRUE(h.tap(sheet->sendButton()));
@@ -355,7 +358,7 @@ TEST_F(TaskScreenTest, PictureAndCheckInTasksComplete) {
   EXPECT_EQ(storedStatus(first), 0);
 
   // Any other kind: a check-in from the last position. Lost on the way the first time: the
-  // alert says it goes out later; the list asked for again shows the task still open.
+  // alert says so, and the task stays open to be sent again.
   h.advance(3);
   s->addFault(standin::Fault::drop(kTextPath));
   ASSERT_TRUE(h.tap(cellOf(checkIn)->stateView()));
@@ -364,11 +367,9 @@ TEST_F(TaskScreenTest, PictureAndCheckInTasksComplete) {
   EXPECT_FALSE(h.overlayShowing(ZOVTaskViewController::kSubmitting));
   ASSERT_TRUE(h.tapAlertButton("确定"));
   EXPECT_EQ(heard->calls.size(), 1u);
-  const auto asked = s->requestCount(kListPath);
-  screen->refreshWaiter();
-  ASSERT_TRUE(h.runUntil([&] { return s->requestCount(kListPath) > asked; }));
-  h.advance(1);
   h.window()->layoutIfNeeded();
+  EXPECT_EQ(cellOf(checkIn)->taskLab()->text(), "末完成");
+  EXPECT_EQ(cellOf(second)->taskLab()->text(), "已完成") << "the picture task sent before stays done";
   ASSERT_TRUE(h.tap(cellOf(checkIn)->stateView()));
   ASSERT_TRUE(h.runUntil([&] { return heard->calls.size() == 2; }));
   const auto data = s->requests(kTextPath).back().data();
