@@ -280,7 +280,11 @@ TEST_F(TaskScreenTest, TheDayLabelFloatsWhileTheListMovesOnAndASmallPullSpringsB
 
   // A long pull asks for the list again.
   const auto asked = s->requestCount(kListPath);
-  table->dragAndRelease(0, 300);
+  table->beginDragging();
+  table->dragBy(0, 300);
+  h.window()->layoutIfNeeded();
+  h.screenshot("tasks-pull");
+  table->endDragging();
   ASSERT_TRUE(h.runUntil([&] { return s->requestCount(kListPath) == asked + 1; }));
   h.advance(2);
   EXPECT_EQ(screen->messArray().size(), 11u);
