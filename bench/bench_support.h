@@ -1,5 +1,9 @@
 #pragma once
 // Helpers shared by the benchmarks.
+#include <malloc.h>
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -40,5 +44,80 @@ class TimesReporter : public benchmark::ConsoleReporter {
  protected:
   std::map<std::string, double> ms_;
 };
+
+// The heap in use, for memory figures taken before and after a run.
+inline std::size_t heapInUse() { return mallinfo2().uordblks; }
+
+// This thread's processor time in milliseconds: on a busy machine the wall clock also
+// counts the time other processes had the processor.
+inline double threadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Frame times in milliseconds: mean, 99th percentile, worst and how many took over 4 ms.
+struct Spread {
+  double mean = 0, p99 = 0, worst = 0, over4 = 0;
+  explicit Spread(std::vector<double> ms) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    for (double f : ms) mean += f, over4 += f > 4 ? 1 : 0;
+    mean /= static_cast<double>(ms.size());
+    p99 = ms[ms.size() * 99 / 100];
+    worst = ms.back();
+  }
+};
+
+// A list scrolled from its first row to its last, `step` points a frame, each frame painted
+// into a canvas kept between frames, as the window paints: the same pass once per
+// iteration. `Table` is a table view, `Canvas` the kept frame (platform/qt/render.h).
+struct ScrollFigures {
+  std::vector<double> frames, cpuFrames;  // the last pass's, in milliseconds
+  std::size_t mostCells = 0;
+  long heapGrowth = 0, sincePreviousPass = 0;
+};
+template <class Table, class Root, class Canvas>
+ScrollFigures scrollEndToEnd(benchmark::State& state, Table& table, Root& root, Canvas& canvas, double step) {
+  ScrollFigures f;
+  const double end = table.maximumContentOffset().y;
+  std::size_t previousEnd = 0;
+  for (auto _ : state) {
+    table.setContentOffset({0, 0});
+    canvas.paint(root);
+    f.frames.clear();
+    f.cpuFrames.clear();
+    const std::size_t heapAtStart = heapInUse();
+    for (double y = step; y < end + step; y += step) {
+      const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = threadMs();
+      table.setContentOffset({0, std::min(y, end)});
+      canvas.paint(root);
+      f.cpuFrames.push_back(threadMs() - c0);
+      f.frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      f.mostCells = std::max(f.mostCells, table.cellsAlive());
+    }
+    const std::size_t heapAtEnd = heapInUse();
+    f.heapGrowth = static_cast<long>(heapAtEnd) - static_cast<long>(heapAtStart);
+    if (previousEnd) f.sincePreviousPass = static_cast<long>(heapAtEnd) - static_cast<long>(previousEnd);
+    previousEnd = heapAtEnd;
+  }
+  const Spread wall(f.frames), cpu(f.cpuFrames);
+  state.counters["frames"] = static_cast<double>(f.frames.size());
+  state.counters["mean_ms"] = wall.mean;
+  state.counters["p99_ms"] = wall.p99;
+  state.counters["worst_ms"] = wall.worst;
+  state.counters["over_4ms"] = wall.over4;
+  state.counters["cpu_mean_ms"] = cpu.mean;
+  state.counters["cpu_p99_ms"] = cpu.p99;
+  state.counters["cpu_worst_ms"] = cpu.worst;
+  state.counters["cpu_over_4ms"] = cpu.over4;
+  state.counters["cells_alive_most"] = static_cast<double>(f.mostCells);
+  state.counters["heap_growth_KiB"] = static_cast<double>(f.heapGrowth) / 1024;
+  // The same pass again ends where the last one did, but for the text layout cache's
+  // fill (it holds up to 4,097 layouts and empties when full).
+  state.counters["pass_to_pass_KiB"] = static_cast<double>(f.sincePreviousPass) / 1024;
+  return f;
+}
 
 }  // namespace fsbench

@@ -220,10 +220,18 @@ TEST(HomeScreen, MenuEntriesOpenTheirScreens) {
     EXPECT_TRUE(nav->topViewController()->hidesBottomBarWhenPushed());
     EXPECT_FALSE(nav->isNavigationBarHidden());
     // The home has no title: the bar's own back button speaks the interface's language.
+    // A screen with a back button of its own (the tasks screen's arrow) goes back by that.
     nav->navigationBar()->layoutIfNeeded();
-    auto back = std::dynamic_pointer_cast<Button>(nav->navigationBar()->backButtonView());
+    std::shared_ptr<View> back;
+    if (auto own = nav->topViewController()->navigationItem()->leftBarButtonItem()) {
+      back = own->customView();
+    } else {
+      auto plain = std::dynamic_pointer_cast<Button>(nav->navigationBar()->backButtonView());
+      ASSERT_TRUE(plain) << e.tag;
+      EXPECT_EQ(plain->currentTitle(), "\u2039 返回");
+      back = plain;
+    }
     ASSERT_TRUE(back) << e.tag;
-    EXPECT_EQ(back->currentTitle(), "\u2039 返回");
     if (e.tag == 4) h.screenshot("feature-screen");
     ASSERT_TRUE(h.tap(back)) << e.tag;
     h.advance(0.5);
