@@ -22,26 +22,14 @@ namespace {
 // How far past its frame a view without subviews may draw (antialiased edges, strokes).
 constexpr double kBleed = 2;
 
-// `area`: what needs drawing, in the coordinates `v`'s frame is given in; null: all of it.
-void drawTree(Painter& p, ui::View& v, const Rect* area) {
-  if (v.isHidden() || v.alpha() <= 0.001) return;
-  const Rect& f = v.frame();
-  const auto& subs = v.subviews();
-  // Views that draw only inside their frame and lie outside what is repainted cost nothing.
-  if (area && (subs.empty() || v.clipsToBounds()) && !f.insetBy(-kBleed, -kBleed).intersects(*area)) return;
+void drawTree(Painter& p, ui::View& v, const Rect* area);
+
+// The view's own drawing and its subviews, in its bounds' coordinates (origin at 0, 0).
+// `area` as for drawTree, null: all of it.
+void drawContent(Painter& p, ui::View& v, const Rect* area) {
   const Rect bounds = v.bounds();
   const Rect b{0, 0, bounds.width(), bounds.height()};
-  p.save();
-  if (v.transform().isIdentity()) {
-    p.translate(f.x(), f.y());
-  } else {
-    // Turned and scaled about the centre.
-    const Point c = v.center();
-    p.translate(c.x, c.y);
-    p.concat(v.transform());
-    p.translate(-b.width() / 2, -b.height() / 2);
-  }
-  if (v.alpha() < 1) p.setOpacity(v.alpha());
+  const auto& subs = v.subviews();
   const Color& bg = v.backgroundColor();
   if (!bg.isClear()) {
     if (v.cornerRadius() > 0) p.fillRoundedRect(b, v.cornerRadius(), bg);
@@ -53,6 +41,7 @@ void drawTree(Painter& p, ui::View& v, const Rect* area) {
     p.drawTiledImage(pattern, b);
     p.restore();
   }
+  p.save();
   if (v.clipsToBounds()) {
     if (v.cornerRadius() > 0) p.clipToRoundedRect(b, v.cornerRadius());
     else p.clipTo(b);
@@ -71,6 +60,112 @@ void drawTree(Painter& p, ui::View& v, const Rect* area) {
     if (shifted) p.translate(bounds.x(), bounds.y());
   }
   if (v.borderWidth() > 0) p.strokeRect(b, v.borderColor(), v.borderWidth(), v.cornerRadius());
+  p.restore();
+}
+
+// Three box blurs of half-width `r` pixels over every channel (a fair Gaussian).
+void blur(QImage& img, int r) {
+  if (r <= 0) return;
+  const int w = img.width(), h = img.height();
+  std::vector<int> acc(static_cast<std::size_t>(std::max(w, h)) * 4);
+  auto pass = [&](bool horizontal) {
+    const int lines = horizontal ? h : w, len = horizontal ? w : h;
+    std::vector<QRgb> line(static_cast<std::size_t>(len));
+    for (int l = 0; l < lines; ++l) {
+      for (int i = 0; i < len; ++i)
+        line[i] = horizontal ? reinterpret_cast<const QRgb*>(img.constScanLine(l))[i]
+                             : reinterpret_cast<const QRgb*>(img.constScanLine(i))[l];
+      int sum[4] = {0, 0, 0, 0};
+      auto add = [&](int i, int sign) {
+        if (i < 0 || i >= len) return;
+        const QRgb c = line[i];
+        sum[0] += sign * qAlpha(c);
+        sum[1] += sign * qRed(c);
+        sum[2] += sign * qGreen(c);
+        sum[3] += sign * qBlue(c);
+      };
+      for (int i = -r; i < r; ++i) add(i, 1);
+      const int n = 2 * r + 1;
+      for (int i = 0; i < len; ++i) {
+        add(i + r, 1);
+        const QRgb out = qRgba(sum[1] / n, sum[2] / n, sum[3] / n, sum[0] / n);
+        if (horizontal) reinterpret_cast<QRgb*>(img.scanLine(l))[i] = out;
+        else reinterpret_cast<QRgb*>(img.scanLine(i))[l] = out;
+        add(i - r, -1);
+      }
+    }
+  };
+  for (int k = 0; k < 3; ++k) {
+    pass(true);
+    pass(false);
+  }
+}
+
+// The layer shadow: what the view draws, as a silhouette in the shadow colour, softened and
+// put down at its offset. Only a Qt painter can draw one (every painter here is one).
+void drawLayerShadow(Painter& p, ui::View& v) {
+  auto* qtp = dynamic_cast<QtPainter*>(&p);
+  if (!qtp) return;
+  QPainter& qp = qtp->qpainter();
+  const QTransform world = qp.worldTransform();
+  const double scale = std::max(std::hypot(world.m11(), world.m12()), 0.01);
+  const Rect bounds = v.bounds();
+  // What the view draws: its bounds, or with subviews reaching out, the views' extent.
+  Rect content{0, 0, bounds.width(), bounds.height()};
+  if (!v.clipsToBounds())
+    for (const auto& s : v.subviews())
+      if (!s->isHidden()) content = content.unionWith(s->frame().offsetBy(-bounds.x(), -bounds.y()));
+  const double radius = v.layerShadowRadius();
+  const int blurPixels = static_cast<int>(std::ceil(radius * scale / 2));
+  const double pad = 3.0 * blurPixels / scale + 1;
+  const Rect area = content.insetBy(-pad, -pad);
+  const int pw = static_cast<int>(std::ceil(area.width() * scale)), ph = static_cast<int>(std::ceil(area.height() * scale));
+  if (pw <= 0 || ph <= 0 || static_cast<qint64>(pw) * ph > 16'000'000) return;
+  QImage silhouette(pw, ph, QImage::Format_ARGB32_Premultiplied);
+  silhouette.fill(Qt::transparent);
+  {
+    QPainter sp(&silhouette);
+    QtPainter inner(sp);
+    inner.scale(scale, scale);
+    inner.translate(-area.x(), -area.y());
+    drawContent(inner, v, nullptr);
+    sp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    sp.fillRect(silhouette.rect(), toQColor(v.layerShadowColor().withAlpha(1)));
+  }
+  blur(silhouette, blurPixels);
+  qp.save();
+  qp.setOpacity(qp.opacity() * v.layerShadowOpacity() * v.layerShadowColor().a);
+  const Size off = v.layerShadowOffset();
+  qp.drawImage(QRectF(area.x() + off.width, area.y() + off.height, pw / scale, ph / scale), silhouette);
+  qp.restore();
+}
+
+// `area`: what needs drawing, in the coordinates `v`'s frame is given in; null: all of it.
+void drawTree(Painter& p, ui::View& v, const Rect* area) {
+  if (v.isHidden() || v.alpha() <= 0.001) return;
+  const Rect& f = v.frame();
+  const auto& subs = v.subviews();
+  // Views that draw only inside their frame and lie outside what is repainted cost nothing.
+  if (area && (subs.empty() || v.clipsToBounds())) {
+    Rect reach = f.insetBy(-kBleed, -kBleed);
+    if (v.hasLayerShadow()) reach = reach.unionWith(v.layerShadowExtent(f));
+    if (!reach.intersects(*area)) return;
+  }
+  const Rect bounds = v.bounds();
+  const Rect b{0, 0, bounds.width(), bounds.height()};
+  p.save();
+  if (v.transform().isIdentity()) {
+    p.translate(f.x(), f.y());
+  } else {
+    // Turned and scaled about the centre.
+    const Point c = v.center();
+    p.translate(c.x, c.y);
+    p.concat(v.transform());
+    p.translate(-b.width() / 2, -b.height() / 2);
+  }
+  if (v.alpha() < 1) p.setOpacity(v.alpha());
+  if (v.hasLayerShadow()) drawLayerShadow(p, v);
+  drawContent(p, v, area);
   p.restore();
 }
 }  // namespace

@@ -177,15 +177,23 @@ Point PanGestureRecognizer::velocityInView(const View* view) const {
   return view ? view->vectorFromWindow(velocity_) : velocity_;
 }
 
+// With several fingers down a pan follows their centroid; a finger joining shifts the
+// start with it, so the translation does not jump.
 void PanGestureRecognizer::touchesBegan(const TouchList& touches) {
-  if (state() != GestureState::Possible || numberOfTouches() > 1) return;
+  if (numberOfTouches() > 1) {
+    const Point c = locationInView(nullptr);
+    start_ = {start_.x + c.x - current_.x, start_.y + c.y - current_.y};
+    current_ = lastPoint_ = c;
+    return;
+  }
+  if (state() != GestureState::Possible) return;
   start_ = current_ = lastPoint_ = touches.front()->locationInWindow();
   lastTime_ = Clock::monotonic();
   velocity_ = {0, 0};
 }
 
-void PanGestureRecognizer::touchesMoved(const TouchList& touches) {
-  const Point p = touches.front()->locationInWindow();
+void PanGestureRecognizer::touchesMoved(const TouchList&) {
+  const Point p = locationInView(nullptr);
   const double now = Clock::monotonic();
   if (now > lastTime_) {
     velocity_ = {(p.x - lastPoint_.x) / (now - lastTime_), (p.y - lastPoint_.y) / (now - lastTime_)};
@@ -200,14 +208,67 @@ void PanGestureRecognizer::touchesMoved(const TouchList& touches) {
   }
 }
 
-void PanGestureRecognizer::touchesEnded(const TouchList& touches) {
-  current_ = touches.front()->locationInWindow();
+void PanGestureRecognizer::touchesEnded(const TouchList&) {
+  current_ = locationInView(nullptr);
   if (state() == GestureState::Possible) setState(GestureState::Failed);
   else if (state() == GestureState::Began || state() == GestureState::Changed) setState(GestureState::Ended);
 }
 
 void PanGestureRecognizer::reset() {
   velocity_ = {0, 0};
+}
+
+// --- pinch ---
+
+double PinchGestureRecognizer::span() const {
+  const auto& t = touches();
+  if (t.size() < 2) return 0;
+  return distance(t[0]->locationInWindow(), t[1]->locationInWindow());
+}
+
+void PinchGestureRecognizer::setScale(double s) {
+  if (s <= 0) return;
+  // The scale is span / base: keep the current span and move the base.
+  const double now = span();
+  if (now > 0) baseSpan_ = now / s;
+  scale_ = s;
+}
+
+void PinchGestureRecognizer::touchesBegan(const TouchList&) {
+  if (state() != GestureState::Possible || numberOfTouches() != 2) return;
+  startSpan_ = baseSpan_ = span();
+  scale_ = 1;
+  velocity_ = 0;
+  lastTime_ = Clock::monotonic();
+}
+
+void PinchGestureRecognizer::touchesMoved(const TouchList&) {
+  if (numberOfTouches() < 2 || baseSpan_ <= 0) return;
+  const double now = span();
+  const double next = now / baseSpan_;
+  const double t = Clock::monotonic();
+  if (t > lastTime_) {
+    velocity_ = (next - scale_) / (t - lastTime_);
+    lastTime_ = t;
+  }
+  scale_ = next;
+  if (state() == GestureState::Possible) {
+    if (std::abs(now - startSpan_) >= kHysteresis) setState(GestureState::Began);
+  } else if (state() == GestureState::Began || state() == GestureState::Changed) {
+    setState(GestureState::Changed);
+  }
+}
+
+void PinchGestureRecognizer::touchesEnded(const TouchList&) {
+  if (state() == GestureState::Began || state() == GestureState::Changed) setState(GestureState::Ended);
+  // A finger lifted before the fingers moved enough: no pinch this time.
+  else if (state() == GestureState::Possible) setState(GestureState::Failed);
+}
+
+void PinchGestureRecognizer::reset() {
+  startSpan_ = baseSpan_ = 0;
+  scale_ = 1;
+  velocity_ = 0;
 }
 
 }  // namespace platform::ui

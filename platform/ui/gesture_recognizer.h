@@ -1,5 +1,5 @@
 #pragma once
-// Gesture recognisers: tap, long press and pan. A recogniser watches the touches that begin
+// Gesture recognisers: tap, long press, pan and pinch. A recogniser watches the touches that begin
 // in its view or inside it; when it begins (or, for a tap, is recognised) it cancels those
 // touches in the views under it, so a button under a recognised long press gets
 // touch-cancel rather than touch-up-inside.
@@ -157,6 +157,37 @@ class PanGestureRecognizer : public GestureRecognizer {
   Point lastPoint_;
   double lastTime_ = 0;
   Point velocity_;   // window points per second
+};
+
+// Two fingers moving apart or together. The scale is the fingers' distance against their
+// distance when the second one came down; it begins once that distance changed by
+// kHysteresis points and ends when a finger lifts.
+class PinchGestureRecognizer : public GestureRecognizer {
+ public:
+  double scale() const { return scale_; }
+  // Makes the scale read `s` from here on (1 is the usual reset, so that each report is
+  // the change since the last one).
+  void setScale(double s);
+  // Scale per second, from the last movements.
+  double velocity() const { return velocity_; }
+
+  static constexpr double kHysteresis = 8;
+
+ protected:
+  void touchesBegan(const TouchList& touches) override;
+  void touchesMoved(const TouchList& touches) override;
+  void touchesEnded(const TouchList& touches) override;
+  void reset() override;
+
+ private:
+  // The distance between the first two fingers (0 with fewer).
+  double span() const;
+
+  double startSpan_ = 0;  // the distance when the second finger came down
+  double baseSpan_ = 0;   // the distance at which the scale reads 1 (moved by setScale)
+  double scale_ = 1;
+  double velocity_ = 0;
+  double lastTime_ = 0;
 };
 
 }  // namespace platform::ui

@@ -21,7 +21,8 @@ class ScrollPanRecognizer : public PanGestureRecognizer {
   }
   void touchesMoved(const TouchList& touches) override {
     if (state() == GestureState::Possible) {
-      const Point p = touches.front()->locationInWindow();
+      // The fingers' centroid, as the pan itself follows it.
+      const Point p = locationInView(nullptr);
       const Point t{p.x - start_.x, p.y - start_.y};
       if (std::hypot(t.x, t.y) >= kHysteresis) {
         auto s = scroll();

@@ -196,6 +196,40 @@ void View::setBorderColor(const Color& c) {
   markDamaged(true);
 }
 
+void View::changeDrawnExtent(const std::function<void()>& change) {
+  markDamaged();
+  change();
+  markDamaged();
+}
+
+void View::setLayerShadowColor(const Color& c) {
+  if (layerShadowColor_ == c) return;
+  changeDrawnExtent([&] { layerShadowColor_ = c; });
+}
+
+void View::setLayerShadowOffset(Size offset) {
+  if (layerShadowOffset_ == offset) return;
+  changeDrawnExtent([&] { layerShadowOffset_ = offset; });
+}
+
+void View::setLayerShadowOpacity(double opacity) {
+  opacity = std::clamp(opacity, 0.0, 1.0);
+  if (layerShadowOpacity_ == opacity) return;
+  changeDrawnExtent([&] { layerShadowOpacity_ = opacity; });
+}
+
+void View::setLayerShadowRadius(double radius) {
+  radius = std::max(0.0, radius);
+  if (layerShadowRadius_ == radius) return;
+  changeDrawnExtent([&] { layerShadowRadius_ = radius; });
+}
+
+Rect View::layerShadowExtent(const Rect& content) const {
+  // The softening spreads a little under twice the radius each way (three box blurs).
+  const double reach = 2 * layerShadowRadius_ + 1;
+  return content.offsetBy(layerShadowOffset_.width, layerShadowOffset_.height).insetBy(-reach, -reach);
+}
+
 void View::setClipsToBounds(bool c) {
   if (clipsToBounds_ == c) return;
   markDamaged();
@@ -545,12 +579,14 @@ void View::setNeedsDisplay() { markDamaged(true); }
 
 Rect View::drawnExtent() const {
   const Rect own = bounds();
-  if (clipsToBounds_) return own;
   Rect extent = own;
-  for (const auto& s : subviews_) {
-    if (s->hidden_ || s->alpha_ <= 0.001) continue;
-    extent = extent.unionWith(s->rectToSuperview(s->drawnExtent()));
+  if (!clipsToBounds_) {
+    for (const auto& s : subviews_) {
+      if (s->hidden_ || s->alpha_ <= 0.001) continue;
+      extent = extent.unionWith(s->rectToSuperview(s->drawnExtent()));
+    }
   }
+  if (hasLayerShadow()) extent = extent.unionWith(layerShadowExtent(extent));
   return extent;
 }
 

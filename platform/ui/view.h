@@ -19,6 +19,7 @@ class Painter;
 namespace platform::ui {
 
 class View;
+class ViewController;
 class Window;
 class GestureRecognizer;
 
@@ -138,6 +139,21 @@ class View : public Object {
   void setBorderColor(const Color& c);
   bool clipsToBounds() const { return clipsToBounds_; }
   void setClipsToBounds(bool c);
+  // A shadow under the view's drawing (background, content, subviews and border): their
+  // shape in the shadow colour, `offset` points away, softened over `radius` points and
+  // drawn at `opacity` (none at opacity 0, the default). Drawn outside the bounds even
+  // when the view clips its subviews, as the phone's layers do.
+  const Color& layerShadowColor() const { return layerShadowColor_; }
+  void setLayerShadowColor(const Color& c);
+  Size layerShadowOffset() const { return layerShadowOffset_; }
+  void setLayerShadowOffset(Size offset);
+  double layerShadowOpacity() const { return layerShadowOpacity_; }
+  void setLayerShadowOpacity(double opacity);
+  double layerShadowRadius() const { return layerShadowRadius_; }
+  void setLayerShadowRadius(double radius);
+  bool hasLayerShadow() const { return layerShadowOpacity_ > 0 && !layerShadowColor_.isClear(); }
+  // Where the shadow of a drawing covering `content` (bounds coordinates) reaches.
+  Rect layerShadowExtent(const Rect& content) const;
   unsigned autoresizingMask() const { return autoresizingMask_; }
   void setAutoresizingMask(unsigned m) { autoresizingMask_ = m; }
   bool autoresizesSubviews() const { return autoresizesSubviews_; }
@@ -161,6 +177,8 @@ class View : public Object {
   // This view or the first descendant (depth first) with the tag.
   std::shared_ptr<View> viewWithTag(int tag);
   std::shared_ptr<View> self() { return std::static_pointer_cast<View>(shared_from_this()); }
+  // The screen whose view this is (the view's next responder), if any.
+  std::shared_ptr<ViewController> viewController() const { return viewController_.lock(); }
 
   // Coordinates. A null view means the window's coordinates.
   Point convertPoint(Point p, const View* to) const;
@@ -237,7 +255,10 @@ class View : public Object {
   void notifyWindowChange();
   void markSubtreeForLayout();
   friend class Window;
+  friend class ViewController;
   bool resign(bool force);
+  // Repaints what the view covers before and after `change` (a shadow grows or shrinks).
+  void changeDrawnExtent(const std::function<void()>& change);
 
   Rect frame_;       // untransformed: the bounds' size about the centre
   Rect shownFrame_;  // what frame() answers: frame_ itself, or around the transformed bounds
@@ -253,6 +274,11 @@ class View : public Object {
   double borderWidth_ = 0;
   Color borderColor_ = Color::black();
   bool clipsToBounds_ = false;
+  Color layerShadowColor_ = Color::black();
+  Size layerShadowOffset_{0, -3};
+  double layerShadowOpacity_ = 0;
+  double layerShadowRadius_ = 3;
+  std::weak_ptr<ViewController> viewController_;
   unsigned autoresizingMask_ = Autoresizing::None;
   bool autoresizesSubviews_ = true;
   ContentMode contentMode_ = ContentMode::ScaleToFill;

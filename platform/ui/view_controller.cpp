@@ -16,12 +16,24 @@ std::shared_ptr<View> ViewController::view() {
     loadView();
     if (!view_) view_ = std::make_shared<View>(Device::current().screenBounds());
     loadingView_ = false;
+    linkView();
     viewDidLoad();
   }
   return view_;
 }
 
-void ViewController::setView(const std::shared_ptr<View>& v) { view_ = v; }
+void ViewController::setView(const std::shared_ptr<View>& v) {
+  if (view_ == v) return;
+  if (view_ && view_->viewController_.lock().get() == this) view_->viewController_.reset();
+  view_ = v;
+  linkView();
+}
+
+void ViewController::linkView() {
+  // Before the screen is owned (a view set in a constructor) there is nothing to point at.
+  if (view_ && !weak_from_this().expired())
+    view_->viewController_ = std::static_pointer_cast<ViewController>(shared_from_this());
+}
 
 void ViewController::loadView() {
   auto v = std::make_shared<View>(Device::current().applicationFrame());

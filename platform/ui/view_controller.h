@@ -79,6 +79,8 @@ class ViewController : public Object {
   std::shared_ptr<ViewController> rootAncestor();
 
  private:
+  // Makes the view know its screen (View::viewController).
+  void linkView();
   std::shared_ptr<View> view_;
   std::string title_;
   std::shared_ptr<NavigationItem> navigationItem_;

@@ -231,3 +231,99 @@ TEST(Gestures, RemovingARecogniserInsideItsOwnActionIsSafe) {
   EXPECT_TRUE(pad->gestureRecognizers().empty());
   EXPECT_EQ(pan->state(), GestureState::Possible);
 }
+
+namespace {
+class Together : public GestureRecognizerDelegate {
+ public:
+  bool gestureRecognizerShouldRecognizeSimultaneouslyWith(GestureRecognizer&, GestureRecognizer&) override {
+    return true;
+  }
+};
+}  // namespace
+
+TEST(Pinch, ScaleIsTheFingersDistanceAgainstTheirStartAndEndsWhenAFingerLifts) {
+  fstest::Harness h;
+  auto pad = addView(h.window(), {0, 0, 320, 568});
+  Recorder rec;
+  auto pinch = rec.attach<PinchGestureRecognizer>(pad);
+  std::vector<double> scales;
+  pinch->addTarget({}, [&](GestureRecognizer& g) { scales.push_back(static_cast<PinchGestureRecognizer&>(g).scale()); });
+
+  ASSERT_TRUE(h.pinch(pad, {160, 300}, 100, 200));
+  ASSERT_GE(rec.states.size(), 3u);
+  EXPECT_EQ(rec.states.front(), GestureState::Began);
+  EXPECT_EQ(rec.states.back(), GestureState::Ended);
+  EXPECT_DOUBLE_EQ(scales.back(), 2.0);
+  EXPECT_GE(scales.front(), 1.08) << "it begins only once the fingers moved 8 points apart";
+  EXPECT_EQ(pinch->state(), GestureState::Possible);
+
+  // Pinching in; one finger lifting ends it while the other stays down.
+  rec.states.clear();
+  scales.clear();
+  h.touchDown({110, 300}, 1);
+  h.touchDown({210, 300}, 2);
+  h.touchMove({130, 300}, 1);
+  h.touchMove({190, 300}, 2);
+  EXPECT_EQ(rec.states, (States{GestureState::Began, GestureState::Changed}));
+  EXPECT_DOUBLE_EQ(scales.back(), 0.6);
+  h.touchUp({130, 300}, 1);
+  EXPECT_EQ(rec.states.back(), GestureState::Ended);
+  h.touchMove({250, 300}, 2);
+  h.touchUp({250, 300}, 2);
+  EXPECT_EQ(rec.states.size(), 3u) << "nothing after it ended";
+}
+
+TEST(Pinch, OneFingerOrTooLittleMovementIsNoPinch) {
+  fstest::Harness h;
+  auto pad = addView(h.window(), {0, 0, 320, 568});
+  Recorder rec;
+  rec.attach<PinchGestureRecognizer>(pad);
+  ASSERT_TRUE(h.pan(pad, {100, 300}, {200, 300}));
+  ASSERT_TRUE(h.pinch(pad, {160, 300}, 100, 107));
+  EXPECT_TRUE(rec.states.empty());
+}
+
+TEST(Pinch, SettingTheScaleMakesEachReportTheChangeSinceTheLast) {
+  fstest::Harness h;
+  auto pad = addView(h.window(), {0, 0, 320, 568});
+  auto pinch = std::make_shared<PinchGestureRecognizer>();
+  double product = 1;
+  pinch->addTarget({}, [&](GestureRecognizer& g) {
+    auto& p = static_cast<PinchGestureRecognizer&>(g);
+    product *= p.scale();
+    p.setScale(1);
+  });
+  pad->addGestureRecognizer(pinch);
+  ASSERT_TRUE(h.pinch(pad, {160, 300}, 60, 240));
+  EXPECT_NEAR(product, 4.0, 1e-9);
+}
+
+// A pan and a pinch on one view: the first to begin fails the other, unless a delegate lets
+// them run together.
+TEST(Pinch, SimultaneousRecognitionIsTheDelegatesChoice) {
+  struct Case {
+    bool together;
+    bool panSeen, pinchSeen;
+  };
+  for (const Case c : {Case{false, false, true}, Case{true, true, true}}) {
+    fstest::Harness h;
+    auto pad = addView(h.window(), {0, 0, 320, 568});
+    Recorder pans, pinches;
+    auto pan = pans.attach<PanGestureRecognizer>(pad);
+    auto pinch = pinches.attach<PinchGestureRecognizer>(pad);
+    auto both = std::make_shared<Together>();
+    if (c.together) pinch->setDelegate(both);
+    // One finger stays, the other moves away: the fingers spread (a pinch) and their
+    // centroid moves (a pan). The pinch begins first.
+    h.touchDown({100, 300}, 1);
+    h.touchDown({200, 300}, 2);
+    for (int i = 1; i <= 10; ++i) {
+      h.advance(1.0 / 60);
+      h.touchMove({200.0 + 3 * i, 300}, 2);
+    }
+    h.touchUp({100, 300}, 1);
+    h.touchUp({230, 300}, 2);
+    EXPECT_EQ(!pans.states.empty(), c.panSeen) << "together " << c.together;
+    EXPECT_EQ(!pinches.states.empty(), c.pinchSeen) << "together " << c.together;
+  }
+}

@@ -325,3 +325,76 @@ TEST(View, SettingTheValueAViewAlreadyHasNeitherLaysOutNorRepaints) {
   button->setHighlighted(true);
   EXPECT_EQ(button->currentTitle(), "");
 }
+
+// A layer shadow: the view's drawing in the shadow colour, moved by the offset, softened by
+// the radius and drawn at the opacity, under the view.
+TEST(View, LayerShadowsDrawUnderTheViewAtTheirOffset) {
+  struct Case {
+    const char* name;
+    double radius, opacity;
+    double alphaInShadow;  // just outside the view's corner, inside the offset shadow
+    bool soft;             // partly covered a few points beyond the hard shadow's edge
+  };
+  for (const Case c : {Case{"hard", 0, 1, 1, false}, Case{"half", 0, 0.5, 0.5, false}, Case{"soft", 3, 1, -1, true}}) {
+    fstest::Harness h;
+    auto parent = std::make_shared<View>(Rect{0, 0, 100, 100});
+    auto child = addView(parent, {20, 20, 40, 40});
+    child->setBackgroundColor(Color::hex(0xcc0000));
+    child->setLayerShadowColor(Color::black());
+    child->setLayerShadowOffset({5, 5});
+    child->setLayerShadowRadius(c.radius);
+    child->setLayerShadowOpacity(c.opacity);
+    const Image img = qt::renderView(*parent, 1);
+    EXPECT_EQ(img.pixelAt(40, 40).red255(), 204) << c.name << ": the view covers its shadow";
+    EXPECT_EQ(img.pixelAt(40, 40).a, 1) << c.name;
+    if (c.alphaInShadow >= 0) {
+      EXPECT_NEAR(img.pixelAt(62, 62).a, c.alphaInShadow, 0.01) << c.name;
+      EXPECT_EQ(img.pixelAt(62, 62).red255(), 0) << c.name;
+    }
+    EXPECT_TRUE(img.pixelAt(17, 17).isClear()) << c.name << ": nothing on the far side";
+    const double beyond = img.pixelAt(67, 40).a;
+    if (c.soft) EXPECT_GT(beyond, 0.0) << c.name;
+    else EXPECT_EQ(beyond, 0.0) << c.name;
+  }
+  // The default: no shadow at all.
+  fstest::Harness h;
+  auto parent = std::make_shared<View>(Rect{0, 0, 100, 100});
+  auto child = addView(parent, {20, 20, 40, 40});
+  child->setBackgroundColor(Color::hex(0xcc0000));
+  EXPECT_FALSE(child->hasLayerShadow());
+  EXPECT_TRUE(qt::renderView(*parent, 1).pixelAt(62, 62).isClear());
+}
+
+TEST(View, ALabelsShadowFollowsItsGlyphsAndAShadowRepaintsWhereItFalls) {
+  fstest::Harness h;
+  auto parent = std::make_shared<View>(Rect{0, 0, 100, 40});
+  auto label = std::make_shared<Label>(Rect{0, 0, 100, 40});
+  label->setText("I");
+  label->setFont(Font::systemFont(30));
+  label->setTextAlignment(TextAlignment::Center);
+  label->setTextColor(Color::white());
+  label->setLayerShadowColor(Color::black());
+  label->setLayerShadowOffset({0, 0});
+  label->setLayerShadowRadius(2);
+  label->setLayerShadowOpacity(1);
+  parent->addSubview(label);
+  const Image img = qt::renderView(*parent, 2);
+  EXPECT_TRUE(img.pixelAt(10, 40).isClear()) << "a clear background casts nothing";
+  // Beside the letter's stem: the glow around the glyph.
+  int shaded = 0;
+  for (int x = 60; x < 140; ++x)
+    if (img.pixelAt(x, 40).a > 0 && img.pixelAt(x, 40).red255() < 128) ++shaded;
+  EXPECT_GT(shaded, 0);
+
+  h.window()->addSubview(parent);
+  takeDisplayDamage();
+  auto box = std::make_shared<View>(Rect{200, 200, 20, 20});
+  h.window()->addSubview(box);
+  takeDisplayDamage();
+  box->setLayerShadowOffset({0, 30});
+  box->setLayerShadowOpacity(1);
+  const DisplayDamage damage = takeDisplayDamage();
+  Rect covered;
+  for (const Rect& r : damage.rects) covered = covered.isEmpty() ? r : covered.unionWith(r);
+  EXPECT_TRUE(damage.everything || covered.containsRect(Rect{200, 230, 20, 20}));
+}

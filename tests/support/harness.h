@@ -59,6 +59,10 @@ class Harness {
   bool press(const std::shared_ptr<platform::ui::View>& view, double seconds);
   // Drags a finger from `from` to `to` (the view's coordinates) in small steps, 1/60 s apart.
   bool pan(const std::shared_ptr<platform::ui::View>& view, platform::Point from, platform::Point to);
+  // Two fingers about `center` (the view's coordinates) on a level line, from `fromSpan` to
+  // `toSpan` points apart in small steps 1/60 s apart, then both lift.
+  bool pinch(const std::shared_ptr<platform::ui::View>& view, platform::Point center, double fromSpan,
+             double toSpan);
   // Single finger phases in window coordinates, for gestures the helpers above do not make.
   void touchDown(platform::Point p, int finger = 1);
   void touchMove(platform::Point p, int finger = 1);

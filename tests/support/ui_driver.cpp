@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <functional>
+#include <tuple>
+#include <utility>
 
 #include "platform/foundation/sandbox.h"
 #include "platform/qt/render.h"
@@ -138,6 +140,30 @@ bool Harness::pan(const std::shared_ptr<View>& view, Point from, Point to) {
     touchMove({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
   }
   touchUp(b);
+  return true;
+}
+
+bool Harness::pinch(const std::shared_ptr<View>& view, Point center, double fromSpan, double toSpan) {
+  if (!view || !view->window()) {
+    ADD_FAILURE() << "pinch on a view that is not on screen";
+    return false;
+  }
+  view->window()->layoutIfNeeded();
+  const Point c = view->convertPoint(center, nullptr);
+  // Two fingers on a level line through the centre, each moving half the change.
+  auto fingers = [&](double span) { return std::pair{Point{c.x - span / 2, c.y}, Point{c.x + span / 2, c.y}}; };
+  const int steps = std::max(4, static_cast<int>(std::ceil(std::abs(toSpan - fromSpan) / 4)));
+  auto [a, b] = fingers(fromSpan);
+  touchDown(a, 1);
+  touchDown(b, 2);
+  for (int i = 1; i <= steps; ++i) {
+    advance(kFrame);
+    std::tie(a, b) = fingers(fromSpan + (toSpan - fromSpan) * i / steps);
+    touchMove(a, 1);
+    touchMove(b, 2);
+  }
+  touchUp(a, 1);
+  touchUp(b, 2);
   return true;
 }
 
