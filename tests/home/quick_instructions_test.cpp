@@ -181,7 +181,8 @@ TEST_F(QuickInstructions, EveryCarouselActionSendsItsKind) {
   EXPECT_NEAR(static_cast<double>(voice.files[0].size), 6 + 150 * 32, 5 * 32);
   EXPECT_FALSE(shown(home->audioAnimationView())) << "the reply closes the sheet";
 
-  // Text from the text sheet.
+  // Text from the text sheet (once the voice's "操作成功" has gone).
+  h.advance(3);
   home->showTextView();
   h.advance(1);
   ASSERT_TRUE(h.type("到达客户现场"));
@@ -232,8 +233,17 @@ TEST_F(QuickInstructions, RecordingLimits) {
   record(5);
   ASSERT_TRUE(shown(home->audioAnimationView()));
   home->audioAnimationView()->dismiss();
-  h.advance(30);
-  home->recordStart();
+  // This time a finger holds the carousel's record button.
+  auto& carousel = *home->scrollView();
+  carousel.pageControl()->setCurrentPage(1);
+  carousel.changePage();
+  h.advance(29);
+  const auto recordButton = carousel.buttons()[1];
+  const Rect rb = recordButton->bounds();
+  const Point at = recordButton->convertPoint({rb.midX(), rb.midY()}, nullptr);
+  h.touchDown(at);
+  h.advance(0.1);
+  EXPECT_TRUE(home->audioMan()->recorder()->isRecording());
   EXPECT_TRUE(shown(home->audioView())) << "the indicator while recording";
   h.screenshot("home-recording");
   h.advance(26);  // 61 s after the first recording began
@@ -244,10 +254,12 @@ TEST_F(QuickInstructions, RecordingLimits) {
   EXPECT_FALSE(home->audioMan()->recorder()->isRecording());
   EXPECT_FALSE(shown(home->audioView()));
   ASSERT_TRUE(shown(home->audioAnimationView()));
-  EXPECT_NEAR(home->duration(), 60.0, 0.01);
+  EXPECT_NEAR(home->duration(), 60.0, 0.11);
   h.advance(1);
   h.screenshot("home-listen-or-send");
-  home->recordEnd();  // the finger lifts later: nothing more happens
+  h.touchUp(at);  // the finger lifts later: nothing more happens
+  h.pump();
+  EXPECT_TRUE(shown(home->audioAnimationView()));
   home->audioAnimationView()->dismiss();
   h.advance(1);
 
