@@ -126,7 +126,9 @@ void E_TextView::endRecord(Object*) {
   }
 }
 
-void E_TextView::sendDidFail() {
+void E_TextView::sendDidFail() { sendDidEnd(); }
+
+void E_TextView::sendDidEnd() {
   sending_ = false;
   sendButton_->setEnabled(true);
 }

@@ -147,6 +147,9 @@ void ZOVViewController::viewWillAppear(bool animated) {
 void ZOVViewController::viewWillDisappear(bool animated) {
   if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
   if (audioMan_) {
+    // Covered while recording (a sheet came up over the home): nobody would stop the
+    // microphone once the recorder is let go of, so the recording ends here, unsent.
+    if (audioMan_->recorder() && audioMan_->recorder()->isRecording()) CancelAudio();
     audioMan_->setDelegate({});
     audioMan_.reset();
   }

@@ -284,6 +284,18 @@ TEST_F(QuickInstructions, RecordingLimits) {
   h.advance(3);
   h.pump();
   EXPECT_FALSE(shown(home->audioView()));
+  home->audioAnimationView()->dismiss();
+  h.advance(1);
+
+  // Covered while recording: the microphone stops, nothing is offered.
+  home->recordStart();
+  h.advance(2);
+  auto recorder = home->audioMan()->recorder();
+  home->goList();
+  h.advance(1);
+  EXPECT_FALSE(recorder->isRecording());
+  EXPECT_FALSE(shown(home->audioView()));
+  EXPECT_FALSE(shown(home->audioAnimationView()));
   EXPECT_EQ(server->requestCount(kVoicePath), 0u);
 }
 

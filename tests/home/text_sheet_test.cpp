@@ -116,8 +116,8 @@ TEST(TextSheet, ShownAgainDuringItsSendItStaysDisabledUntilTheSendFails) {
   EXPECT_TRUE(f.sheet->sendButton()->isEnabled());
   h.tap(f.sheet->sendButton());
   EXPECT_EQ(f.owner->sent.size(), 2u);
-  // A failed send leaves a sheet that, shown again, may send.
-  f.sheet->sendDidFail();
+  // A send that went through, for an owner that keeps its sheet: shown again, it may send.
+  f.sheet->sendDidEnd();
   f.sheet->dismiss();
   h.advance(E_TextView::kAnimationDuration);
   f.sheet->show();
