@@ -264,10 +264,10 @@ TEST_F(QuickInstructions, RecordingLimits) {
   h.advance(1);
 
   // A cancelled press ends the recording unheard: no sheet, no alert, and no stop later.
-  home->recordStart();
+  h.touchDown(at);
   h.advance(3);
   ASSERT_TRUE(home->audioMan()->recorder()->isRecording());
-  home->CancelAudio();
+  h.touchCancel();
   h.pump();
   EXPECT_FALSE(home->audioMan()->recorder()->isRecording());
   EXPECT_FALSE(fs::exists(AudioManager::recordingPath())) << "the recording is thrown away";
