@@ -89,8 +89,9 @@ void E_TextView::initTheInterface() {
 
 void E_TextView::show() {
   refreshTheUserInterface();
-  // A sheet shown again may send again, also after a send that the server refused.
-  sendButton_->setEnabled(true);
+  // Shown again it may send again, but not while its own send is still in flight: the
+  // same text would go out twice.
+  sendButton_->setEnabled(!sending_);
   if (!SheetZoom::present(self(), controlForDismiss_, kAboveMiddle, kAnimationDuration)) return;
   focusTimer_.cancel();
   focusTimer_ = MainLoop::main().after(kFocusDelay, weak_from_this(), [this] { initUI(); });
@@ -118,13 +119,19 @@ void E_TextView::endRecord(Object*) {
   const std::string text = textView_->text();
   if (Utility::isLegalString(text)) {
     sendButton_->setEnabled(false);
+    sending_ = true;
     if (auto d = delegate()) d->sendTextMessage(text);
   } else if (auto d = delegate()) {
     d->requestFailed("请输入内容");
   }
 }
 
-void E_TextView::sendDidFail() { sendButton_->setEnabled(true); }
+void E_TextView::sendDidFail() { sendDidEnd(); }
+
+void E_TextView::sendDidEnd() {
+  sending_ = false;
+  sendButton_->setEnabled(true);
+}
 
 void E_TextView::refreshTheUserInterface() {
   const double W = frame().width(), H = frame().height();

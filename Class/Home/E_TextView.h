@@ -15,8 +15,10 @@
 class E_TextViewDelegate {
  public:
   virtual ~E_TextViewDelegate() = default;
-  // The text to send. The send button stays disabled until the owner reports a failed
-  // send (sendDidFail) or shows the sheet again.
+  // The text to send. The send button stays disabled while the send is in flight, also
+  // when the sheet is shown again meanwhile, until the owner reports a failed send
+  // (sendDidFail); owners drop the sheet once the send went through, or say so
+  // (sendDidEnd) when they keep it.
   virtual void sendTextMessage(const std::string& text) {}
   // A text for the user ("请输入内容" for an empty text area). Owners that are screens pass
   // it to BaseViewController::requestFailed.
@@ -39,6 +41,11 @@ class E_TextView : public platform::ui::View {
   void touchForDismissSelf(platform::Object* sender);
   // Told by the owner when the send of the text failed: the text may be sent again.
   void sendDidFail();
+  // Told by an owner that keeps the sheet after its send went through: shown again, it
+  // may send again (the home drops its sheet instead).
+  void sendDidEnd();
+  // Between a send and its failure.
+  bool isSending() const { return sending_; }
 
   void animatedIn();
   void animatedOut();
@@ -78,4 +85,5 @@ class E_TextView : public platform::ui::View {
   std::shared_ptr<platform::ui::View> mainPopoverListView_;
   std::shared_ptr<platform::ui::Button> sendButton_, closeButton_;
   platform::Timer focusTimer_;
+  bool sending_ = false;
 };

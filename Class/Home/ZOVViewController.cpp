@@ -16,6 +16,7 @@
 #include "Staff/ZOVUser_SettingViewController.h"
 #include "Staff/ZOV_LocusViewController.h"
 #include "Toolkit/PhotoDownloadCenter.h"
+#include "platform/foundation/localization.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/main_loop.h"
 #include "platform/ui/application.h"
@@ -40,6 +41,12 @@ constexpr double kNameFontSize = 12;
 constexpr Color kNameColor = Color::hex(0x3c3c3c);
 constexpr Rect kSignOutLabel{240, 0, 50, 20};  // y from kFooterTop
 constexpr Rect kSignOutButton{160, 0, 160, 40};
+// The quick instructions' pop-ups (each places itself in the window).
+constexpr Rect kIndicator{0, 0, 110, 110};
+constexpr Rect kListenOrSendSheet{0, 0, 220, 80};
+constexpr Rect kTextSheet{0, 0, 280, 200};
+// The camera operator's quality level: pictures fitted into 300 x 300.
+constexpr int kCameraQuality = 1;
 }  // namespace HomeLook
 
 std::optional<std::int64_t> taskCountOf(const std::any& object) {
@@ -110,6 +117,11 @@ void ZOVViewController::viewDidLoad() {
 
   photodownloadCenter_ = PhotoDownloadCenter::userAvatarCenter();
   photodownloadCenter_->setUp();
+
+  if (!audioMan_) {
+    audioMan_ = AudioManager::manager();
+    audioMan_->setDelegate(weakAs<AudioManagerDelegate>());
+  }
 }
 
 void ZOVViewController::viewWillAppear(bool animated) {
@@ -134,6 +146,13 @@ void ZOVViewController::viewWillAppear(bool animated) {
 
 void ZOVViewController::viewWillDisappear(bool animated) {
   if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+  if (audioMan_) {
+    // Covered while recording (a sheet came up over the home): nobody would stop the
+    // microphone once the recorder is let go of, so the recording ends here, unsent.
+    if (audioMan_->recorder() && audioMan_->recorder()->isRecording()) CancelAudio();
+    audioMan_->setDelegate({});
+    audioMan_.reset();
+  }
   if (chatMan_) {
     chatMan_->setDelegate({});
     chatMan_.reset();
@@ -214,10 +233,7 @@ void ZOVViewController::clcick(Object*) {
     if (hudView && hudView->labelText() == EScrollView::kStartText) hideLoadingView();
     return;
   }
-  if (!chatMan_) {
-    chatMan_ = std::make_shared<ZOVChatMessageManager>();
-    chatMan_->setDelegate(weakAs<ChatMessageManagerDelegate>());
-  }
+  makeChatManIfMissing();
   showLoadingViewWithText("打卡中..");
   auto message = chatMan_->newLocationMessage();
   chatMan_->submitLocationMessage(message);
@@ -242,7 +258,11 @@ void ZOVViewController::goCreateworkReport() { push(std::make_shared<ZOVWorkRepo
 void ZOVViewController::goworkReportList() { push(std::make_shared<ZOVWorkReportViewController>()); }
 void ZOVViewController::goCustomerList() { push(std::make_shared<ZOVCustomerViewController>()); }
 void ZOVViewController::goShareResource() { push(std::make_shared<ZOVShareResourceViewController>()); }
-void ZOVViewController::goWorkList() { push(std::make_shared<ZOVTaskViewController>()); }
+void ZOVViewController::goWorkList() {
+  auto tasks = std::make_shared<ZOVTaskViewController>();
+  tasks->setDelegate(weakAs<TaskViewControllerDelegate>());
+  push(tasks);
+}
 
 void ZOVViewController::gosettingViewController() {
   auto staff = ESettingManager::manager()->UserInforStaff();
@@ -260,7 +280,191 @@ void ZOVViewController::gosettingViewController() {
 
 void ZOVViewController::addInstruction() { classView_->insertNumber(instructionNumber_); }
 
+// ---- quick instructions: voice ----
+
+void ZOVViewController::recordStart() {
+  discardRecording_ = false;
+  enterAudioRecordMode();
+  audioMan_->startRecord();
+}
+
+void ZOVViewController::enterAudioRecordMode() {
+  // A recorder someone else let go of is closed; the next one is fresh.
+  if (audioMan_ && !audioMan_->delegate()) {
+    AudioManager::closeSession();
+    audioMan_.reset();
+  }
+  if (!audioMan_) audioMan_ = AudioManager::manager();
+  audioMan_->setDelegate(weakAs<AudioManagerDelegate>());
+  audioMan_->prepareForRecord();
+}
+
+void ZOVViewController::didStartRecord() {
+  showIndicator();
+  audioStartTI_ = Utility::curTimeinterval();
+  // Each recording has its own stop: an earlier recording's never cuts this one short.
+  recordStopTimer_.cancel();
+  recordStopTimer_ = MainLoop::main().after(kRecordLimit, weak_from_this(), [this] { recordEnd(); });
+}
+
+void ZOVViewController::recordEnd() {
+  recordStopTimer_.cancel();
+  dropIndicator();
+  if (audioMan_) audioMan_->stopRecord();
+}
+
+void ZOVViewController::CancelAudio() {
+  // The press was taken away (by a scroll, say): the recording ends unheard and unsent,
+  // and its automatic stop goes with it.
+  recordStopTimer_.cancel();
+  dropIndicator();
+  if (!audioMan_ || !audioMan_->recorder() || !audioMan_->recorder()->isRecording()) return;
+  discardRecording_ = true;
+  audioMan_->stopRecord();
+  audioMan_->recorder()->deleteRecording();
+}
+
+void ZOVViewController::didFinishRecord() {
+  if (discardRecording_) {
+    discardRecording_ = false;
+    return;
+  }
+  duration_ = static_cast<float>(Utility::curTimeinterval() - audioStartTI_);
+  if (duration_ < kShortestRecording) {
+    auto alert = std::make_shared<AlertView>(localized(kTooShortText), "", std::weak_ptr<AlertViewDelegate>{}, "确定");
+    alert->show();
+    return;
+  }
+  if (!audioAnimationView_) {
+    audioAnimationView_ = E_AudioRecordView::initWithFrame(HomeLook::kListenOrSendSheet);
+    audioAnimationView_->setDelegate(weakAs<E_AudioRecordViewDelegate>());
+  }
+  audioAnimationView_->show();
+}
+
+void ZOVViewController::seePlayAudioMsg() {
+  if (!audioMan_) return;
+  showIndicator();
+  audioMan_->seePlayAudioMsg();
+}
+
+void ZOVViewController::didFinishPlay() {
+  if (audioView_) audioView_->dismiss();
+}
+
+void ZOVViewController::submitAudioMsg() {
+  if (!audioMan_) return;
+  showLoadingViewWithText(kSubmittingText);
+  makeChatManIfMissing();
+  curMessage_ = chatMan_->newAudioMessage();
+  audioMan_->setPid(curMessage_->mid());
+  // The voice file is encoded off the main thread; the send follows once it is written.
+  audioMan_->convertCurAudioFile([weak = weakAs<ZOVViewController>(), message = curMessage_](int frames) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (frames == 0) {
+      self->requestFailed(AudioManager::kNothingRecordedText);
+      return;
+    }
+    self->makeChatManIfMissing();
+    self->chatMan_->submitAudioMsg(message);
+  });
+  audioMan_->prepareForRecord();
+}
+
+void ZOVViewController::showAudioAlert() { requestFailed(kHoldToRecordText); }
+
+void ZOVViewController::showIndicator() {
+  if (!audioView_) {
+    audioView_ = AudioView::initWithFrame(HomeLook::kIndicator);
+    audioView_->setIsPlay(true);
+  }
+  audioView_->show();
+}
+
+void ZOVViewController::dropIndicator() {
+  if (!audioView_) return;
+  audioView_->dismiss();
+  audioView_.reset();
+}
+
+// ---- quick instructions: picture and video ----
+
+void ZOVViewController::preparePictureOrVideo() {
+  makeChatManIfMissing();
+  if (!picOp_) {
+    picOp_ = PictureOperator::init();
+    picOp_->setQulity(HomeLook::kCameraQuality);
+    picOp_->setDelegate(weakAs<PictureOperatorDelegate>());
+  }
+  // A cancelled pick, or a voice send that got no answer, leaves an instruction pending:
+  // it goes out now, under its own id. The operator must file the capture under that id
+  // too, or the send would look for a file that is not there.
+  if (!curMessage_) curMessage_ = chatMan_->newPictureMessage();
+  picOp_->setPid(curMessage_->mid());
+}
+
+void ZOVViewController::showChoosePictureCamera() {
+  preparePictureOrVideo();
+  picOp_->showImagePicker(true);
+}
+
+void ZOVViewController::showChooseAv() {
+  preparePictureOrVideo();
+  picOp_->showAvPicker(true);
+}
+
+void ZOVViewController::imageReady() {
+  if (!curMessage_) return;
+  makeChatManIfMissing();
+  showLoadingViewWithText(kSubmittingText);
+  chatMan_->submitPictureMsg(curMessage_);
+  curMessage_.reset();
+}
+
+void ZOVViewController::videoReady() {
+  if (!curMessage_) return;
+  makeChatManIfMissing();
+  // The operator showed its own overlay while it exported the clip.
+  chatMan_->submitMediaMsg(curMessage_);
+  curMessage_.reset();
+}
+
+// ---- quick instructions: text ----
+
+void ZOVViewController::showTextView() {
+  if (!textView_) {
+    textView_ = E_TextView::initWithFrame(HomeLook::kTextSheet);
+    textView_->setDelegate(weakAs<E_TextViewDelegate>());
+  }
+  textView_->show();
+}
+
+void ZOVViewController::sendTextMessage(const std::string& text) {
+  showLoadingViewWithText(kSubmittingText);
+  makeChatManIfMissing();
+  auto message = chatMan_->newTextMessage();
+  message->setTextString(text);
+  textMid_ = message->mid();
+  chatMan_->submitTextMessage(message);
+}
+
+void ZOVViewController::textSendRefused() {
+  if (!textView_ || textMid_.empty()) return;
+  // Another send's refusal says nothing about the text: only once the text's own send is
+  // over may its sheet send again.
+  if (chatMan_ && chatMan_->msgingDic().count(textMid_)) return;
+  textMid_.clear();
+  textView_->sendDidFail();
+}
+
 // ---- instruction client ----
+
+void ZOVViewController::makeChatManIfMissing() {
+  if (chatMan_) return;
+  chatMan_ = std::make_shared<ZOVChatMessageManager>();
+  chatMan_->setDelegate(weakAs<ChatMessageManagerDelegate>());
+}
 
 void ZOVViewController::finishSendMessage(const std::optional<std::string>& msg,
                                           const std::optional<std::string>& msgType, bool isShow) {
@@ -270,14 +474,29 @@ void ZOVViewController::finishSendMessage(const std::optional<std::string>& msg,
     scrollView_->clickBtu()->setUserInteractionEnabled(false);
   }
   hidePopView();
+  curMessage_.reset();
   if (isShow) requestFailed(msg.value_or(""), 0);
   ++instructionNumber_;
   addInstruction();
 }
 
+void ZOVViewController::requestFailed(const std::string& text) { BaseViewController::requestFailed(text); }
+
 void ZOVViewController::requestFailed(const std::string& text, std::int32_t errorCode) {
+  // A transport failure closes the pop-ups; the pending instruction stays for the next
+  // picture or clip.
   if (errorCode == 7) hidePopView();
+  else textSendRefused();
   BaseViewController::requestFailed(text, errorCode);
 }
 
-void ZOVViewController::hidePopView() { hideLoadingView(); }
+void ZOVViewController::hidePopView() {
+  if (textView_) {
+    textView_->dismiss();
+    textView_.reset();
+    textMid_.clear();
+  }
+  if (audioAnimationView_) audioAnimationView_->dismiss();
+  if (audioView_) audioView_->dismiss();
+  hideLoadingView();
+}

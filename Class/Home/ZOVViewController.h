@@ -3,19 +3,29 @@
 // check-in carousel at the top, the feature menu below it, the user's name and staff
 // number beside the sign-out control at the bottom. It samples the position every 120 s
 // for as long as it lives, presents the login sheet whenever the stored account is not
-// valid, sends the one-touch check-in, opens the feature screens and keeps the trace and
-// task counters on the menu.
+// valid, sends the one-touch check-in and the quick instructions (voice held on the
+// carousel's record button, a picture or a clip from the camera, a text from the text
+// sheet), opens the feature screens and the tasks screen and keeps the trace and task
+// counters on the menu.
 #include <any>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "Home/AudioManager.h"
+#include "Home/AudioView.h"
 #include "Home/EScrollView.h"
+#include "Home/E_AudioRecordView.h"
+#include "Home/E_TextView.h"
 #include "Home/EcouseListView.h"
 #include "Home/ZOVChatMessageManager.h"
 #include "Home/ZOVLoginViewController.h"
+#include "Home/ZOVTaskViewController.h"
+#include "Model/CLMessage.h"
 #include "Toolkit/BaseViewController.h"
+#include "Toolkit/PictureOperator.h"
+#include "platform/foundation/main_loop.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -26,9 +36,20 @@ class ZOVViewController : public BaseViewController,
                           public EScrollViewDelegate,
                           public EcouseListViewDelegate,
                           public ChatMessageManagerDelegate,
-                          public LoginViewControllerDelegate {
+                          public TaskViewControllerDelegate,
+                          public LoginViewControllerDelegate,
+                          public AudioManagerDelegate,
+                          public E_AudioRecordViewDelegate,
+                          public E_TextViewDelegate {
  public:
   static constexpr double kLocationInterval = 120.0;
+  // A recording stops by itself this long after it started.
+  static constexpr double kRecordLimit = 60.0;
+  // Shorter recordings are not sent.
+  static constexpr double kShortestRecording = 1.0;
+  static constexpr const char* kTooShortText = "音频太短，不能发送";
+  static constexpr const char* kHoldToRecordText = "长按录音可以添加语音指令";
+  static constexpr const char* kSubmittingText = "提交中..";
   static constexpr double kLoginDelay = 0.1;
   static constexpr int kLogoutAlertTag = 1000;
   static constexpr const char* kCheckInDone = "签到完成";
@@ -73,11 +94,34 @@ class ZOVViewController : public BaseViewController,
   void gosettingViewController() override;
   void addInstruction();
 
-  // Instruction client.
+  // Quick instructions: voice (carousel press, recorder, listen-or-send sheet).
+  void recordStart() override;
+  void recordEnd() override;
+  void CancelAudio() override;
+  void showAudioAlert() override;
+  void enterAudioRecordMode();
+  void showAudioRecordView() {}
+  void didStartRecord() override;
+  void didFinishRecord() override;
+  void didFinishPlay() override;
+  void seePlayAudioMsg() override;
+  void submitAudioMsg() override;
+  // Picture and video (camera operator).
+  void showChoosePictureCamera() override;
+  void showChooseAv() override;
+  void imageReady() override;
+  void videoReady() override;
+  // Text (text sheet).
+  void showTextView() override;
+  void sendTextMessage(const std::string& text) override;
+
+  // Instruction client, and the tasks screen (the same operation serves both).
   void finishSendMessage(const std::optional<std::string>& msg, const std::optional<std::string>& msgType,
                          bool isShow) override;
-  using BaseViewController::requestFailed;
+  void requestFailed(const std::string& text) override;
   void requestFailed(const std::string& text, std::int32_t errorCode) override;
+  // Closes every pop-up of the home: the text sheet (dropped), the listen-or-send sheet,
+  // the recording indicator and the loading overlay.
   void hidePopView();
 
   const std::shared_ptr<EScrollView>& scrollView() const { return scrollView_; }
@@ -87,9 +131,29 @@ class ZOVViewController : public BaseViewController,
   const std::shared_ptr<PhotoDownloadCenter>& photodownloadCenter() const { return photodownloadCenter_; }
   const std::shared_ptr<ZOVChatMessageManager>& chatMan() const { return chatMan_; }
   int instructionNumber() const { return instructionNumber_; }
+  const std::shared_ptr<AudioManager>& audioMan() const { return audioMan_; }
+  const std::shared_ptr<PictureOperator>& picOp() const { return picOp_; }
+  // The instruction being prepared for a picture, video or voice send; none when none is
+  // pending.
+  const std::shared_ptr<CLMessage>& curMessage() const { return curMessage_; }
+  const std::shared_ptr<E_TextView>& textView() const { return textView_; }
+  const std::shared_ptr<AudioView>& audioView() const { return audioView_; }
+  const std::shared_ptr<E_AudioRecordView>& audioAnimationView() const { return audioAnimationView_; }
+  double audioStartTI() const { return audioStartTI_; }
+  float duration() const { return duration_; }
 
  private:
   void push(const std::shared_ptr<platform::ui::ViewController>& screen);
+  void makeChatManIfMissing();
+  // The operator (quality 1, the home as delegate) and the instruction a picture or clip
+  // goes out as: the pending one, or a new one; the operator always files the capture
+  // under that instruction's id.
+  void preparePictureOrVideo();
+  // The indicator, made when missing, shown in the window's middle.
+  void showIndicator();
+  void dropIndicator();
+  // A refusal ended the text send: its sheet may send again.
+  void textSendRefused();
   void presentLoginSheet();
   // "姓名:%@ 员工编号:%@  " for the signed-in user.
   static std::string nameLineText();
@@ -101,6 +165,21 @@ class ZOVViewController : public BaseViewController,
   std::shared_ptr<PhotoDownloadCenter> photodownloadCenter_;
   std::shared_ptr<ZOVChatMessageManager> chatMan_;
   int instructionNumber_ = 0;
+
+  std::shared_ptr<AudioManager> audioMan_;
+  std::shared_ptr<PictureOperator> picOp_;
+  std::shared_ptr<CLMessage> curMessage_;
+  std::shared_ptr<E_TextView> textView_;
+  std::shared_ptr<AudioView> audioView_;
+  std::shared_ptr<E_AudioRecordView> audioAnimationView_;
+  double audioStartTI_ = 0;
+  float duration_ = 0;
+  // This recording's automatic stop.
+  platform::Timer recordStopTimer_;
+  // A cancelled press: the recording that ends next is thrown away, not offered.
+  bool discardRecording_ = false;
+  // The local id of the text sheet's send while it is in flight.
+  std::string textMid_;
 };
 
 // The task count an "UploadTaskNotifyName" carries: its object as an integer (a number, or

@@ -44,6 +44,15 @@ class FrameView : public ui::View {
   Image image_;
 };
 
+// An http(s) address is streamed as it stands; anything else is a local file.
+QUrl sourceUrl(const std::string& content) {
+  const QString text = QString::fromStdString(content);
+  if (text.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
+      text.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
+    return QUrl(text, QUrl::StrictMode);
+  return QUrl::fromLocalFile(text);
+}
+
 }  // namespace
 
 struct MoviePlayerViewController::Impl {
@@ -106,7 +115,7 @@ void MoviePlayerViewController::viewDidLoad() {
                    [weak](QMediaPlayer::Error, const QString& text) {
                      if (auto self = weak.lock()) self->showError(text.isEmpty() ? "无法播放" : text.toStdString());
                    });
-  d_->player.setSource(QUrl::fromLocalFile(QString::fromStdString(path_)));
+  d_->player.setSource(sourceUrl(path_));
 }
 
 void MoviePlayerViewController::viewDidAppear(bool animated) {

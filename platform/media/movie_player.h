@@ -1,6 +1,8 @@
 #pragma once
 // A full-screen movie player: the movie fitted into a black screen, a "完成" button that
-// closes it, playing from when it appears until it is closed or the movie ends. Pictures
+// closes it, playing from when it appears until it is closed or the movie ends. The
+// content is a local file or an http(s) address (streamed); callers decide which
+// addresses may be played. Pictures
 // come from Qt Multimedia's player (its GStreamer back end here); sound goes to the
 // default output when there is one.
 #include <functional>

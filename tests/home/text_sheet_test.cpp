@@ -93,7 +93,7 @@ TEST(TextSheet, SendingHandsTheTextOverOnceAndAnEmptyAreaIsRefused) {
   EXPECT_TRUE(f.shown()) << "the owner closes the sheet after the send";
 }
 
-TEST(TextSheet, AFailedSendOrANewShowingMaySendAgain) {
+TEST(TextSheet, ShownAgainDuringItsSendItStaysDisabledUntilTheSendFails) {
   fstest::Harness h;
   Fixture f(h);
   f.sheet->show();
@@ -101,12 +101,23 @@ TEST(TextSheet, AFailedSendOrANewShowingMaySendAgain) {
   h.type("第一条");
   h.tap(f.sheet->sendButton());
   ASSERT_FALSE(f.sheet->sendButton()->isEnabled());
+  // Closed and shown again while the send is in flight: still nothing to tap.
+  f.sheet->dismiss();
+  h.advance(E_TextView::kAnimationDuration);
+  f.sheet->show();
+  EXPECT_FALSE(f.sheet->sendButton()->isEnabled());
+  const Rect b = f.sheet->sendButton()->bounds();
+  const Point p = f.sheet->sendButton()->convertPoint({b.midX(), b.midY()}, nullptr);
+  h.touchDown(p);
+  h.touchUp(p);
+  EXPECT_EQ(f.owner->sent.size(), 1u);
   // The server refused the text: the owner says so and the user may try again.
   f.sheet->sendDidFail();
   EXPECT_TRUE(f.sheet->sendButton()->isEnabled());
   h.tap(f.sheet->sendButton());
   EXPECT_EQ(f.owner->sent.size(), 2u);
-  // A sheet closed after a send and shown again may send again.
+  // A send that went through, for an owner that keeps its sheet: shown again, it may send.
+  f.sheet->sendDidEnd();
   f.sheet->dismiss();
   h.advance(E_TextView::kAnimationDuration);
   f.sheet->show();

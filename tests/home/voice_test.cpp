@@ -23,6 +23,7 @@
 #include "platform/ui/window.h"
 #include "support/harness.h"
 #include "support/picture_host.h"
+#include "support/voice_samples.h"
 
 using namespace platform;
 using namespace platform::media;
@@ -36,18 +37,7 @@ std::string readAll(const std::string& path) {
 
 void writeAll(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-// `seconds` of a voice-like tone at 8000 Hz, mono.
-std::string writeVoiceWav(const std::string& name, double seconds) {
-  const std::string path = Sandbox::join(Sandbox::tmp(), name);
-  std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * 8000));
-  for (std::size_t i = 0; i < samples.size(); ++i)
-    samples[i] = static_cast<std::int16_t>(8000 * std::sin(static_cast<double>(i) * 0.15));
-  WavWriter writer;
-  EXPECT_TRUE(writer.open(path, 8000, 1, nullptr));
-  writer.append(samples.data(), samples.size());
-  EXPECT_TRUE(writer.finish());
-  return path;
-}
+using fstest::writeVoiceWav;
 
 // An AMR file of `seconds` of voice, as the server would hand it out.
 std::string amrBytes(double seconds) {
