@@ -30,7 +30,7 @@ class KZImagePickerControllerDelegate {
   virtual ~KZImagePickerControllerDelegate() = default;
   // Items per grid row; device type 0 tablet, 1 other.
   virtual std::optional<unsigned> kzImagePickerControllerNumberOfItemsPerRowForDeviceAndInterfaceOrientation(
-      KZImagePickerController& picker, unsigned deviceType, platform::ui::InterfaceOrientation orientation) {
+      KZImagePickerController& picker, unsigned deviceType, platform::ui::Orientation orientation) {
     return std::nullopt;
   }
   // 0: the limit of one applies; 1: a new mark replaces the old one.
@@ -126,6 +126,8 @@ class KZImagePickerController : public platform::ui::NavigationController {
   // The gap between items (and before the first): (width - 75 n) / (n + 1).
   double itemGap();
   platform::Rect checkmarkFrameUsingItemFrame(const platform::Rect& frame) const;
+  // Every orientation (a bit per orientation value, 1 to 4).
+  unsigned supportedInterfaceOrientations() const { return 30; }
 
  private:
   KZImagePickerController() = default;

@@ -219,13 +219,17 @@ void AssetsGroup::enumerateAssets(std::weak_ptr<const void> owner,
 // --- the library and its watch ---
 
 // An inotify descriptor watching the pictures folder and its albums, read on the main loop.
+// A scan holds it while it adds folders, so the descriptor stays open until the last
+// holder lets go (on whichever thread); the main loop's watch ends on the main thread first.
 struct AssetsLibrary::Watch {
   int fd = -1;
   std::string folder;
   ~Watch() {
-    if (fd < 0) return;
-    MainLoop::main().watchSocket(fd, 0, {});
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
+  }
+  // Main thread.
+  void stopWatching() const {
+    if (fd >= 0) MainLoop::main().watchSocket(fd, 0, {});
   }
   // Any thread (the scan adds each folder before it lists it, so nothing slips between).
   void add(const std::string& path) const {
@@ -255,12 +259,15 @@ struct AssetsLibrary::Watch {
 };
 
 AssetsLibrary::AssetsLibrary() = default;
-AssetsLibrary::~AssetsLibrary() = default;
+AssetsLibrary::~AssetsLibrary() {
+  if (watch_) watch_->stopWatching();
+}
 
 bool AssetsLibrary::isWatching() const { return watch_ && watch_->fd >= 0; }
 
 std::shared_ptr<AssetsLibrary::Watch> AssetsLibrary::watchFolder(const std::string& folder) {
   if (watch_ && watch_->folder == folder) return watch_;
+  if (watch_) watch_->stopWatching();
   watch_.reset();
   auto w = std::make_shared<Watch>();
   w->folder = folder;
