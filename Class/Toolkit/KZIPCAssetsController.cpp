@@ -167,8 +167,8 @@ void KZIPCAssetsController::kzGridItemDidChangeNumberOfSelections(KZIPCGridItem&
   changeSelectionInformation();
 }
 
-std::shared_ptr<Control> KZIPCAssetsController::doneButton() const {
-  auto item = const_cast<KZIPCAssetsController*>(this)->navigationItem()->rightBarButtonItem();
+std::shared_ptr<Control> KZIPCAssetsController::doneButton() {
+  auto item = navigationItem()->rightBarButtonItem();
   return item ? std::dynamic_pointer_cast<Control>(item->customView()) : nullptr;
 }
 

@@ -40,7 +40,7 @@ class KZIPCAssetsController : public KZIPCTableScreen, public KZIPCGridItemDeleg
   void didChangeToolbarItemsForManagingTheSelection();
 
   // The done button of the bar.
-  std::shared_ptr<platform::ui::Control> doneButton() const;
+  std::shared_ptr<platform::ui::Control> doneButton();
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
