@@ -63,6 +63,20 @@ Image loadPictureFile(const std::string& path, Size maxPixels) {
   return qt::imageFromQImage(std::move(img), 1);
 }
 
+Image loadSquareThumbnail(const std::string& path, int side) {
+  Reader r(path);
+  if (!r.valid() || side <= 0) return {};
+  // The shorter side meets the square; the longer one is cut evenly on both ends.
+  const double k = double(side) / std::min(r.upright.width(), r.upright.height());
+  const QSize covering(std::max(side, static_cast<int>(std::lround(r.upright.width() * k))),
+                       std::max(side, static_cast<int>(std::lround(r.upright.height() * k))));
+  QImage img = r.readAt(covering);
+  if (img.isNull()) return {};
+  img = img.scaled(covering, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .copy((covering.width() - side) / 2, (covering.height() - side) / 2, side, side);
+  return qt::imageFromQImage(std::move(img), 1);
+}
+
 bool storeScaledPicture(const std::string& source, const std::optional<Rect>& crop, Size bound, double quality,
                         const std::string& destination, std::string* error) {
   auto fail = [&](const std::string& why) {

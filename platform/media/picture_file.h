@@ -23,6 +23,10 @@ Size fittedSize(Size picture, Size bound);
 // scale 1. A null image when the file cannot be read.
 Image loadPictureFile(const std::string& path, Size maxPixels);
 
+// The middle square of the picture, upright, `side` pixels a side (decoded at the reduced
+// size that covers it), at scale 1. A null image when the file cannot be read.
+Image loadSquareThumbnail(const std::string& path, int side);
+
 // Decodes the picture (or the `crop` of it, in upright pixels), fits it into `bound`,
 // encodes it as JPEG at `quality` (0..1) and writes it to `destination` atomically, owner
 // only, replacing any file there. False, with a reason, when nothing was written.

@@ -175,7 +175,7 @@ void drawViewTree(Painter& p, ui::View& v) { drawTree(p, v, nullptr); }
 void drawStatusBar(Painter& p, double width) {
   auto& app = ui::Application::sharedApplication();
   if (app.isStatusBarHidden()) return;
-  const Color ink = app.statusBarStyle() == ui::StatusBarStyle::LightContent ? Color::white() : Color::black();
+  const Color ink = app.statusBarStyle() != ui::StatusBarStyle::Default ? Color::white() : Color::black();
   const double h = ui::Device::kStatusBarHeight;
   const Font small = Font::systemFont(12);
   const Font bold = Font::boldSystemFont(12);

@@ -8,7 +8,8 @@ namespace platform::ui {
 
 class Window;
 
-enum class StatusBarStyle { Default = 0, LightContent = 1 };
+// Black opaque is the tablet's light text on a black strip.
+enum class StatusBarStyle { Default = 0, LightContent = 1, BlackOpaque = 2 };
 
 class Application {
  public:

@@ -8,6 +8,12 @@
 namespace platform::ui {
 
 enum class UserInterfaceIdiom { Phone = 0, Pad = 1 };
+// How the interface is turned. The client runs upright; the setting lets tests ask what a
+// screen would do turned.
+enum class Orientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4 };
+inline bool isLandscape(Orientation o) {
+  return o == Orientation::LandscapeLeft || o == Orientation::LandscapeRight;
+}
 
 class Device {
  public:
@@ -25,6 +31,8 @@ class Device {
   Size currentModeSize() const { return {screenSize_.width * scale_, screenSize_.height * scale_}; }
   UserInterfaceIdiom userInterfaceIdiom() const { return idiom_; }
   void setUserInterfaceIdiom(UserInterfaceIdiom i) { idiom_ = i; }
+  Orientation interfaceOrientation() const { return orientation_; }
+  void setInterfaceOrientation(Orientation o) { orientation_ = o; }
   const std::string& systemVersion() const { return systemVersion_; }
   void setSystemVersion(const std::string& v) { systemVersion_ = v; }
   // The version read as a number ("7.0" -> 7.0), as screens compare it.
@@ -46,6 +54,7 @@ class Device {
   Size screenSize_;
   double scale_ = 2;
   UserInterfaceIdiom idiom_ = UserInterfaceIdiom::Phone;
+  Orientation orientation_ = Orientation::Portrait;
   std::string systemVersion_;
   std::string language_;
 };

@@ -7,6 +7,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/device.h"
 #include "platform/ui/label.h"
+#include "platform/ui/toolbar.h"
 
 namespace platform::ui {
 
@@ -39,6 +40,11 @@ BarButtonItem::BarButtonItem(BarButtonSystemItem space, double width) : space_(s
 void BarButtonItem::setEnabled(bool e) {
   if (!assignIfChanged(enabled_, e)) return;
   if (auto c = std::dynamic_pointer_cast<Control>(customView_ ? customView_ : made_)) c->setEnabled(e);
+}
+
+void BarButtonItem::setAction(std::weak_ptr<const void> target, Action action) {
+  action_ = {};
+  action_.add(std::move(target), std::move(action));
 }
 
 void BarButtonItem::trigger() {
@@ -93,6 +99,11 @@ void NavigationItem::setHidesBackButton(bool h, bool) {
   changed();
 }
 
+void NavigationItem::setPrompt(const std::string& p) {
+  if (!assignIfChanged(prompt_, p)) return;
+  changed();
+}
+
 // --- navigation bar ---
 
 NavigationBar::NavigationBar() : View(Rect{0, Device::kStatusBarHeight, Device::current().screenSize().width, kHeight}) {
@@ -132,12 +143,30 @@ void NavigationBar::showItem(const std::shared_ptr<NavigationItem>& item, bool h
   rebuild();
 }
 
+double NavigationBar::barHeight() const {
+  return item_ && !item_->prompt().empty() ? kHeight + kPromptHeight : kHeight;
+}
+
 void NavigationBar::rebuild() {
   for (auto* v : {&left_, &title_, &right_, &back_}) {
     if (*v) (*v)->removeFromSuperview();
     v->reset();
   }
+  if (prompt_) prompt_->removeFromSuperview();
+  prompt_.reset();
+  if (const double h = barHeight(); frame().height() != h) {
+    setFrame({frame().x(), frame().y(), frame().width(), h});
+    if (heightChanged_) heightChanged_();
+  }
   if (!item_) return;
+  if (!item_->prompt().empty()) {
+    prompt_ = std::make_shared<Label>(Rect{0, 0, bounds().width(), kPromptHeight});
+    prompt_->setFont(Font::systemFont(13));
+    prompt_->setTextColor(tint_);
+    prompt_->setTextAlignment(TextAlignment::Center);
+    prompt_->setText(item_->prompt());
+    addSubview(prompt_);
+  }
   if (auto l = item_->leftBarButtonItem()) {
     left_ = l->barView(tint_);
   } else if (hasBack_ && !item_->hidesBackButton()) {
@@ -169,7 +198,10 @@ void NavigationBar::rebuild() {
 
 void NavigationBar::layoutSubviews() {
   const Rect b = bounds();
-  auto centreY = [&](const std::shared_ptr<View>& v) { return std::round((b.height() - v->frame().height()) / 2); };
+  // The items keep to the bar's lower kHeight points; a prompt takes the strip above.
+  const double top = b.height() - kHeight;
+  if (prompt_) prompt_->setFrame({0, 0, b.width(), top});
+  auto centreY = [&](const std::shared_ptr<View>& v) { return top + std::round((kHeight - v->frame().height()) / 2); };
   double leftEdge = kItemMargin, rightEdge = b.width() - kItemMargin;
   if (left_) {
     left_->setFrame({kItemMargin, centreY(left_), left_->frame().width(), left_->frame().height()});
@@ -194,7 +226,9 @@ void NavigationBar::draw(Painter& painter, const Rect&) {
   // The bar's background reaches up under the status bar, as on the phone.
   const Rect full{0, -Device::kStatusBarHeight, b.width(), b.height() + Device::kStatusBarHeight};
   if (!background_.isNull()) {
-    const bool tall = background_.size().height >= full.height() - 0.5;
+    // An image made to reach under the status bar covers it and the whole bar, also
+    // while a prompt makes the bar taller.
+    const bool tall = background_.size().height >= kHeight + Device::kStatusBarHeight - 0.5;
     if (tall) {
       painter.drawImage(background_, full);
     } else {
@@ -219,17 +253,52 @@ void NavigationController::loadView() {
   v->setClipsToBounds(true);
   setView(v);
   navigationBar();
-  bar_->setFrame({0, Device::kStatusBarHeight, v->bounds().width(), NavigationBar::kHeight});
+  bar_->setFrame({0, Device::kStatusBarHeight, v->bounds().width(), bar_->barHeight()});
   v->addSubview(bar_);
   bar_->setHidden(barHidden_);
+  if (toolbar_) {
+    toolbar_->setFrame({0, v->bounds().height() - Toolbar::kHeight, v->bounds().width(), Toolbar::kHeight});
+    v->addSubview(toolbar_);
+  }
   auto self = std::static_pointer_cast<NavigationController>(shared_from_this());
   for (auto& vc : stack_) vc->setParentViewController(self);
   if (auto top = topViewController()) install(top);
 }
 
 std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
-  if (!bar_) bar_ = std::make_shared<NavigationBar>();
+  if (!bar_) {
+    bar_ = std::make_shared<NavigationBar>();
+    std::weak_ptr<NavigationController> weak = std::static_pointer_cast<NavigationController>(shared_from_this());
+    bar_->heightChanged_ = [weak] {
+      if (auto nav = weak.lock()) nav->layoutContent();
+    };
+  }
   return bar_;
+}
+
+std::shared_ptr<Toolbar> NavigationController::toolbar() {
+  if (!toolbar_) {
+    const Rect b = isViewLoaded() ? view()->bounds() : Device::current().screenBounds();
+    toolbar_ = std::make_shared<Toolbar>(Rect{0, b.height() - Toolbar::kHeight, b.width(), Toolbar::kHeight});
+    toolbar_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleTopMargin);
+    toolbar_->setHidden(toolbarHidden_);
+    if (isViewLoaded()) view()->addSubview(toolbar_);
+    updateToolbar();
+  }
+  return toolbar_;
+}
+
+void NavigationController::setToolbarHidden(bool hidden, bool) {
+  if (toolbarHidden_ == hidden) return;
+  toolbarHidden_ = hidden;
+  toolbar()->setHidden(hidden);
+  layoutContent();
+}
+
+void NavigationController::updateToolbar() {
+  if (!toolbar_) return;
+  auto top = topViewController();
+  toolbar_->setItems(top ? top->toolbarItems() : std::vector<std::shared_ptr<BarButtonItem>>{});
 }
 
 std::shared_ptr<ViewController> NavigationController::topViewController() const {
@@ -245,9 +314,9 @@ std::shared_ptr<ViewController> NavigationController::visibleViewController() co
 
 Rect NavigationController::contentFrame() {
   const Rect b = view()->bounds();
-  if (barHidden_) return b;
-  const double top = Device::kStatusBarHeight + NavigationBar::kHeight;
-  return {0, top, b.width(), std::max(0.0, b.height() - top)};
+  const double top = barHidden_ ? 0 : Device::kStatusBarHeight + (bar_ ? bar_->barHeight() : NavigationBar::kHeight);
+  const double bottom = toolbarHidden_ ? 0 : Toolbar::kHeight;
+  return {0, top, b.width(), std::max(0.0, b.height() - top - bottom)};
 }
 
 void NavigationController::layoutContent() {
@@ -269,6 +338,7 @@ void NavigationController::install(const std::shared_ptr<ViewController>& vc) {
 }
 
 void NavigationController::updateBar() {
+  updateToolbar();
   if (!bar_) return;
   auto top = topViewController();
   if (!top) {

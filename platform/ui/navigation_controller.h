@@ -1,6 +1,8 @@
 #pragma once
 // The navigation stack: a bar at the top (background image, the top screen's title or
-// title view, left and right items, a back button) over the top screen's view.
+// title view, left and right items, a back button, a prompt line above them) over the top
+// screen's view, and a toolbar at the bottom with the top screen's toolbar items, hidden
+// unless asked for.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,7 +17,9 @@
 
 namespace platform::ui {
 
+class Label;
 class NavigationBar;
+class Toolbar;
 
 enum class BarButtonItemStyle { Plain = 0, Bordered = 1, Done = 2 };
 // Spaces between the items of a toolbar.
@@ -42,6 +46,8 @@ class BarButtonItem : public Object {
   BarButtonItemStyle style() const { return style_; }
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool e);
+  // Aims the item at another action (text items), in place of the one it was made with.
+  void setAction(std::weak_ptr<const void> target, Action action);
   // Sends the item's action (text items).
   void trigger();
   bool hasAction() const { return action_.count() > 0; }
@@ -71,11 +77,15 @@ class NavigationItem : public Object {
   void setRightBarButtonItem(const std::shared_ptr<BarButtonItem>& item, bool animated = false);
   bool hidesBackButton() const { return hidesBackButton_; }
   void setHidesBackButton(bool h, bool animated = false);
+  // A line of text above the title; the bar grows by kPromptHeight while there is one.
+  const std::string& prompt() const { return prompt_; }
+  void setPrompt(const std::string& p);
 
  private:
   friend class NavigationBar;
   void changed();
   std::string title_;
+  std::string prompt_;
   std::shared_ptr<View> titleView_;
   std::shared_ptr<BarButtonItem> left_, right_;
   bool hidesBackButton_ = false;
@@ -86,6 +96,8 @@ class NavigationBar : public View {
  public:
   NavigationBar();
   static constexpr double kHeight = 44;
+  // The extra height of a bar whose item has a prompt.
+  static constexpr double kPromptHeight = 30;
   // Side margin of the left and right items.
   static constexpr double kItemMargin = 8;
 
@@ -104,12 +116,17 @@ class NavigationBar : public View {
   std::shared_ptr<NavigationItem> topItem() const { return item_; }
   // The back button the bar made, if it shows one.
   std::shared_ptr<View> backButtonView() const { return back_; }
+  // The prompt line, while the top item has a prompt.
+  std::shared_ptr<Label> promptLabel() const { return prompt_; }
+  // kHeight, plus kPromptHeight while the top item has a prompt.
+  double barHeight() const;
 
   void layoutSubviews() override;
   void draw(Painter& painter, const Rect& rect) override;
 
  private:
   friend class NavigationItem;
+  friend class NavigationController;
   void rebuild();
   Image background_;
   Color barTint_;
@@ -119,6 +136,8 @@ class NavigationBar : public View {
   std::string backTitle_;
   std::function<void()> backAction_;
   std::shared_ptr<View> left_, title_, right_, back_;
+  std::shared_ptr<Label> prompt_;
+  std::function<void()> heightChanged_;  // the controller lays its screen out again
 };
 
 class NavigationController : public ViewController {
@@ -140,8 +159,15 @@ class NavigationController : public ViewController {
   bool isNavigationBarHidden() const { return barHidden_; }
   void setNavigationBarHidden(bool hidden, bool animated = false);
 
+  // The bottom bar, showing the top screen's toolbar items; hidden until shown. While it
+  // shows, the screen's view ends above it.
+  std::shared_ptr<Toolbar> toolbar();
+  bool isToolbarHidden() const { return toolbarHidden_; }
+  void setToolbarHidden(bool hidden, bool animated = false);
+
   void loadView() override;
-  // The frame a screen's view gets: below the bar, or the whole screen with the bar hidden.
+  // The frame a screen's view gets: below the bar (or the whole screen with the bar
+  // hidden), above the toolbar while it shows.
   Rect contentFrame();
 
  protected:
@@ -149,8 +175,10 @@ class NavigationController : public ViewController {
 
  private:
   friend class NavigationBar;
+  friend class ViewController;
   void install(const std::shared_ptr<ViewController>& vc);
   void updateBar();
+  void updateToolbar();
   void layoutContent();
   void replaceStack(std::vector<std::shared_ptr<ViewController>> stack, bool animated);
 
@@ -158,6 +186,8 @@ class NavigationController : public ViewController {
   std::shared_ptr<NavigationBar> bar_;
   std::shared_ptr<View> shown_;  // the view of the screen on show
   bool barHidden_ = false;
+  std::shared_ptr<Toolbar> toolbar_;
+  bool toolbarHidden_ = true;
 };
 
 }  // namespace platform::ui

@@ -61,6 +61,11 @@ std::shared_ptr<NavigationController> ViewController::navigationController() con
   return nullptr;
 }
 
+void ViewController::setToolbarItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool) {
+  toolbarItems_ = std::move(items);
+  if (auto nav = navigationController(); nav && nav->topViewController().get() == this) nav->updateToolbar();
+}
+
 std::shared_ptr<ViewController> ViewController::rootAncestor() {
   auto cur = std::static_pointer_cast<ViewController>(shared_from_this());
   while (auto p = cur->parent_.lock()) cur = p;

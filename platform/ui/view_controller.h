@@ -13,6 +13,7 @@
 
 namespace platform::ui {
 
+class BarButtonItem;
 class NavigationController;
 class NavigationItem;
 
@@ -39,6 +40,9 @@ class ViewController : public Object {
   const std::string& title() const { return title_; }
   void setTitle(const std::string& t);
   std::shared_ptr<NavigationItem> navigationItem();
+  // What the navigation controller's toolbar shows while this is its top screen.
+  const std::vector<std::shared_ptr<BarButtonItem>>& toolbarItems() const { return toolbarItems_; }
+  void setToolbarItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool animated = false);
   bool hidesBottomBarWhenPushed() const { return hidesBottomBarWhenPushed_; }
   void setHidesBottomBarWhenPushed(bool h) { hidesBottomBarWhenPushed_ = h; }
 
@@ -84,6 +88,7 @@ class ViewController : public Object {
   std::shared_ptr<View> view_;
   std::string title_;
   std::shared_ptr<NavigationItem> navigationItem_;
+  std::vector<std::shared_ptr<BarButtonItem>> toolbarItems_;
   bool hidesBottomBarWhenPushed_ = false;
   std::weak_ptr<ViewController> parent_;
   std::shared_ptr<ViewController> presented_;
