@@ -18,8 +18,11 @@
 
 #include "Core/LocalFileManager.h"
 #include "Home/PWNumberBadgeView.h"
+#include "Home/ZOVTaskCell.h"
 #include "Home/ZOVTaskViewController.h"
+#include "Home/E_TextView.h"
 #include "Home/ZOVViewController.h"
+#include "platform/foundation/clock.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/media/audio_devices.h"
 #include "platform/media/image_picker.h"
@@ -31,6 +34,8 @@
 #include "support/home_client.h"
 #include "support/server_fixture.h"
 #include "support/voice_samples.h"
+#include "server/instructions.h"
+#include "server/users.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -411,6 +416,43 @@ TEST_F(QuickInstructions, ATaskCompletedFromTheTaskEntryCountsOnTheHome) {
       home->classView()->viewWithTag(EcouseListView::kTraceBadgeTag));
   ASSERT_TRUE(badge);
   EXPECT_EQ(badge->value(), 1u);
+}
+
+
+// The whole path a person takes: the menu's task entry, a text task completed on the tasks
+// screen, and back on the home one more instruction counted.
+TEST_F(QuickInstructions, ATextTaskCompletedOnTheTasksScreenCountsOnTheHome) {
+  const auto me = server->db().queryOne("SELECT id FROM users WHERE mobile = ?", {standin::users::kDemoMobile});
+  const auto other = server->db().queryOne("SELECT id FROM users WHERE mobile <> ? AND company_id = "
+                                           "(SELECT company_id FROM users WHERE mobile = ?) LIMIT 1",
+                                           {standin::users::kDemoMobile, standin::users::kDemoMobile});
+  ASSERT_TRUE(me && other);
+  const auto meId = (*me)["id"].get<std::int64_t>(), giverId = (*other)["id"].get<std::int64_t>();
+  server->db().run("UPDATE users SET sup_user = ? WHERE id = ?", {giverId, meId});
+  const auto taskId = standin::instructions::addTask(
+      server->db(), {meId, giverId, "text", "写一句今天的拜访", static_cast<std::int64_t>(platform::Clock::now()) - 60});
+  ASSERT_TRUE(taskId);
+
+  home->goWorkList();
+  auto tasks = std::dynamic_pointer_cast<ZOVTaskViewController>(h.topScreen());
+  ASSERT_TRUE(tasks);
+  ASSERT_TRUE(h.runUntil([&] { return !tasks->messArray().empty(); }, 30));
+  h.advance(0.5);
+  h.window()->layoutIfNeeded();
+  std::shared_ptr<ZOVTaskCell> cell;
+  for (int r = 0; r < tasks->tableview()->numberOfRowsInSection(0) && !cell; ++r) {
+    auto c = std::dynamic_pointer_cast<ZOVTaskCell>(tasks->tableview()->cellForRowAtIndexPath({0, r}));
+    if (c && c->clmessage() && c->clmessage()->instructionId() == *taskId) cell = c;
+  }
+  ASSERT_TRUE(cell);
+  ASSERT_TRUE(h.tap(cell->stateView()));
+  h.advance(1);
+  ASSERT_TRUE(tasks->textView());
+  ASSERT_TRUE(h.type("拜访了三家"));
+  ASSERT_TRUE(h.tap(tasks->textView()->sendButton()));
+  ASSERT_TRUE(h.runUntil([&] { return home->instructionNumber() == 1; }, 30));
+  EXPECT_EQ(server->requests(kTextPath).back().data()["id"], std::to_string(*taskId));
+  EXPECT_EQ(standin::instructions::instructionRow(server->db(), *taskId).value()["status"], 3);
 }
 
 }  // namespace
