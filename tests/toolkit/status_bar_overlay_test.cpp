@@ -253,6 +253,13 @@ TEST(StatusBarOverlay, FollowsTheStatusBarWhenItTurns) {
   o.showWithMessage("横屏", false);
   o.setProgress(0.5f);
   EXPECT_EQ(o.frame(), (Rect{0, 0, 20, 568}));
+  // Turned, its close button still takes the finger where it shows.
+  int pressed = 0;
+  o.setActionBlock([&] { ++pressed; });
+  const Point close = o.deleteBtu()->convertPoint({20, 10}, nullptr);
+  EXPECT_EQ(o.pointToSuperview(close), (Point{10, 568 - 306}));
+  ASSERT_TRUE(s.h.tap(o.deleteBtu()));
+  EXPECT_EQ(pressed, 1);
   app.setStatusBarOrientation(InterfaceOrientation::Portrait);
   EXPECT_EQ(o.alpha(), 0);
   EXPECT_EQ(o.frame(), (Rect{0, 0, 20, 568}));
