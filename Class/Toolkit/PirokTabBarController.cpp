@@ -186,5 +186,6 @@ void PirokTabBarController::playVideoStart() {
 void PirokTabBarController::playVideoFinished() {
   if (!systemSevenOrLater()) return;
   Application::sharedApplication().setStatusBarOrientation(InterfaceOrientation::Portrait, false);
-  view()->setTransform(AffineTransform());
+  // A view not made yet has nothing turned to undo.
+  if (isViewLoaded()) view()->setTransform(AffineTransform());
 }

@@ -216,6 +216,7 @@ void QNStatusBarOverlay::showMessage(const std::string& message, int, double dur
   std::weak_ptr<QNStatusBarOverlay> weak = std::static_pointer_cast<QNStatusBarOverlay>(shared_from_this());
   MainLoop::main().after(duration, weak, [weak, animated] {
     auto self = weak.lock();
+    if (!self) return;
     if (animated) self->dismissAnimated();
     else self->dismiss();
   });

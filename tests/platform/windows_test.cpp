@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/ui/device.h"
 #include "platform/ui/window.h"
 #include "support/harness.h"
+#include "support/pixels.h"
 
 using namespace platform;
 using namespace platform::ui;
@@ -186,6 +188,41 @@ TEST(RaisedWindow, DrawnAboveTheStatusBarAndTouchedFirst) {
   EXPECT_FALSE(raised->isOnScreen());
   shot = qt::renderWindow(*key);
   EXPECT_TRUE(near(shot.pixelAt(2, 38), Color::white()));
+}
+
+// A raised window turned onto the left edge reports what changes in it where it shows on
+// the screen, so a frame that repaints only that much equals one painted whole.
+TEST(RaisedWindow, ChangesInsideATurnedWindowRepaintWhereItShows) {
+  fstest::Harness h;
+  auto key = h.window();
+  key->setBackgroundColor(Color::white());
+  qt::FrameCanvas canvas(2);
+  auto raised = std::make_shared<Window>(Rect{0, 0, 320, 20});
+  raised->setWindowLevel(kWindowLevelStatusBar + 1);
+  raised->setTransform({0, -1, 1, 0, 0, 0});
+  raised->setBounds({0, 0, 568, 20});
+  raised->setCenter({10, 284});
+  ASSERT_EQ(raised->frame(), (Rect{0, 0, 20, 568}));
+  auto patch = std::make_shared<View>(Rect{400, 2, 60, 16});
+  patch->setBackgroundColor(Color::hex(0x2266aa));
+  raised->addSubview(patch);
+  canvas.paint(*key);
+  EXPECT_EQ(fstest::differingPixels(canvas.image(), qt::renderWindow(*key)), 0);
+
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"recoloured", [&] { patch->setBackgroundColor(Color::hex(0xcc3300)); }},
+      {"moved", [&] { patch->setFrame({100, 4, 30, 12}); }},
+      {"window hidden", [&] { raised->setHidden(true); }},
+      {"window shown", [&] { raised->setHidden(false); }},
+  };
+  for (const auto& [what, step] : steps) {
+    SCOPED_TRACE(what);
+    step();
+    const double share = canvas.paint(*key);
+    EXPECT_GT(share, 0);
+    EXPECT_LT(share, 0.2);
+    EXPECT_EQ(fstest::differingPixels(canvas.image(), qt::renderWindow(*key)), 0);
+  }
 }
 
 }  // namespace
