@@ -54,6 +54,7 @@ std::shared_ptr<CustomTabBar> CustomTabBar::initWithItemCount(unsigned itemCount
   std::weak_ptr<CustomTabBar> weak = bar;
   for (unsigned i = 0; i < itemCount; ++i) {
     auto button = bar->buttonAtIndex(i, screenWidth / itemCount);
+    button->setShowsTouchWhenHighlighted(true);
     button->setTag(static_cast<int>(i));
     button->setFrame({i * t, 0, t, kButtonHeight});
     button->setImageEdgeInsets(kImageInsets);

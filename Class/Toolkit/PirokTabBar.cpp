@@ -55,6 +55,7 @@ std::shared_ptr<PirokTabBar> PirokTabBar::initWithFrame(const Rect& frame, const
 
 std::shared_ptr<Button> PirokTabBar::makeButton(const PirokTabDictionary& tab, int tag, const Rect& frame) {
   auto button = std::make_shared<Button>(frame, ButtonType::Custom);
+  button->setShowsTouchWhenHighlighted(true);
   button->setTag(tag);
   button->setImage(tab.Default, ControlState::Normal);
   button->setImage(tab.Highlighted, ControlState::Highlighted);

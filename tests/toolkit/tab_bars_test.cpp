@@ -95,6 +95,26 @@ TEST(PirokTabBar, RemovingAndInsertingRetagAndRelayTheButtonsButNotTheLabels) {
   EXPECT_TRUE(bar->buttons()[3]->isSelected());
 }
 
+TEST(PirokTabBar, AFingerOnATabMakesItGlow) {
+  fstest::Harness h;
+  auto bar = PirokTabBar::initWithFrame({0, 400, 320, 49}, {tab("一", "1_1"), tab("二", "1_2")});
+  bar->setBackgroundColor(Color::black());
+  h.window()->addSubview(bar);
+  auto button = bar->buttons()[1];
+  auto centreBrightness = [&] {
+    const Image img = qt::renderView(*button, 2);
+    const Color c = img.pixelAt(img.pixelWidth() / 2, 4);  // above the picture, in the glow
+    return c.r + c.g + c.b;
+  };
+  const double before = centreBrightness();
+  const Rect f = button->convertRect(button->bounds(), nullptr);
+  h.touchDown({f.midX(), f.midY()});
+  EXPECT_TRUE(button->isHighlighted());
+  EXPECT_GT(centreBrightness(), before + 0.5);
+  h.touchUp({f.midX(), f.midY()});
+  EXPECT_NEAR(centreBrightness(), before, 0.01);
+}
+
 // Children that say when their view was made.
 std::vector<std::shared_ptr<ViewController>> children(int n) {
   std::vector<std::shared_ptr<ViewController>> out;
