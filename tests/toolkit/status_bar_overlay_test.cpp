@@ -195,6 +195,7 @@ TEST(StatusBarOverlay, CloseButtonRunsTheActionBlockWhenThereIsOne) {
   });
   ASSERT_TRUE(s.h.tap(o.deleteBtu()));
   EXPECT_EQ(pressed, 1);
+  s.h.screenshot("status-bar-overlay-landscape");
   EXPECT_TRUE(o.isHidden());
 }
 
@@ -260,6 +261,7 @@ TEST(StatusBarOverlay, FollowsTheStatusBarWhenItTurns) {
   EXPECT_EQ(o.pointToSuperview(close), (Point{10, 568 - 306}));
   ASSERT_TRUE(s.h.tap(o.deleteBtu()));
   EXPECT_EQ(pressed, 1);
+  s.h.screenshot("status-bar-overlay-landscape");
   app.setStatusBarOrientation(InterfaceOrientation::Portrait);
   EXPECT_EQ(o.alpha(), 0);
   EXPECT_EQ(o.frame(), (Rect{0, 0, 20, 568}));
