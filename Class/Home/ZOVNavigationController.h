@@ -2,18 +2,12 @@
 // The one navigation stack of the client, around the home screen: portrait only.
 #include <memory>
 
+#include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 
-namespace InterfaceOrientation {
-constexpr int Portrait = 1;
-constexpr int PortraitUpsideDown = 2;
-constexpr int LandscapeLeft = 3;
-constexpr int LandscapeRight = 4;
-}  // namespace InterfaceOrientation
-
-namespace InterfaceOrientationMask {
-constexpr unsigned Portrait = 1u << InterfaceOrientation::Portrait;
-}  // namespace InterfaceOrientationMask
+// The platform's orientation values (landscape right 3, landscape left 4).
+namespace InterfaceOrientation = platform::ui::InterfaceOrientation;
+namespace InterfaceOrientationMask = platform::ui::InterfaceOrientationMask;
 
 class ZOVNavigationController : public platform::ui::NavigationController {
  public:

@@ -38,6 +38,7 @@ int readyEvents(short revents, int watched) {
 
 struct Timer::State {
   double due = 0;
+  double interval = 0;  // repeating: seconds between firings; 0: one-shot
   std::uint64_t seq = 0;
   bool hasOwner = false;
   bool done = false;
@@ -52,6 +53,15 @@ void Timer::cancel() {
 }
 
 bool Timer::isActive() const { return state_ && !state_->done; }
+
+double Timer::fireDate() const { return state_ ? state_->due : 0; }
+
+void Timer::setFireDate(double monotonicSeconds) {
+  if (!isActive()) return;
+  state_->due = monotonicSeconds;
+  // The driver may be waiting for the old date.
+  MainLoop::main().post([] {});
+}
 
 struct MainLoop::Impl {
   std::thread::id mainThread = std::this_thread::get_id();
@@ -109,6 +119,7 @@ struct MainLoop::Impl {
 
   static void fire(const std::shared_ptr<Timer::State>& t) {
     if (t->done) return;
+    if (t->interval > 0) return fireRepeating(t);
     t->done = true;
     auto fn = std::move(t->fn);
     t->fn = nullptr;
@@ -119,6 +130,20 @@ struct MainLoop::Impl {
     } else if (fn) {
       fn();
     }
+  }
+
+  static void fireRepeating(const std::shared_ptr<Timer::State>& t) {
+    auto alive = t->owner.lock();
+    if (t->hasOwner && !alive) {
+      t->done = true;
+      t->fn = nullptr;
+      return;
+    }
+    // Due again one interval on (missed firings are not made up); moved first, so the
+    // task may move or cancel its own timer.
+    t->due = std::max(t->due + t->interval, Clock::monotonic());
+    auto fn = t->fn;  // the task may cancel the timer and so drop its own copy
+    if (fn) fn();
   }
 };
 
@@ -143,6 +168,14 @@ Timer MainLoop::after(double seconds, std::weak_ptr<const void> owner, std::func
 
 Timer MainLoop::after(double seconds, std::function<void()> fn) {
   return after(seconds, std::weak_ptr<const void>{}, std::move(fn));
+}
+
+Timer MainLoop::every(double interval, std::weak_ptr<const void> owner, std::function<void()> fn) {
+  // A repeating timer needs a step: less than a millisecond would spin the loop.
+  const double step = std::max(interval, 0.001);
+  Timer t = after(step, std::move(owner), std::move(fn));
+  t.state_->interval = step;
+  return t;
 }
 
 void MainLoop::post(std::function<void()> fn) {
@@ -317,7 +350,7 @@ int MainLoop::waitForWork(double seconds) {
 
 double MainLoop::secondsUntilNextTimer() const {
   auto t = d_->earliest();
-  if (!t) return -1;
+  if (!t || t->due >= Timer::kDistantFuture) return -1;  // parked timers wake nobody
   return std::max(0.0, t->due - Clock::monotonic());
 }
 

@@ -5,13 +5,26 @@
 
 namespace platform {
 
-// Handle of a one-shot timer. Copies share the timer; cancelling any copy cancels it.
+// Handle of a timer (one-shot, or repeating). Copies share the timer; cancelling any copy
+// cancels it.
 class Timer {
  public:
   Timer() = default;
   void cancel();
-  // True until the timer has fired or been cancelled.
+  // True until the timer has fired or been cancelled (a repeating one: until cancelled).
   bool isActive() const;
+  // The same test under the name timers are asked it by: a timer that is no longer valid
+  // never fires again and cannot be moved.
+  bool isValid() const { return isActive(); }
+  void invalidate() { cancel(); }
+
+  // When the timer fires next, on the monotonic clock (kDistantFuture while parked; 0 for
+  // an empty handle).
+  double fireDate() const;
+  // Moves the next firing to `monotonicSeconds` (kDistantFuture parks the timer until it
+  // is moved again). An invalid timer is left alone.
+  void setFireDate(double monotonicSeconds);
+  static constexpr double kDistantFuture = 1e300;
 
  private:
   friend class MainLoop;
@@ -29,6 +42,9 @@ class MainLoop {
   Timer after(double seconds, std::weak_ptr<const void> owner, std::function<void()> fn);
   // Same without an owner: runs unless cancelled.
   Timer after(double seconds, std::function<void()> fn);
+  // Runs `fn` every `interval` seconds (the first time after one interval) until cancelled
+  // or `owner` died; each firing is due one interval after the one before.
+  Timer every(double interval, std::weak_ptr<const void> owner, std::function<void()> fn);
 
   // Queues `fn` to run on the main thread. Safe from any thread.
   void post(std::function<void()> fn);

@@ -22,6 +22,7 @@
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/serial_queue.h"
 #include "platform/qt/qt_graphics.h"
+#include "platform/qt/qt_painter.h"
 #include "platform/ui/device.h"
 
 namespace platform {
@@ -228,8 +229,14 @@ double scaleFromName(const std::string& file) { return file.find("@2x") != std::
 
 Image loadNamed(const std::string& name) {
   const std::string dir = Sandbox::join(Sandbox::resourcePath(), "images");
+  // A picture named with its file's extension (".png", ".jpg") is found in any of the
+  // forms of its stem, a drawn ".svg" included.
   std::string stem = name;
-  if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0) stem.resize(stem.size() - 4);
+  for (const std::string ext : {".png", ".jpg", ".jpeg"})
+    if (stem.size() > ext.size() && stem.compare(stem.size() - ext.size(), ext.size(), ext) == 0) {
+      stem.resize(stem.size() - ext.size());
+      break;
+    }
   const std::string candidates[] = {name, stem + ".png", stem + "@2x.png", stem + "-568h@2x.png", stem + ".svg"};
   for (const auto& c : candidates) {
     const std::string path = Sandbox::join(dir, c);
@@ -306,6 +313,43 @@ Image Image::resizable(const EdgeInsets& capInsets) const {
 }
 
 EdgeInsets Image::capInsets() const { return d_ ? d_->capInsets : EdgeInsets{}; }
+
+Image Image::drawn(Size size, double scale, bool opaque, const std::function<void(Painter&)>& draw) {
+  if (size.width <= 0 || size.height <= 0) return {};
+  scale = scale > 0 ? scale : 1;
+  QImage canvas(std::max(1, static_cast<int>(std::lround(size.width * scale))),
+                std::max(1, static_cast<int>(std::lround(size.height * scale))),
+                opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(opaque ? Qt::black : Qt::transparent);
+  if (draw) {
+    QPainter qp(&canvas);
+    qp.setRenderHint(QPainter::Antialiasing);
+    qt::QtPainter p(qp);
+    p.scale(scale, scale);
+    draw(p);
+  }
+  return qt::imageFromQImage(std::move(canvas), scale);
+}
+
+Image Image::silhouette(const Color& ink, const Color& paper) const {
+  if (!d_) return {};
+  const auto toQ = [](const Color& c) { return QColor::fromRgbF(c.r, c.g, c.b, c.a); };
+  // The ink cut to the picture's alpha, then laid over the paper.
+  QImage shape(d_->image.size(), QImage::Format_ARGB32_Premultiplied);
+  shape.fill(toQ(ink));
+  {
+    QPainter qp(&shape);
+    qp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    qp.drawImage(0, 0, d_->image);
+  }
+  QImage out(d_->image.size(), QImage::Format_ARGB32_Premultiplied);
+  out.fill(toQ(paper));
+  {
+    QPainter qp(&out);
+    qp.drawImage(0, 0, shape);
+  }
+  return qt::imageFromQImage(std::move(out), d_->scale);
+}
 
 namespace {
 std::vector<unsigned char> encode(const QImage& img, const char* format, int quality) {

@@ -56,7 +56,7 @@ class PhoneWindow : public QRasterWindow {
   // Asks for a repaint of what changed since the last frame.
   void refreshIfChanged() {
     if (ui::displayGeneration() != paintedGeneration_) {
-      if (auto window = ui::Application::sharedApplication().keyWindow()) window->layoutIfNeeded();
+      ui::Application::sharedApplication().layoutWindowsIfNeeded();
       paintedGeneration_ = ui::displayGeneration();
       const QRegion region = damageRegion(ui::takeDisplayDamage(), scale(), QRect(0, 0, width(), height()));
       if (!region.isEmpty()) update(region);
@@ -74,7 +74,7 @@ class PhoneWindow : public QRasterWindow {
       qp.fillRect(QRect(0, 0, width(), height()), Qt::black);
       return;
     }
-    window->layoutIfNeeded();
+    ui::Application::sharedApplication().layoutWindowsIfNeeded();
     paintedGeneration_ = ui::displayGeneration();
     // What changed since the repaint was asked for is drawn now where it lies inside this
     // frame's region, and in the next frame elsewhere.
@@ -128,10 +128,10 @@ class PhoneWindow : public QRasterWindow {
 
   void touch(ui::TouchPhase phase, QMouseEvent* e) {
     if (e->button() != Qt::LeftButton && phase != ui::TouchPhase::Moved) return;
-    auto window = ui::Application::sharedApplication().keyWindow();
-    if (!window) return;
+    auto& app = ui::Application::sharedApplication();
+    if (!app.keyWindow()) return;
     const QPointF pos = e->position();
-    window->sendTouch(1, phase, {pos.x() / scale(), pos.y() / scale()});
+    app.sendTouch(1, phase, {pos.x() / scale(), pos.y() / scale()});
     MainLoop::main().runPending();
     refreshIfChanged();
   }

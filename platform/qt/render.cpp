@@ -206,6 +206,28 @@ void drawStatusBar(Painter& p, double width) {
   p.drawTextAt("100%", {battery.minX() - 4 - ps.width, textTop}, small, ink);
 }
 
+void drawStatusBarOnScreen(Painter& p) {
+  auto& app = ui::Application::sharedApplication();
+  if (app.isStatusBarHidden()) return;
+  const Rect bar = app.statusBarFrame();
+  double angle = 0;
+  switch (app.statusBarOrientation()) {
+    case ui::InterfaceOrientation::PortraitUpsideDown: angle = M_PI; break;
+    case ui::InterfaceOrientation::LandscapeRight: angle = M_PI / 2; break;
+    case ui::InterfaceOrientation::LandscapeLeft: angle = -M_PI / 2; break;
+    default: break;
+  }
+  if (angle == 0) return drawStatusBar(p, bar.width());
+  // The strip is drawn upright along the interface's top, then turned onto its edge.
+  const double length = std::max(bar.width(), bar.height());
+  p.save();
+  p.translate(bar.midX(), bar.midY());
+  p.rotate(angle);
+  p.translate(-length / 2, -ui::Device::kStatusBarHeight / 2);
+  drawStatusBar(p, length);
+  p.restore();
+}
+
 QRegion damageRegion(const ui::DisplayDamage& damage, double scale, const QRect& all) {
   if (damage.everything) return QRegion(all);
   QRegion region;
@@ -231,7 +253,14 @@ void paintFrame(QPainter& qp, ui::Window& window, double scale, const QRegion& r
     passes.assign(region.begin(), region.end());
   else
     passes.push_back(box);
-  const double statusBarPixels = ui::Device::kStatusBarHeight * scale;
+  auto& app = ui::Application::sharedApplication();
+  const Rect bar = app.statusBarFrame();
+  const QRect barPixels(static_cast<int>(std::floor(bar.x() * scale)), static_cast<int>(std::floor(bar.y() * scale)),
+                        static_cast<int>(std::ceil(bar.width() * scale)), static_cast<int>(std::ceil(bar.height() * scale)));
+  // The windows raised over `window` (a second window above the status bar, say).
+  std::vector<std::shared_ptr<ui::Window>> raised;
+  for (auto& w : app.windowsOnScreen())
+    if (w.get() != &window && w->windowLevel() > ui::kWindowLevelNormal) raised.push_back(std::move(w));
   for (const QRect& pass : passes) {
     qp.save();
     qp.setClipRegion(region & pass);
@@ -243,7 +272,17 @@ void paintFrame(QPainter& qp, ui::Window& window, double scale, const QRegion& r
                     pass.width() / scale, pass.height() / scale};
     drawTree(p, window, &area);
     p.translate(window.frame().x(), window.frame().y());
-    if (pass.top() < statusBarPixels) drawStatusBar(p, window.frame().width());
+    // Screen coordinates from here on.
+    const Rect onScreen{pass.x() / scale, pass.y() / scale, pass.width() / scale, pass.height() / scale};
+    bool barDrawn = false;
+    for (const auto& w : raised) {
+      if (!barDrawn && w->windowLevel() >= ui::kWindowLevelStatusBar) {
+        if (pass.intersects(barPixels)) drawStatusBarOnScreen(p);
+        barDrawn = true;
+      }
+      drawTree(p, *w, &onScreen);
+    }
+    if (!barDrawn && pass.intersects(barPixels)) drawStatusBarOnScreen(p);
     qp.restore();
   }
 }
@@ -258,6 +297,7 @@ FrameCanvas::~FrameCanvas() = default;
 
 double FrameCanvas::paint(ui::Window& window) {
   window.layoutIfNeeded();
+  ui::Application::sharedApplication().layoutWindowsIfNeeded();
   ui::DisplayDamage damage = ui::takeDisplayDamage();
   const Size size = window.frame().size;
   const QSize pixels(std::max(1, static_cast<int>(std::lround(size.width * d_->scale))),
@@ -305,8 +345,18 @@ Image renderView(ui::View& view, double scale) {
   return imageFromQImage(std::move(img), scale);
 }
 
+Image snapshotView(ui::View& view, double scale, double offsetY) {
+  view.layoutIfNeeded();
+  const Rect f = view.frame();
+  return Image::drawn(f.size, scale, false, [&](Painter& p) {
+    p.translate(-f.x(), -f.y() + offsetY);
+    drawViewTree(p, view);
+  });
+}
+
 Image renderWindow(ui::Window& window) {
   window.layoutIfNeeded();
+  ui::Application::sharedApplication().layoutWindowsIfNeeded();
   const double scale = ui::Device::current().scale();
   const Size size = window.frame().size;
   QImage img(std::max(1, static_cast<int>(std::lround(size.width * scale))),

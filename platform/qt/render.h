@@ -19,9 +19,16 @@ namespace platform::qt {
 void drawViewTree(Painter& painter, ui::View& view);
 // Draws the 20-point status bar across `width` points in the application's style.
 void drawStatusBar(Painter& painter, double width);
+// Draws the status bar where the application has it (its frame and orientation); the
+// painter's coordinates are the screen's.
+void drawStatusBarOnScreen(Painter& painter);
 
 // The view's bounds as an image at `scale` pixels per point (layout runs first).
 Image renderView(ui::View& view, double scale);
+// A snapshot of the view: an image of its frame's size at `scale`, transparent where
+// nothing is drawn, with the drawing shifted down by `offsetY` points (up when negative).
+// Null for a view of no size.
+Image snapshotView(ui::View& view, double scale, double offsetY = 0);
 // The whole window at the device's scale, with the status bar on top: what the phone shows.
 Image renderWindow(ui::Window& window);
 

@@ -8,6 +8,20 @@ namespace platform::ui {
 
 namespace {
 const Color kSystemTint = Color::rgb255(0, 122, 255);
+// The touch glow: white fading out from the middle, this many points across at most.
+constexpr double kGlowDiameter = 44;
+constexpr Color kGlowCentre = Color::white().withAlpha(0.85);
+
+class TouchGlow : public View {
+ public:
+  using View::View;
+  void draw(Painter& p, const Rect& rect) override {
+    p.save();
+    p.clipTo(rect);
+    p.drawRadialGradient({rect.midX(), rect.midY()}, rect.width() / 2, kGlowCentre, kGlowCentre.withAlpha(0));
+    p.restore();
+  }
+};
 
 Rect insetClamped(const Rect& r, const EdgeInsets& e) {
   Rect out = r.inset(e);
@@ -111,6 +125,11 @@ std::shared_ptr<ImageView> Button::imageView() {
   return imageView_;
 }
 
+void Button::setShowsTouchWhenHighlighted(bool shows) {
+  if (!assignIfChanged(showsTouch_, shows)) return;
+  refresh();
+}
+
 void Button::stateChanged() { refresh(); }
 
 void Button::refresh() {
@@ -190,6 +209,18 @@ void Button::layoutSubviews() {
   titleLabel_->setTextColor(c);
   titleLabel_->setFrame(l.title);
   titleLabel_->setHidden(currentTitle().empty());
+  const bool glowing = showsTouch_ && isHighlighted();
+  if (glowing && !glow_) {
+    glow_ = std::make_shared<TouchGlow>();
+    glow_->setUserInteractionEnabled(false);
+  }
+  if (!glow_) return;
+  const Rect b = bounds();
+  const double d = std::min({kGlowDiameter, b.width(), b.height()});
+  glow_->setFrame({b.midX() - d / 2, b.midY() - d / 2, d, d});
+  glow_->setHidden(!glowing);
+  if (glow_->superview().get() != this) addSubview(glow_);
+  else if (subviews().back() != glow_) bringSubviewToFront(glow_);
 }
 
 void Button::draw(Painter& painter, const Rect&) {

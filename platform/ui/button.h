@@ -50,6 +50,10 @@ class Button : public Control {
   ContentVerticalAlignment contentVerticalAlignment() const { return vAlign_; }
   void setContentVerticalAlignment(ContentVerticalAlignment a);
 
+  // A soft white glow over the middle of the button while a finger holds it down.
+  bool showsTouchWhenHighlighted() const { return showsTouch_; }
+  void setShowsTouchWhenHighlighted(bool shows);
+
   // The label and image view inside (font, alignment and the like are set on them).
   std::shared_ptr<Label> titleLabel();
   std::shared_ptr<ImageView> imageView();
@@ -84,6 +88,8 @@ class Button : public Control {
   ContentVerticalAlignment vAlign_ = ContentVerticalAlignment::Center;
   std::shared_ptr<Label> titleLabel_;
   std::shared_ptr<ImageView> imageView_;
+  bool showsTouch_ = false;
+  std::shared_ptr<View> glow_;  // made with the first glow shown
 };
 
 }  // namespace platform::ui

@@ -611,9 +611,13 @@ void View::markDamaged(bool ownBoundsOnly) const {
     hold = std::move(parent);
     cur = hold.get();
   }
-  if (!dynamic_cast<const Window*>(cur)) return;
+  const auto* window = dynamic_cast<const Window*>(cur);
+  if (!window) return;
   if (!area) area = ownBoundsOnly ? cur->bounds() : cur->drawnExtent();
-  markDisplayChanged(area->offsetBy(-cur->boundsOrigin_.x, -cur->boundsOrigin_.y));
+  // The key window's coordinates are the screen's; a raised window lies where its frame
+  // (and transform) put it.
+  if (window->isKeyWindow()) markDisplayChanged(area->offsetBy(-cur->boundsOrigin_.x, -cur->boundsOrigin_.y));
+  else markDisplayChanged(cur->rectToSuperview(*area));
 }
 
 void View::sizeToFit() {

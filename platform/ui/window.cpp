@@ -28,9 +28,22 @@ bool simultaneous(GestureRecognizer& a, GestureRecognizer& b) {
 }
 }  // namespace
 
-Window::Window() : View(Device::current().screenBounds()) { setBackgroundColor(Color::black()); }
-Window::Window(const Rect& frame) : View(frame) { setBackgroundColor(Color::black()); }
-Window::~Window() = default;
+Window::Window() : Window(Device::current().screenBounds()) {}
+Window::Window(const Rect& frame) : View(frame) {
+  setBackgroundColor(Color::black());
+  Application::sharedApplication().windowCreated(this);
+}
+Window::~Window() { Application::sharedApplication().windowDestroyed(this); }
+
+void Window::setWindowLevel(double level) {
+  if (!assignIfChanged(level_, level)) return;
+  if (isOnScreen() || level_ > kWindowLevelNormal) markDisplayChanged();
+}
+
+bool Window::isOnScreen() const {
+  if (isKeyWindow()) return visible_;
+  return !isHidden() && level_ > kWindowLevelNormal;
+}
 
 void Window::makeKeyAndVisible() {
   auto self = std::static_pointer_cast<Window>(shared_from_this());

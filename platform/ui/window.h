@@ -12,6 +12,12 @@ namespace platform::ui {
 
 class ViewController;
 
+// Windows stack by level: the screens' window at the normal level, the drawn status bar at
+// the status-bar level, alerts above both.
+inline constexpr double kWindowLevelNormal = 0;
+inline constexpr double kWindowLevelStatusBar = 1000;
+inline constexpr double kWindowLevelAlert = 2000;
+
 class Window : public View {
  public:
   Window();
@@ -22,6 +28,15 @@ class Window : public View {
   void makeKeyAndVisible();
   bool isKeyWindow() const;
   bool isVisible() const { return visible_; }
+
+  // The level the window stacks at (kWindowLevelNormal at first).
+  double windowLevel() const { return level_; }
+  void setWindowLevel(double level);
+  // Whether the window is on screen: the key window once made visible; any other window
+  // while it is not hidden and its level is above the normal one (it lies over the key
+  // window, below or above the status bar by its level). Its frame and transform place it
+  // on the screen.
+  bool isOnScreen() const;
 
   std::shared_ptr<ViewController> rootViewController() const { return root_; }
   void setRootViewController(const std::shared_ptr<ViewController>& vc);
@@ -61,6 +76,7 @@ class Window : public View {
 
   std::shared_ptr<ViewController> root_;
   bool visible_ = false;
+  double level_ = kWindowLevelNormal;
   std::vector<std::weak_ptr<View>> overlays_;
   std::map<int, ActiveTouch> touches_;
   std::vector<std::shared_ptr<GestureRecognizer>> sequenceRecognizers_;

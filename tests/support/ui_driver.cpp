@@ -58,12 +58,15 @@ std::optional<Point> touchPoint(Harness& h, const std::shared_ptr<View>& view) {
   w->layoutIfNeeded();
   const Rect b = view->bounds();
   const Point p = view->convertPoint({b.midX(), b.midY()}, nullptr);
-  auto hit = w->hitTest(p);
+  // Fingers touch the screen: a raised window (over the status bar, say) lies where its
+  // frame puts it, and may cover the key window.
+  const Point screen = w->isKeyWindow() ? p : w->pointToSuperview(p);
+  auto hit = Application::sharedApplication().windowAt(screen) == w ? w->hitTest(p) : nullptr;
   if (!hit || !hit->isDescendantOfView(view.get())) {
     ADD_FAILURE() << "another view lies over the touched one at (" << p.x << ", " << p.y << ")";
     return std::nullopt;
   }
-  return p;
+  return screen;
 }
 }  // namespace
 
@@ -85,17 +88,20 @@ void Harness::showRoot(const std::shared_ptr<ViewController>& vc) {
 }
 
 void Harness::touchDown(Point p, int finger) {
-  window()->sendTouch(finger, TouchPhase::Began, p);
+  window();
+  Application::sharedApplication().sendTouch(finger, TouchPhase::Began, p);
   pump();
 }
 
 void Harness::touchMove(Point p, int finger) {
-  window()->sendTouch(finger, TouchPhase::Moved, p);
+  window();
+  Application::sharedApplication().sendTouch(finger, TouchPhase::Moved, p);
   pump();
 }
 
 void Harness::touchUp(Point p, int finger) {
-  window()->sendTouch(finger, TouchPhase::Ended, p);
+  window();
+  Application::sharedApplication().sendTouch(finger, TouchPhase::Ended, p);
   pump();
 }
 
