@@ -96,7 +96,7 @@ bool DirectionMPMoviePlayerViewController::playFullScreen(ViewController& presen
 }
 
 bool DirectionMPMoviePlayerViewController::shouldAutorotateToInterfaceOrientation(int orientation) const {
-  return orientation == kLandscapeRight || orientation == kLandscapeLeft;
+  return platform::ui::isLandscape(orientation);
 }
 
 void DirectionMPMoviePlayerViewController::loadView() {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/media/movie_player.h"
+#include "platform/ui/device.h"
 #include "platform/ui/view_controller.h"
 
 class DirectionMPMoviePlayerViewController : public platform::media::MoviePlayerViewController {
@@ -20,9 +21,13 @@ class DirectionMPMoviePlayerViewController : public platform::media::MoviePlayer
   static constexpr const char* kFinishedNotification = "PlayVideoFinished";
 
   // The phone's orientations by number, and masks of them (1 << orientation).
-  enum Orientation : int { kPortrait = 1, kPortraitUpsideDown = 2, kLandscapeRight = 3, kLandscapeLeft = 4 };
-  static constexpr int kLandscapeMask = (1 << kLandscapeRight) | (1 << kLandscapeLeft);  // 24
-  static constexpr int kAllMask = (1 << kPortrait) | (1 << kPortraitUpsideDown) | kLandscapeMask;  // 30
+  static constexpr int kPortrait = platform::ui::InterfaceOrientation::Portrait;
+  static constexpr int kPortraitUpsideDown = platform::ui::InterfaceOrientation::PortraitUpsideDown;
+  static constexpr int kLandscapeRight = platform::ui::InterfaceOrientation::LandscapeRight;
+  static constexpr int kLandscapeLeft = platform::ui::InterfaceOrientation::LandscapeLeft;
+  static constexpr int kLandscapeMask = platform::ui::InterfaceOrientationMask::Landscape;  // 24
+  static constexpr int kAllMask = platform::ui::InterfaceOrientationMask::Portrait |
+                                  platform::ui::InterfaceOrientationMask::PortraitUpsideDown | kLandscapeMask;  // 30
 
   // `content`: an address playableSource accepted.
   explicit DirectionMPMoviePlayerViewController(std::string content);

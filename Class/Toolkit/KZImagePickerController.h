@@ -30,7 +30,7 @@ class KZImagePickerControllerDelegate {
   virtual ~KZImagePickerControllerDelegate() = default;
   // Items per grid row; device type 0 tablet, 1 other.
   virtual std::optional<unsigned> kzImagePickerControllerNumberOfItemsPerRowForDeviceAndInterfaceOrientation(
-      KZImagePickerController& picker, unsigned deviceType, platform::ui::Orientation orientation) {
+      KZImagePickerController& picker, unsigned deviceType, int orientation) {
     return std::nullopt;
   }
   // 0: the limit of one applies; 1: a new mark replaces the old one.

@@ -12,6 +12,7 @@ struct SerialQueue::Impl {
   std::string name;
   mutable std::mutex mutex;
   std::condition_variable cv;
+  std::condition_variable idle;
   std::deque<std::function<void()>> jobs;
   int running = 0;
   bool stopping = false;
@@ -31,6 +32,7 @@ struct SerialQueue::Impl {
       job();
       std::lock_guard lock(mutex);
       running = 0;
+      if (jobs.empty()) idle.notify_all();
     }
   }
 };
@@ -57,6 +59,11 @@ void SerialQueue::async(std::function<void()> job) {
     d_->jobs.push_back(std::move(job));
   }
   d_->cv.notify_one();
+}
+
+void SerialQueue::waitUntilIdle() {
+  std::unique_lock lock(d_->mutex);
+  d_->idle.wait(lock, [&] { return d_->jobs.empty() && d_->running == 0; });
 }
 
 int SerialQueue::pending() const {

@@ -20,6 +20,8 @@ class SerialQueue {
   // `owner` has died.
   template <class R>
   void async(std::function<R()> job, std::weak_ptr<const void> owner, std::function<void(R)> done);
+  // Blocks until every job queued so far has run (none queued from the queue itself after).
+  void waitUntilIdle();
   // Jobs queued or running.
   int pending() const;
 

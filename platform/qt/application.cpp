@@ -246,6 +246,9 @@ int runApplication(int argc, char** argv, const std::function<void()>& setup) {
   phone.show();
   driver.run();
   const int code = QGuiApplication::exec();
+  // A quick quit can come while the fonts are still being set up on their queue; the font
+  // database must not be torn down at exit under that thread.
+  SerialQueue::named("fonts").waitUntilIdle();
   ui::Application::sharedApplication().setFramesDrawnByBackEnd(false);
   ui::Application::sharedApplication().reset();
   return code;

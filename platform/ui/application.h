@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/graphics/geometry.h"
+#include "platform/ui/device.h"
 
 namespace platform {
 struct Notification;
@@ -21,21 +22,6 @@ enum class TouchPhase;
 // Black opaque is the tablet's light text on a black strip.
 enum class StatusBarStyle { Default = 0, LightContent = 1, BlackOpaque = 2 };
 
-// Which way up the interface is drawn (the values screens compare against).
-namespace InterfaceOrientation {
-constexpr int Portrait = 1;
-constexpr int PortraitUpsideDown = 2;
-constexpr int LandscapeRight = 3;  // home button on the right: the top along the screen's right edge
-constexpr int LandscapeLeft = 4;   // home button on the left: the top along the screen's left edge
-}  // namespace InterfaceOrientation
-
-namespace InterfaceOrientationMask {
-constexpr unsigned Portrait = 1u << InterfaceOrientation::Portrait;
-constexpr unsigned PortraitUpsideDown = 1u << InterfaceOrientation::PortraitUpsideDown;
-constexpr unsigned LandscapeRight = 1u << InterfaceOrientation::LandscapeRight;
-constexpr unsigned LandscapeLeft = 1u << InterfaceOrientation::LandscapeLeft;
-constexpr unsigned Landscape = LandscapeLeft | LandscapeRight;
-}  // namespace InterfaceOrientationMask
 
 // Posted before the status bar's frame changes (a new orientation); its user information
 // holds the new frame (screen coordinates) under kApplicationStatusBarFrameUserInfoKey.

@@ -20,7 +20,7 @@ void Device::reset() {
   screenSize_ = {320, 568};
   scale_ = 2;
   idiom_ = UserInterfaceIdiom::Phone;
-  orientation_ = Orientation::Portrait;
+  orientation_ = InterfaceOrientation::Portrait;
   systemVersion_ = "7.0";
   language_ = "zh-Hans";
 }

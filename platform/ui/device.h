@@ -8,11 +8,23 @@
 namespace platform::ui {
 
 enum class UserInterfaceIdiom { Phone = 0, Pad = 1 };
-// How the interface is turned. The client runs upright; the setting lets tests ask what a
-// screen would do turned.
-enum class Orientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4 };
-inline bool isLandscape(Orientation o) {
-  return o == Orientation::LandscapeLeft || o == Orientation::LandscapeRight;
+// Which way up the interface is drawn (the values screens compare against).
+namespace InterfaceOrientation {
+constexpr int Portrait = 1;
+constexpr int PortraitUpsideDown = 2;
+constexpr int LandscapeRight = 3;  // home button on the right: the top along the screen's right edge
+constexpr int LandscapeLeft = 4;   // home button on the left: the top along the screen's left edge
+}  // namespace InterfaceOrientation
+
+namespace InterfaceOrientationMask {
+constexpr unsigned Portrait = 1u << InterfaceOrientation::Portrait;
+constexpr unsigned PortraitUpsideDown = 1u << InterfaceOrientation::PortraitUpsideDown;
+constexpr unsigned LandscapeRight = 1u << InterfaceOrientation::LandscapeRight;
+constexpr unsigned LandscapeLeft = 1u << InterfaceOrientation::LandscapeLeft;
+constexpr unsigned Landscape = LandscapeLeft | LandscapeRight;
+}  // namespace InterfaceOrientationMask
+inline bool isLandscape(int orientation) {
+  return orientation == InterfaceOrientation::LandscapeLeft || orientation == InterfaceOrientation::LandscapeRight;
 }
 
 class Device {
@@ -31,8 +43,10 @@ class Device {
   Size currentModeSize() const { return {screenSize_.width * scale_, screenSize_.height * scale_}; }
   UserInterfaceIdiom userInterfaceIdiom() const { return idiom_; }
   void setUserInterfaceIdiom(UserInterfaceIdiom i) { idiom_ = i; }
-  Orientation interfaceOrientation() const { return orientation_; }
-  void setInterfaceOrientation(Orientation o) { orientation_ = o; }
+  // How the interface is turned (an InterfaceOrientation value). The client runs upright;
+  // the setting lets tests ask what a screen would do turned.
+  int interfaceOrientation() const { return orientation_; }
+  void setInterfaceOrientation(int o) { orientation_ = o; }
   const std::string& systemVersion() const { return systemVersion_; }
   void setSystemVersion(const std::string& v) { systemVersion_ = v; }
   // The version read as a number ("7.0" -> 7.0), as screens compare it.
@@ -54,7 +68,7 @@ class Device {
   Size screenSize_;
   double scale_ = 2;
   UserInterfaceIdiom idiom_ = UserInterfaceIdiom::Phone;
-  Orientation orientation_ = Orientation::Portrait;
+  int orientation_ = InterfaceOrientation::Portrait;
   std::string systemVersion_;
   std::string language_;
 };

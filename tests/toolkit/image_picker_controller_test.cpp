@@ -38,7 +38,7 @@ class PickerDelegate : public Object, public KZImagePickerControllerDelegate {
   std::vector<KZLibraryError> failed;
 
   std::optional<unsigned> kzImagePickerControllerNumberOfItemsPerRowForDeviceAndInterfaceOrientation(
-      KZImagePickerController&, unsigned, Orientation) override {
+      KZImagePickerController&, unsigned, int) override {
     return perRow;
   }
   std::optional<unsigned> selectionBehaviorInSingleSelectionModeForKZImagePickerController(
@@ -215,15 +215,15 @@ TEST_F(ImagePickerTest, GridGeometryFollowsDeviceAndOrientation) {
   struct Case {
     UserInterfaceIdiom idiom;
     Size screen;
-    Orientation orientation;
+    int orientation;
     unsigned perRow;
     double gap;
   } cases[] = {
-      {UserInterfaceIdiom::Phone, {320, 568}, Orientation::Portrait, 4, 4},
-      {UserInterfaceIdiom::Phone, {320, 568}, Orientation::PortraitUpsideDown, 4, 4},
-      {UserInterfaceIdiom::Phone, {320, 568}, Orientation::LandscapeLeft, 6, (568 - 450) / 7.0},
-      {UserInterfaceIdiom::Pad, {768, 1024}, Orientation::Portrait, 8, (768 - 600) / 9.0},
-      {UserInterfaceIdiom::Pad, {768, 1024}, Orientation::LandscapeRight, 12, (1024 - 900) / 13.0},
+      {UserInterfaceIdiom::Phone, {320, 568}, InterfaceOrientation::Portrait, 4, 4},
+      {UserInterfaceIdiom::Phone, {320, 568}, InterfaceOrientation::PortraitUpsideDown, 4, 4},
+      {UserInterfaceIdiom::Phone, {320, 568}, InterfaceOrientation::LandscapeLeft, 6, (568 - 450) / 7.0},
+      {UserInterfaceIdiom::Pad, {768, 1024}, InterfaceOrientation::Portrait, 8, (768 - 600) / 9.0},
+      {UserInterfaceIdiom::Pad, {768, 1024}, InterfaceOrientation::LandscapeRight, 12, (1024 - 900) / 13.0},
   };
   for (const auto& c : cases) {
     Device::current().setUserInterfaceIdiom(c.idiom);
