@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -71,13 +72,33 @@ int SerialQueue::pending() const {
   return static_cast<int>(d_->jobs.size()) + d_->running;
 }
 
+namespace {
+struct NamedQueues {
+  std::mutex mutex;
+  std::map<std::string, std::unique_ptr<SerialQueue>> queues;
+};
+NamedQueues& namedQueues() {
+  static auto* all = new NamedQueues();  // process lifetime
+  return *all;
+}
+}  // namespace
+
 SerialQueue& SerialQueue::named(const std::string& name) {
-  static std::mutex m;
-  static auto* queues = new std::map<std::string, std::unique_ptr<SerialQueue>>();  // process lifetime
-  std::lock_guard lock(m);
-  auto& q = (*queues)[name];
+  auto& all = namedQueues();
+  std::lock_guard lock(all.mutex);
+  auto& q = all.queues[name];
   if (!q) q = std::make_unique<SerialQueue>(name);
   return *q;
+}
+
+void SerialQueue::waitForNamedQueues() {
+  std::vector<SerialQueue*> queues;
+  {
+    auto& all = namedQueues();
+    std::lock_guard lock(all.mutex);
+    for (auto& [name, q] : all.queues) queues.push_back(q.get());
+  }
+  for (auto* q : queues) q->waitUntilIdle();
 }
 
 }  // namespace platform

@@ -27,6 +27,8 @@ class SerialQueue {
 
   // A queue shared by name (e.g. "processImg", "showPhoto").
   static SerialQueue& named(const std::string& name);
+  // Waits until every named queue has run what was queued on it (the end of a test).
+  static void waitForNamedQueues();
 
  private:
   struct Impl;

@@ -20,6 +20,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/resettable.h"
 #include "platform/foundation/sandbox.h"
+#include "platform/foundation/serial_queue.h"
 #include "platform/foundation/user_defaults.h"
 
 // Under AddressSanitizer: fontconfig keeps a few allocations until the process ends, which
@@ -85,6 +86,9 @@ Harness::Harness(double wallStart, const std::string& timeZone) {
 }
 
 Harness::~Harness() {
+  // Work a test left on the shared queues (picture look-ups, conversions) ends here, so
+  // none of it reaches the next test of the same program.
+  platform::SerialQueue::waitForNamedQueues();
   pump();
   platform::Resettable::resetAll();
   platform::MainLoop::main().reset();
