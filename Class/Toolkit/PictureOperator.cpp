@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "Core/LocalFileManager.h"
+#include "platform/foundation/localization.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/serial_queue.h"
 #include "platform/media/picture_file.h"
 #include "platform/ui/alert_view.h"
 
+using platform::localized;
 using platform::Log;
 using platform::SerialQueue;
 using platform::Size;
@@ -48,16 +50,16 @@ void PictureOperator::beginToWork() {
   auto vc = needVC();
   if (!vc) return;
   sheet_ = std::make_shared<ui::ActionSheet>("", weakAs<ui::ActionSheetDelegate>(), "取消", "",
-                                             std::vector<std::string>{"拍照", "选图"});
+                                             std::vector<std::string>{localized(kTakePhoto), localized(kChoosePhoto)});
   sheet_->showInView(vc->view());
 }
 
 void PictureOperator::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) {
   if (buttonIndex == sheet.cancelButtonIndex()) return;
-  if (sheet.buttonTitleAtIndex(buttonIndex) == "拍照") {
+  if (sheet.buttonTitleAtIndex(buttonIndex) == localized(kTakePhoto)) {
     Log::info("take photo");
     showImagePicker(true);
-  } else if (sheet.buttonTitleAtIndex(buttonIndex) == "选图") {
+  } else if (sheet.buttonTitleAtIndex(buttonIndex) == localized(kChoosePhoto)) {
     Log::info("choose photo");
     auto d = delegate();
     if (!d || !d->choosePhoto()) showImagePicker(false);

@@ -20,6 +20,9 @@ class PictureOperator : public platform::Object,
                         public platform::ui::ActionSheetDelegate,
                         public platform::media::ImagePickerControllerDelegate {
  public:
+  // The sheet's two choices, as texts of the localisation table.
+  static constexpr const char* kTakePhoto = "拍照";
+  static constexpr const char* kChoosePhoto = "选图";
   // The code a picture that could not be stored is reported with (a local failure, never a
   // server's code).
   static constexpr std::int32_t kStoreFailedCode = -1;

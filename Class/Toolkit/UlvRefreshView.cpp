@@ -2,6 +2,7 @@
 
 #include <numbers>
 
+#include "platform/foundation/localization.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/graphics/font.h"
@@ -78,19 +79,19 @@ void UlvRefreshView::setArrowTurned(bool turned) {
 void UlvRefreshView::setState(int state) {
   switch (state) {
     case Pulling:
-      statusLabel_->setText(statusText(Pulling));
+      statusLabel_->setText(platform::localized(statusText(Pulling)));
       View::animate(RefreshLook::kTurnDuration, [this] { setArrowTurned(true); });
       break;
     case Normal:
       if (state_ == Pulling) View::animate(RefreshLook::kTurnDuration, [this] { setArrowTurned(false); });
-      statusLabel_->setText(statusText(Normal));
+      statusLabel_->setText(platform::localized(statusText(Normal)));
       activityView_->stopAnimating();
       arrowImage_->setHidden(false);
       setArrowTurned(false);
       refreshLastUpdatedDate();
       break;
     case Loading:
-      statusLabel_->setText(statusText(Loading));
+      statusLabel_->setText(platform::localized(statusText(Loading)));
       activityView_->startAnimating();
       arrowImage_->setHidden(true);
       break;

@@ -9,6 +9,8 @@
 #include "Core/LocalFileManager.h"
 #include "Toolkit/BaseViewController.h"
 #include "Toolkit/PictureOperator.h"
+#include "platform/foundation/localization.h"
+#include "platform/foundation/sandbox.h"
 #include "platform/media/image_picker.h"
 #include "platform/media/picture_file.h"
 #include "platform/media/video.h"
@@ -95,6 +97,23 @@ TEST_F(PictureOperatorTest, SheetOffersTakeAndChooseWithCancelLast) {
   ASSERT_TRUE(h.tap(sheet->buttonAtIndex(sheet->cancelButtonIndex())));
   h.advance(1);
   EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+// The sheet's choices come from the localisation table, and a translated choice still does
+// what it says.
+TEST_F(PictureOperatorTest, TranslatedChoicesKeepTheirMeaning) {
+  const std::string resources = h.sandbox() + "/resources";
+  fs::create_directories(resources + "/i18n");
+  std::ofstream(resources + "/i18n/en.json") << R"({"拍照": "Take photo", "选图": "Choose photo"})";
+  const std::string saved = platform::Sandbox::resourcePath();
+  platform::Sandbox::setResourcePath(resources);
+  platform::Localization::setLanguage("en");
+  ASSERT_TRUE(writeSamplePicture((camera / "IMG_0001.jpg").string(), 640, 480));
+  auto p = openFromSheet("Take photo");
+  platform::Sandbox::setResourcePath(saved);
+  platform::Localization::setLanguage("zh-Hans");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->sourceType(), PickerSourceType::Camera);
 }
 
 TEST_F(PictureOperatorTest, CameraPhotoIsStoredFittedToTheQualityBound) {
