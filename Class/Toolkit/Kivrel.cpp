@@ -90,7 +90,7 @@ std::shared_ptr<KivrelCell> KivrelCell::newKivrelCellWithTitle(const locus_log& 
   const double screenWidth = Device::current().screenSize().width;
   auto cell = std::make_shared<KivrelCell>(Rect{0, 0, screenWidth, kTitleHeight});
   cell->build();
-  cell->sperabg_->setBackgroundColor(Utility::colorWithHexString("eaeaea"));
+  cell->sperabg_->setBackgroundColor(kDividerColor);
   cell->TitleLabel_->setText(Utility::timeStringFromFormatWithTI(kTimePattern, static_cast<double>(title.addtime)));
   cell->TitleLabel_->setTextAlignment(TextAlignment::Left);
   cell->typeImage_->setImage(Image::named(title.method == 1 ? kTelephoneIcon : kMessageIcon));

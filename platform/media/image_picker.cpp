@@ -446,7 +446,7 @@ void ImagePickerController::openEditor(std::size_t index) {
   const Size want{pictureRect_.size.width * 2, pictureRect_.size.height * 2};
   SerialQueue::named("pickerScan")
       .async<Image>([path, want]() { return loadPictureFile(path, want); }, weakAs<const void>(),
-                    [this, view = std::weak_ptr<ui::ImageView>(editImage_)](Image img) {
+                    [view = std::weak_ptr<ui::ImageView>(editImage_)](Image img) {
                       if (auto v = view.lock()) v->setImage(img);
                     });
 }
