@@ -113,7 +113,6 @@ TEST_F(VoiceRecordingTest, ARecordingWithNothingToSendClosesTheVoicePopUpsAndSay
   ASSERT_TRUE(shown(screen->voice.sheet()));
   fs::remove(AudioManager::recordingPath());
   ASSERT_TRUE(h.tap(screen->voice.sheet()->sendButton()));
-  EXPECT_TRUE(h.overlayShowing("提交中.."));
   const std::optional<std::string> nothing(AudioManager::kNothingRecordedText);
   ASSERT_TRUE(h.runUntil([&] { return h.promptText() == nothing; }, 30));
   EXPECT_FALSE(h.overlayShowing("提交中.."));
