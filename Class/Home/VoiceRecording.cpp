@@ -10,15 +10,20 @@
 using namespace platform;
 using namespace platform::ui;
 
-void VoiceRecordingOwner::didStartRecord() { voiceRecording().didStartRecord(); }
-void VoiceRecordingOwner::didFinishRecord() { voiceRecording().didFinishRecord(); }
-void VoiceRecordingOwner::didFinishPlay() { voiceRecording().didFinishPlay(); }
-void VoiceRecordingOwner::seePlayAudioMsg() { voiceRecording().seePlayAudioMsg(); }
-void VoiceRecordingOwner::submitAudioMsg() { voiceRecording().submitAudioMsg(); }
-void VoiceRecordingOwner::enterAudioRecordMode() { voiceRecording().enterAudioRecordMode(); }
+void VoiceRecordingOwner::didStartRecord() { flow_->didStartRecord(); }
+void VoiceRecordingOwner::didFinishRecord() { flow_->didFinishRecord(); }
+void VoiceRecordingOwner::didFinishPlay() { flow_->didFinishPlay(); }
+void VoiceRecordingOwner::seePlayAudioMsg() { flow_->seePlayAudioMsg(); }
+void VoiceRecordingOwner::submitAudioMsg() { flow_->submitAudioMsg(); }
+void VoiceRecordingOwner::enterAudioRecordMode() { flow_->enterAudioRecordMode(); }
+const std::shared_ptr<AudioView>& VoiceRecordingOwner::audioView() const { return flow_->indicator(); }
+const std::shared_ptr<E_AudioRecordView>& VoiceRecordingOwner::audioAnimationView() const { return flow_->sheet(); }
+float VoiceRecordingOwner::duration() const { return flow_->duration(); }
 
 VoiceRecording::VoiceRecording(BaseViewController& screen, VoiceRecordingOwner& owner, const Look& look)
-    : screen_(screen), owner_(owner), look_(look) {}
+    : screen_(screen), owner_(owner), look_(look) {
+  owner.flow_ = this;
+}
 
 VoiceRecording::~VoiceRecording() {
   // The screen is going: nothing of it may be called now, and nobody would hear the end.

@@ -23,7 +23,8 @@ class BaseViewController;
 class VoiceRecording;
 
 // The screen's side of the flow. The screen is the recorder's and the sheet's delegate
-// through this one; their events, and entering record mode, go on to the screen's flow.
+// through this one; their events, and entering record mode, go on to the screen's flow
+// (the VoiceRecording member the screen made with itself as owner).
 class VoiceRecordingOwner : public AudioManagerDelegate, public E_AudioRecordViewDelegate {
  public:
   void didStartRecord() override;
@@ -34,14 +35,22 @@ class VoiceRecordingOwner : public AudioManagerDelegate, public E_AudioRecordVie
   // Takes the current recorder, becomes its delegate and prepares it.
   void enterAudioRecordMode();
 
-  // The screen's flow.
-  virtual VoiceRecording& voiceRecording() = 0;
+  // The indicator, the listen-or-send sheet (none until first needed) and the length of
+  // the last finished recording.
+  const std::shared_ptr<AudioView>& audioView() const;
+  const std::shared_ptr<E_AudioRecordView>& audioAnimationView() const;
+  float duration() const;
   // The record a recording goes out as; the screen keeps it pending until the answer.
   virtual std::shared_ptr<CLMessage> voiceRecord() = 0;
   // The record's voice file is written: hand it to the screen's send client.
   virtual void sendVoice(const std::shared_ptr<CLMessage>& record) = 0;
   // The press's recording was thrown away (cancelled, or too short to send).
   virtual void voiceDropped() {}
+
+ private:
+  friend class VoiceRecording;
+  // The screen's flow: a member of the same screen, so it lives as long as this.
+  VoiceRecording* flow_ = nullptr;
 };
 
 class VoiceRecording {

@@ -93,12 +93,12 @@ class ZOVTaskViewController : public BaseViewController,
 
   // The picture operator and the text sheet. The recorder's and the listen-or-send sheet's
   // operations (`didStartRecord`, `didFinishRecord`, `didFinishPlay`, `seePlayAudioMsg`,
-  // `submitAudioMsg`) and `enterAudioRecordMode` come from VoiceRecordingOwner, which hands
-  // them to the shared recording flow.
+  // `submitAudioMsg`), `enterAudioRecordMode` and the accessors `audioView`,
+  // `audioAnimationView` and `duration` come from VoiceRecordingOwner, which hands them to
+  // the shared recording flow.
   void imageReady() override;
   void videoReady() override;
   void sendTextMessage(const std::string& text) override;
-  VoiceRecording& voiceRecording() override { return voice_; }
   // The flow's questions: the voice goes out as the task pressed (a new instruction when
   // none is pending), through the send client; a thrown-away recording leaves no task
   // pending.
@@ -130,9 +130,6 @@ class ZOVTaskViewController : public BaseViewController,
   const std::shared_ptr<ZOVChatMessageManager>& chatMan() const { return chatMan_; }
   const std::shared_ptr<PictureOperator>& picOp() const { return picOp_; }
   const std::shared_ptr<E_TextView>& textView() const { return textView_; }
-  const std::shared_ptr<AudioView>& audioView() const { return voice_.indicator(); }
-  const std::shared_ptr<E_AudioRecordView>& audioAnimationView() const { return voice_.sheet(); }
-  float duration() const { return voice_.duration(); }
 
  private:
   class Replies;

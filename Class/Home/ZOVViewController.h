@@ -91,14 +91,14 @@ class ZOVViewController : public BaseViewController,
 
   // Quick instructions: voice (carousel press, recorder, listen-or-send sheet), through the
   // shared recording flow; the recorder's and the sheet's operations (`didStartRecord`,
-  // `didFinishRecord`, `didFinishPlay`, `seePlayAudioMsg`, `submitAudioMsg`) and
-  // `enterAudioRecordMode` come from VoiceRecordingOwner.
+  // `didFinishRecord`, `didFinishPlay`, `seePlayAudioMsg`, `submitAudioMsg`),
+  // `enterAudioRecordMode` and the accessors `audioView`, `audioAnimationView` and
+  // `duration` come from VoiceRecordingOwner.
   void recordStart() override;
   void recordEnd() override;
   void CancelAudio() override;
   void showAudioAlert() override;
   void showAudioRecordView() {}
-  VoiceRecording& voiceRecording() override { return voice_; }
   // The flow's questions: a voice send goes out as a new instruction, through the client.
   std::shared_ptr<CLMessage> voiceRecord() override;
   void sendVoice(const std::shared_ptr<CLMessage>& record) override;
@@ -133,10 +133,7 @@ class ZOVViewController : public BaseViewController,
   // pending.
   const std::shared_ptr<CLMessage>& curMessage() const { return curMessage_; }
   const std::shared_ptr<E_TextView>& textView() const { return textView_; }
-  const std::shared_ptr<AudioView>& audioView() const { return voice_.indicator(); }
-  const std::shared_ptr<E_AudioRecordView>& audioAnimationView() const { return voice_.sheet(); }
   double audioStartTI() const { return voice_.audioStartTI(); }
-  float duration() const { return voice_.duration(); }
 
  private:
   void push(const std::shared_ptr<platform::ui::ViewController>& screen);

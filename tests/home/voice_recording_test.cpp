@@ -28,7 +28,6 @@ class RecordingScreen : public BaseViewController, public VoiceRecordingOwner {
  public:
   RecordingScreen() : voice(*this, *this, {{0, 0, 110, 110}, {0, 0, 220, 80}, "提交中.."}) {}
 
-  VoiceRecording& voiceRecording() override { return voice; }
   std::shared_ptr<CLMessage> voiceRecord() override {
     auto record = std::make_shared<CLMessage>();
     record->setMid("voice-1");
