@@ -40,6 +40,7 @@ class VoiceRecordingOwner : public AudioManagerDelegate, public E_AudioRecordVie
   const std::shared_ptr<AudioView>& audioView() const;
   const std::shared_ptr<E_AudioRecordView>& audioAnimationView() const;
   float duration() const;
+
   // The record a recording goes out as; the screen keeps it pending until the answer.
   virtual std::shared_ptr<CLMessage> voiceRecord() = 0;
   // The record's voice file is written: hand it to the screen's send client.
