@@ -1,16 +1,12 @@
 #include "Home/ZOVTaskViewController.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "Core/CLAccount.h"
 #include "Core/ESettingManager.h"
 #include "Core/Utility.h"
 #include "Toolkit/PullToRefreshControl.h"
-#include "platform/foundation/localization.h"
-#include "platform/foundation/log.h"
 #include "platform/foundation/text.h"
-#include "platform/ui/alert_view.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
 
@@ -49,12 +45,9 @@ class ZOVTaskViewController::Replies : public Object, public ChatMessageManagerD
   bool list_;
 };
 
-ZOVTaskViewController::ZOVTaskViewController() { setTitle(kTitle); }
-
-ZOVTaskViewController::~ZOVTaskViewController() {
-  autoStop_.cancel();
-  // A press still recording as the screen goes: the recorder must not run on for nobody.
-  if (recording_ && audioMan_) audioMan_->stopRecord();
+ZOVTaskViewController::ZOVTaskViewController()
+    : voice_(*this, *this, {TaskLook::kIndicator, TaskLook::kListenSheet, kSubmitting}) {
+  setTitle(kTitle);
 }
 
 // ---- life ----
@@ -127,8 +120,7 @@ void ZOVTaskViewController::viewDidLoad() {
   textSection_->setHidden(true);
   root->addSubview(textSection_);
 
-  audioMan_ = AudioManager::manager();
-  audioMan_->setDelegate(weakAs<AudioManagerDelegate>());
+  voice_.takeRecorder();
   show();
 }
 
@@ -141,16 +133,16 @@ void ZOVTaskViewController::viewWillAppear(bool animated) {
 
 void ZOVTaskViewController::viewWillDisappear(bool animated) {
   // Only what is still this screen's is let go: the shared recorder may already serve the
-  // screen that comes next.
+  // screen that comes next. A press still recording ends unsent (out of sight nobody
+  // would stop it).
   if (manager_ && manager_->delegate() == listReplies_) manager_->setDelegate({});
-  if (audioMan_ && audioMan_->delegate().get() == static_cast<AudioManagerDelegate*>(this))
-    audioMan_->setDelegate({});
+  voice_.letGoOfRecorder();
   BaseViewController::viewWillDisappear(animated);
 }
 
 void ZOVTaskViewController::takeDelegates() {
   if (manager_) manager_->setDelegate(listReplies_);
-  if (audioMan_) audioMan_->setDelegate(weakAs<AudioManagerDelegate>());
+  voice_.takeRecorder();
 }
 
 // ---- list ----
@@ -381,114 +373,32 @@ void ZOVTaskViewController::requestFailed(const std::string& text) { BaseViewCon
 
 // ---- voice ----
 
-void ZOVTaskViewController::enterAudioRecordMode() {
-  // The current instance: another screen may have closed the session and made a new one.
-  audioMan_ = AudioManager::manager();
-  audioMan_->setDelegate(weakAs<AudioManagerDelegate>());
-  audioMan_->prepareForRecord();
-}
-
 void ZOVTaskViewController::recordStart(const std::shared_ptr<CLMessage>& record) {
-  if (recording_) return;
+  if (voice_.recording()) return;
   // The task held is the pending one from the start, so the 60 s stop keeps it.
   curMessage_ = record;
-  recording_ = true;
-  discardRecording_ = false;
-  enterAudioRecordMode();
-  audioMan_->startRecord();
-}
-
-void ZOVTaskViewController::didStartRecord() {
-  showIndicator();
-  audioStartTI_ = Utility::curTimeinterval();
-  char line[64];
-  std::snprintf(line, sizeof line, "audioStartTI:%f", audioStartTI_);
-  Log::debug(line);
-  autoStop_.cancel();
-  autoStop_ = MainLoop::main().after(kRecordLimit, weak_from_this(), [this] { recordEnd(nullptr); });
+  voice_.recordStart();
 }
 
 void ZOVTaskViewController::recordEnd(const std::shared_ptr<CLMessage>& record) {
-  // A release after the 60 s stop (or after a cancel) has nothing left to end.
-  if (!recording_) return;
-  recording_ = false;
-  autoStop_.cancel();
-  if (record) curMessage_ = record;
-  dismissIndicator();
-  if (audioMan_) audioMan_->stopRecord();
+  // Before the recorder stops, since a recording too short to send forgets the task.
+  if (record && voice_.recording()) curMessage_ = record;
+  voice_.recordEnd();
 }
 
-void ZOVTaskViewController::CancelAudio() {
-  dismissIndicator();
-  if (!recording_) return;
-  recording_ = false;
-  autoStop_.cancel();
-  // The recording is thrown away: no listen-or-send sheet, no task pending.
-  discardRecording_ = true;
-  curMessage_.reset();
-  if (audioMan_) audioMan_->stopRecord();
-}
+void ZOVTaskViewController::CancelAudio() { voice_.CancelAudio(); }
 
-void ZOVTaskViewController::didFinishRecord() {
-  if (discardRecording_) {
-    discardRecording_ = false;
-    return;
-  }
-  duration_ = static_cast<float>(Utility::curTimeinterval() - audioStartTI_);
-  if (duration_ < kShortestRecording) {
-    curMessage_.reset();
-    auto alert = std::make_shared<AlertView>(localized(kTooShort), "", std::weak_ptr<AlertViewDelegate>{}, "确定");
-    alert->show();
-    return;
-  }
-  if (!audioAnimationView_) {
-    audioAnimationView_ = E_AudioRecordView::initWithFrame(TaskLook::kListenSheet);
-    audioAnimationView_->setDelegate(weakAs<E_AudioRecordViewDelegate>());
-  }
-  audioAnimationView_->show();
-}
-
-void ZOVTaskViewController::showIndicator() {
-  if (!audioView_) {
-    audioView_ = AudioView::initWithFrame(TaskLook::kIndicator);
-    audioView_->setIsPlay(true);
-  }
-  audioView_->show();
-}
-
-void ZOVTaskViewController::dismissIndicator() {
-  if (!audioView_) return;
-  audioView_->dismiss();
-  audioView_.reset();
-}
-
-void ZOVTaskViewController::seePlayAudioMsg() {
-  showIndicator();
-  if (audioMan_) audioMan_->seePlayAudioMsg();
-}
-
-void ZOVTaskViewController::didFinishPlay() { dismissIndicator(); }
-
-void ZOVTaskViewController::submitAudioMsg() {
-  if (!audioMan_) return;
-  showLoadingViewWithText(kSubmitting);
+std::shared_ptr<CLMessage> ZOVTaskViewController::voiceRecord() {
   auto client = sendClient();
   if (!curMessage_) curMessage_ = client->newAudioMessage();
-  auto record = curMessage_;
-  audioMan_->setPid(record->mid());
-  std::weak_ptr<ZOVTaskViewController> self = std::static_pointer_cast<ZOVTaskViewController>(shared_from_this());
-  audioMan_->convertCurAudioFile([self, record](int frames) {
-    auto screen = self.lock();
-    if (!screen) return;
-    if (frames <= 0) {
-      screen->hidePopView();
-      screen->BaseViewController::requestFailed(AudioManager::kNothingRecordedText);
-      return;
-    }
-    screen->submit(record, &ZOVChatMessageManager::submitAudioMsg);
-  });
-  audioMan_->prepareForRecord();
+  return curMessage_;
 }
+
+void ZOVTaskViewController::sendVoice(const std::shared_ptr<CLMessage>& record) {
+  submit(record, &ZOVChatMessageManager::submitAudioMsg);
+}
+
+void ZOVTaskViewController::voiceDropped() { curMessage_.reset(); }
 
 // ---- the send client's answers ----
 
@@ -524,7 +434,6 @@ void ZOVTaskViewController::hidePopView() {
     textView_->dismiss();
     textView_.reset();
   }
-  if (audioAnimationView_) audioAnimationView_->dismiss();
-  dismissIndicator();
+  voice_.hidePopUps();
   hideLoadingView();
 }

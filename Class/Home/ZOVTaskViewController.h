@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Home/AudioManager.h"
-#include "Home/AudioView.h"
-#include "Home/E_AudioRecordView.h"
 #include "Home/E_TextView.h"
+#include "Home/VoiceRecording.h"
 #include "Home/ZOVChatMessageManager.h"
 #include "Home/ZOVTaskCell.h"
 #include "Model/BaseDao/TaskDao.h"
@@ -39,19 +37,16 @@ class ZOVTaskViewController : public BaseViewController,
                               public platform::ui::TableViewDataSource,
                               public platform::ui::TableViewDelegate,
                               public ZOVTaskCellDelegate,
-                              public AudioManagerDelegate,
-                              public E_TextViewDelegate,
-                              public E_AudioRecordViewDelegate {
+                              public VoiceRecordingOwner,
+                              public E_TextViewDelegate {
  public:
   static constexpr const char* kTitle = "任务管理";
   static constexpr const char* kSubmitting = "提交中..";
-  static constexpr const char* kTooShort = "音频太短，不能发送";
-  // A recording stops by itself this long after it began.
-  static constexpr double kRecordLimit = 60.0;
-  static constexpr double kShortestRecording = 1.0;
+  static constexpr const char* kTooShort = VoiceRecording::kTooShortText;
+  static constexpr double kRecordLimit = VoiceRecording::kRecordLimit;
+  static constexpr double kShortestRecording = VoiceRecording::kShortestRecording;
 
   ZOVTaskViewController();
-  ~ZOVTaskViewController() override;
 
   std::shared_ptr<TaskViewControllerDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<TaskViewControllerDelegate> d) { delegate_ = std::move(d); }
@@ -96,17 +91,20 @@ class ZOVTaskViewController : public BaseViewController,
   using BaseViewController::requestFailed;
   void requestFailed(const std::string& text) override;
 
-  // The picture operator, the text sheet, the recorder and the listen-or-send sheet.
+  // The picture operator and the text sheet. The recorder's and the listen-or-send sheet's
+  // operations (`didStartRecord`, `didFinishRecord`, `didFinishPlay`, `seePlayAudioMsg`,
+  // `submitAudioMsg`), `enterAudioRecordMode` and the accessors `audioView`,
+  // `audioAnimationView` and `duration` come from VoiceRecordingOwner, which hands them to
+  // the shared recording flow.
   void imageReady() override;
   void videoReady() override;
   void sendTextMessage(const std::string& text) override;
-  void didStartRecord() override;
-  void didFinishRecord() override;
-  void didFinishPlay() override;
-  void seePlayAudioMsg() override;
-  void submitAudioMsg() override;
-  // Takes the shared recorder (when none is held), becomes its delegate and prepares it.
-  void enterAudioRecordMode();
+  // The flow's questions: the voice goes out as the task pressed (a new instruction when
+  // none is pending), through the send client; a thrown-away recording leaves no task
+  // pending.
+  std::shared_ptr<CLMessage> voiceRecord() override;
+  void sendVoice(const std::shared_ptr<CLMessage>& record) override;
+  void voiceDropped() override;
 
   // ---- The send client's answers
   void finishSendMessage(const std::optional<std::string>& msg, const std::optional<std::string>& msgType,
@@ -132,9 +130,6 @@ class ZOVTaskViewController : public BaseViewController,
   const std::shared_ptr<ZOVChatMessageManager>& chatMan() const { return chatMan_; }
   const std::shared_ptr<PictureOperator>& picOp() const { return picOp_; }
   const std::shared_ptr<E_TextView>& textView() const { return textView_; }
-  const std::shared_ptr<AudioView>& audioView() const { return audioView_; }
-  const std::shared_ptr<E_AudioRecordView>& audioAnimationView() const { return audioAnimationView_; }
-  float duration() const { return duration_; }
 
  private:
   class Replies;
@@ -153,8 +148,6 @@ class ZOVTaskViewController : public BaseViewController,
   std::vector<std::shared_ptr<CLMessage>> takeAnswered();
   // The record made ready for sending by the signed-in person.
   static void markSending(CLMessage& record);
-  void showIndicator();
-  void dismissIndicator();
   std::shared_ptr<CLMessage> recordAt(platform::ui::IndexPath path) const;
   // Sets the delegates of the list client and of the recorder to this screen again.
   void takeDelegates();
@@ -177,16 +170,7 @@ class ZOVTaskViewController : public BaseViewController,
   std::shared_ptr<platform::ui::Label> textSection_;
   std::shared_ptr<PictureOperator> picOp_;
   std::shared_ptr<CLMessage> curMessage_;
-  std::shared_ptr<AudioManager> audioMan_;
-  double audioStartTI_ = 0;
-  float duration_ = 0;
-  // A press is recording (set from its start until its release, the 60 s stop or a cancel).
-  bool recording_ = false;
-  // The recording under way is thrown away when it ends (the press was cancelled).
-  bool discardRecording_ = false;
-  platform::Timer autoStop_;
   std::shared_ptr<E_TextView> textView_;
-  std::shared_ptr<AudioView> audioView_;
-  std::shared_ptr<E_AudioRecordView> audioAnimationView_;
   std::shared_ptr<TaskDao> productDao_;
+  VoiceRecording voice_;
 };

@@ -16,7 +16,6 @@
 #include "Staff/ZOVUser_SettingViewController.h"
 #include "Staff/ZOV_LocusViewController.h"
 #include "Toolkit/PhotoDownloadCenter.h"
-#include "platform/foundation/localization.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/main_loop.h"
 #include "platform/ui/application.h"
@@ -60,7 +59,10 @@ std::optional<std::int64_t> taskCountOf(const std::any& object) {
   return std::nullopt;
 }
 
-ZOVViewController::ZOVViewController() { isFristPage = true; }
+ZOVViewController::ZOVViewController()
+    : voice_(*this, *this, {HomeLook::kIndicator, HomeLook::kListenOrSendSheet, kSubmittingText}) {
+  isFristPage = true;
+}
 
 void ZOVViewController::viewDidLoad() {
   isFristPage = true;
@@ -118,10 +120,7 @@ void ZOVViewController::viewDidLoad() {
   photodownloadCenter_ = PhotoDownloadCenter::userAvatarCenter();
   photodownloadCenter_->setUp();
 
-  if (!audioMan_) {
-    audioMan_ = AudioManager::manager();
-    audioMan_->setDelegate(weakAs<AudioManagerDelegate>());
-  }
+  voice_.takeRecorder();
 }
 
 void ZOVViewController::viewWillAppear(bool animated) {
@@ -146,13 +145,8 @@ void ZOVViewController::viewWillAppear(bool animated) {
 
 void ZOVViewController::viewWillDisappear(bool animated) {
   if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
-  if (audioMan_) {
-    // Covered while recording (a sheet came up over the home): nobody would stop the
-    // microphone once the recorder is let go of, so the recording ends here, unsent.
-    if (audioMan_->recorder() && audioMan_->recorder()->isRecording()) CancelAudio();
-    audioMan_->setDelegate({});
-    audioMan_.reset();
-  }
+  // Covered while recording (a sheet came up over the home): the recording ends, unsent.
+  voice_.letGoOfRecorder();
   if (chatMan_) {
     chatMan_->setDelegate({});
     chatMan_.reset();
@@ -282,111 +276,22 @@ void ZOVViewController::addInstruction() { classView_->insertNumber(instructionN
 
 // ---- quick instructions: voice ----
 
-void ZOVViewController::recordStart() {
-  discardRecording_ = false;
-  enterAudioRecordMode();
-  audioMan_->startRecord();
-}
+void ZOVViewController::recordStart() { voice_.recordStart(); }
+void ZOVViewController::recordEnd() { voice_.recordEnd(); }
+void ZOVViewController::CancelAudio() { voice_.CancelAudio(); }
 
-void ZOVViewController::enterAudioRecordMode() {
-  // A recorder someone else let go of is closed; the next one is fresh.
-  if (audioMan_ && !audioMan_->delegate()) {
-    AudioManager::closeSession();
-    audioMan_.reset();
-  }
-  if (!audioMan_) audioMan_ = AudioManager::manager();
-  audioMan_->setDelegate(weakAs<AudioManagerDelegate>());
-  audioMan_->prepareForRecord();
-}
-
-void ZOVViewController::didStartRecord() {
-  showIndicator();
-  audioStartTI_ = Utility::curTimeinterval();
-  // Each recording has its own stop: an earlier recording's never cuts this one short.
-  recordStopTimer_.cancel();
-  recordStopTimer_ = MainLoop::main().after(kRecordLimit, weak_from_this(), [this] { recordEnd(); });
-}
-
-void ZOVViewController::recordEnd() {
-  recordStopTimer_.cancel();
-  dropIndicator();
-  if (audioMan_) audioMan_->stopRecord();
-}
-
-void ZOVViewController::CancelAudio() {
-  // The press was taken away (by a scroll, say): the recording ends unheard and unsent,
-  // and its automatic stop goes with it.
-  recordStopTimer_.cancel();
-  dropIndicator();
-  if (!audioMan_ || !audioMan_->recorder() || !audioMan_->recorder()->isRecording()) return;
-  discardRecording_ = true;
-  audioMan_->stopRecord();
-  audioMan_->recorder()->deleteRecording();
-}
-
-void ZOVViewController::didFinishRecord() {
-  if (discardRecording_) {
-    discardRecording_ = false;
-    return;
-  }
-  duration_ = static_cast<float>(Utility::curTimeinterval() - audioStartTI_);
-  if (duration_ < kShortestRecording) {
-    auto alert = std::make_shared<AlertView>(localized(kTooShortText), "", std::weak_ptr<AlertViewDelegate>{}, "确定");
-    alert->show();
-    return;
-  }
-  if (!audioAnimationView_) {
-    audioAnimationView_ = E_AudioRecordView::initWithFrame(HomeLook::kListenOrSendSheet);
-    audioAnimationView_->setDelegate(weakAs<E_AudioRecordViewDelegate>());
-  }
-  audioAnimationView_->show();
-}
-
-void ZOVViewController::seePlayAudioMsg() {
-  if (!audioMan_) return;
-  showIndicator();
-  audioMan_->seePlayAudioMsg();
-}
-
-void ZOVViewController::didFinishPlay() {
-  if (audioView_) audioView_->dismiss();
-}
-
-void ZOVViewController::submitAudioMsg() {
-  if (!audioMan_) return;
-  showLoadingViewWithText(kSubmittingText);
+std::shared_ptr<CLMessage> ZOVViewController::voiceRecord() {
   makeChatManIfMissing();
   curMessage_ = chatMan_->newAudioMessage();
-  audioMan_->setPid(curMessage_->mid());
-  // The voice file is encoded off the main thread; the send follows once it is written.
-  audioMan_->convertCurAudioFile([weak = weakAs<ZOVViewController>(), message = curMessage_](int frames) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (frames == 0) {
-      self->requestFailed(AudioManager::kNothingRecordedText);
-      return;
-    }
-    self->makeChatManIfMissing();
-    self->chatMan_->submitAudioMsg(message);
-  });
-  audioMan_->prepareForRecord();
+  return curMessage_;
+}
+
+void ZOVViewController::sendVoice(const std::shared_ptr<CLMessage>& record) {
+  makeChatManIfMissing();
+  chatMan_->submitAudioMsg(record);
 }
 
 void ZOVViewController::showAudioAlert() { requestFailed(kHoldToRecordText); }
-
-void ZOVViewController::showIndicator() {
-  if (!audioView_) {
-    audioView_ = AudioView::initWithFrame(HomeLook::kIndicator);
-    audioView_->setIsPlay(true);
-  }
-  audioView_->show();
-}
-
-void ZOVViewController::dropIndicator() {
-  if (!audioView_) return;
-  audioView_->dismiss();
-  audioView_.reset();
-}
 
 // ---- quick instructions: picture and video ----
 
@@ -496,7 +401,6 @@ void ZOVViewController::hidePopView() {
     textView_.reset();
     textMid_.clear();
   }
-  if (audioAnimationView_) audioAnimationView_->dismiss();
-  if (audioView_) audioView_->dismiss();
+  voice_.hidePopUps();
   hideLoadingView();
 }

@@ -13,14 +13,12 @@
 #include <optional>
 #include <string>
 
-#include "Home/AudioManager.h"
-#include "Home/AudioView.h"
 #include "Home/EScrollView.h"
-#include "Home/E_AudioRecordView.h"
 #include "Home/E_TextView.h"
 #include "Home/EcouseListView.h"
 #include "Home/ZOVChatMessageManager.h"
 #include "Home/ZOVLoginViewController.h"
+#include "Home/VoiceRecording.h"
 #include "Home/ZOVTaskViewController.h"
 #include "Model/CLMessage.h"
 #include "Toolkit/BaseViewController.h"
@@ -38,16 +36,13 @@ class ZOVViewController : public BaseViewController,
                           public ChatMessageManagerDelegate,
                           public TaskViewControllerDelegate,
                           public LoginViewControllerDelegate,
-                          public AudioManagerDelegate,
-                          public E_AudioRecordViewDelegate,
+                          public VoiceRecordingOwner,
                           public E_TextViewDelegate {
  public:
   static constexpr double kLocationInterval = 120.0;
-  // A recording stops by itself this long after it started.
-  static constexpr double kRecordLimit = 60.0;
-  // Shorter recordings are not sent.
-  static constexpr double kShortestRecording = 1.0;
-  static constexpr const char* kTooShortText = "音频太短，不能发送";
+  static constexpr double kRecordLimit = VoiceRecording::kRecordLimit;
+  static constexpr double kShortestRecording = VoiceRecording::kShortestRecording;
+  static constexpr const char* kTooShortText = VoiceRecording::kTooShortText;
   static constexpr const char* kHoldToRecordText = "长按录音可以添加语音指令";
   static constexpr const char* kSubmittingText = "提交中..";
   static constexpr double kLoginDelay = 0.1;
@@ -94,18 +89,19 @@ class ZOVViewController : public BaseViewController,
   void gosettingViewController() override;
   void addInstruction();
 
-  // Quick instructions: voice (carousel press, recorder, listen-or-send sheet).
+  // Quick instructions: voice (carousel press, recorder, listen-or-send sheet), through the
+  // shared recording flow; the recorder's and the sheet's operations (`didStartRecord`,
+  // `didFinishRecord`, `didFinishPlay`, `seePlayAudioMsg`, `submitAudioMsg`),
+  // `enterAudioRecordMode` and the accessors `audioView`, `audioAnimationView` and
+  // `duration` come from VoiceRecordingOwner.
   void recordStart() override;
   void recordEnd() override;
   void CancelAudio() override;
   void showAudioAlert() override;
-  void enterAudioRecordMode();
   void showAudioRecordView() {}
-  void didStartRecord() override;
-  void didFinishRecord() override;
-  void didFinishPlay() override;
-  void seePlayAudioMsg() override;
-  void submitAudioMsg() override;
+  // The flow's questions: a voice send goes out as a new instruction, through the client.
+  std::shared_ptr<CLMessage> voiceRecord() override;
+  void sendVoice(const std::shared_ptr<CLMessage>& record) override;
   // Picture and video (camera operator).
   void showChoosePictureCamera() override;
   void showChooseAv() override;
@@ -131,16 +127,13 @@ class ZOVViewController : public BaseViewController,
   const std::shared_ptr<PhotoDownloadCenter>& photodownloadCenter() const { return photodownloadCenter_; }
   const std::shared_ptr<ZOVChatMessageManager>& chatMan() const { return chatMan_; }
   int instructionNumber() const { return instructionNumber_; }
-  const std::shared_ptr<AudioManager>& audioMan() const { return audioMan_; }
+  const std::shared_ptr<AudioManager>& audioMan() const { return voice_.recorder(); }
   const std::shared_ptr<PictureOperator>& picOp() const { return picOp_; }
   // The instruction being prepared for a picture, video or voice send; none when none is
   // pending.
   const std::shared_ptr<CLMessage>& curMessage() const { return curMessage_; }
   const std::shared_ptr<E_TextView>& textView() const { return textView_; }
-  const std::shared_ptr<AudioView>& audioView() const { return audioView_; }
-  const std::shared_ptr<E_AudioRecordView>& audioAnimationView() const { return audioAnimationView_; }
-  double audioStartTI() const { return audioStartTI_; }
-  float duration() const { return duration_; }
+  double audioStartTI() const { return voice_.audioStartTI(); }
 
  private:
   void push(const std::shared_ptr<platform::ui::ViewController>& screen);
@@ -149,9 +142,6 @@ class ZOVViewController : public BaseViewController,
   // goes out as: the pending one, or a new one; the operator always files the capture
   // under that instruction's id.
   void preparePictureOrVideo();
-  // The indicator, made when missing, shown in the window's middle.
-  void showIndicator();
-  void dropIndicator();
   // A refusal ended the text send: its sheet may send again.
   void textSendRefused();
   void presentLoginSheet();
@@ -166,18 +156,10 @@ class ZOVViewController : public BaseViewController,
   std::shared_ptr<ZOVChatMessageManager> chatMan_;
   int instructionNumber_ = 0;
 
-  std::shared_ptr<AudioManager> audioMan_;
   std::shared_ptr<PictureOperator> picOp_;
   std::shared_ptr<CLMessage> curMessage_;
   std::shared_ptr<E_TextView> textView_;
-  std::shared_ptr<AudioView> audioView_;
-  std::shared_ptr<E_AudioRecordView> audioAnimationView_;
-  double audioStartTI_ = 0;
-  float duration_ = 0;
-  // This recording's automatic stop.
-  platform::Timer recordStopTimer_;
-  // A cancelled press: the recording that ends next is thrown away, not offered.
-  bool discardRecording_ = false;
+  VoiceRecording voice_;
   // The local id of the text sheet's send while it is in flight.
   std::string textMid_;
 };

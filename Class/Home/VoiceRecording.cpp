@@ -1,0 +1,189 @@
+#include "Home/VoiceRecording.h"
+
+#include "Core/Utility.h"
+#include "Toolkit/BaseViewController.h"
+#include "platform/foundation/localization.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/text.h"
+#include "platform/ui/alert_view.h"
+
+using namespace platform;
+using namespace platform::ui;
+
+void VoiceRecordingOwner::didStartRecord() { flow_->didStartRecord(); }
+void VoiceRecordingOwner::didFinishRecord() { flow_->didFinishRecord(); }
+void VoiceRecordingOwner::didFinishPlay() { flow_->didFinishPlay(); }
+void VoiceRecordingOwner::seePlayAudioMsg() { flow_->seePlayAudioMsg(); }
+void VoiceRecordingOwner::submitAudioMsg() { flow_->submitAudioMsg(); }
+void VoiceRecordingOwner::enterAudioRecordMode() { flow_->enterAudioRecordMode(); }
+const std::shared_ptr<AudioView>& VoiceRecordingOwner::audioView() const { return flow_->indicator(); }
+const std::shared_ptr<E_AudioRecordView>& VoiceRecordingOwner::audioAnimationView() const { return flow_->sheet(); }
+float VoiceRecordingOwner::duration() const { return flow_->duration(); }
+
+VoiceRecording::VoiceRecording(BaseViewController& screen, VoiceRecordingOwner& owner, const Look& look)
+    : screen_(screen), owner_(owner), look_(look) {
+  owner.flow_ = this;
+}
+
+VoiceRecording::~VoiceRecording() {
+  // The screen is going: nothing of it may be called now, and nobody would hear the end.
+  autoStop_.cancel();
+  if (recording_) throwAway();
+  dropIndicator();
+}
+
+// ---- the recorder ----
+
+void VoiceRecording::takeRecorder() {
+  // Always the current instance, never a closed one kept from earlier. The session is not
+  // closed here: the one instance also plays the voice bubbles, and a delegate that has
+  // gone only says that another screen held it last.
+  audioMan_ = AudioManager::manager();
+  audioMan_->setDelegate(screen_.weakAs<AudioManagerDelegate>());
+}
+
+bool VoiceRecording::recorderIsOurs() const {
+  return audioMan_ && audioMan_->delegate().get() == static_cast<AudioManagerDelegate*>(&owner_);
+}
+
+void VoiceRecording::letGoOfRecorder() {
+  // Out of sight nobody would stop the microphone: the recording ends here, unsent.
+  if (recording_) CancelAudio();
+  if (!audioMan_) return;
+  // The screen that comes next may have taken the recorder already.
+  if (recorderIsOurs()) audioMan_->setDelegate({});
+  audioMan_.reset();
+}
+
+void VoiceRecording::enterAudioRecordMode() {
+  takeRecorder();
+  audioMan_->prepareForRecord();
+}
+
+// ---- a press ----
+
+void VoiceRecording::recordStart() {
+  // One press records at a time.
+  if (recording_) return;
+  recording_ = true;
+  discardRecording_ = false;
+  enterAudioRecordMode();
+  audioMan_->startRecord();
+}
+
+void VoiceRecording::didStartRecord() {
+  showIndicator();
+  audioStartTI_ = Utility::curTimeinterval();
+  Log::debug("audioStartTI:" + text::formatDouble(audioStartTI_));
+  // Each recording has its own stop: an earlier recording's never cuts this one short.
+  autoStop_.cancel();
+  autoStop_ = MainLoop::main().after(kRecordLimit, screen_.weak_from_this(), [this] { recordEnd(); });
+}
+
+void VoiceRecording::recordEnd() {
+  // A release after the 60 s stop, a cancel or the recorder's own end has nothing to end.
+  if (!recording_) return;
+  pressOver();
+  if (audioMan_) audioMan_->stopRecord();
+}
+
+void VoiceRecording::CancelAudio() {
+  dropIndicator();
+  if (!recording_) return;
+  // The press was taken away (by a scroll, the system): the recording ends unheard and
+  // unsent, and its automatic stop goes with it.
+  pressOver();
+  throwAway();
+  owner_.voiceDropped();
+}
+
+void VoiceRecording::pressOver() {
+  recording_ = false;
+  autoStop_.cancel();
+  dropIndicator();
+}
+
+void VoiceRecording::throwAway() {
+  if (!audioMan_) return;
+  discardRecording_ = true;
+  audioMan_->stopRecord();
+  if (const auto& recorder = audioMan_->recorder()) recorder->deleteRecording();
+}
+
+void VoiceRecording::didFinishRecord() {
+  if (discardRecording_) {
+    discardRecording_ = false;
+    return;
+  }
+  // The recorder ended by itself (an interruption): the press is over all the same, and a
+  // later release or cancel leaves this recording alone.
+  if (recording_) pressOver();
+  duration_ = static_cast<float>(Utility::curTimeinterval() - audioStartTI_);
+  if (duration_ < kShortestRecording) {
+    owner_.voiceDropped();
+    auto alert = std::make_shared<AlertView>(localized(kTooShortText), "", std::weak_ptr<AlertViewDelegate>{}, "确定");
+    alert->show();
+    return;
+  }
+  if (!audioAnimationView_) {
+    audioAnimationView_ = E_AudioRecordView::initWithFrame(look_.sheet);
+    audioAnimationView_->setDelegate(screen_.weakAs<E_AudioRecordViewDelegate>());
+  }
+  audioAnimationView_->show();
+}
+
+// ---- listening ----
+
+void VoiceRecording::seePlayAudioMsg() {
+  if (!audioMan_) return;
+  audioMan_->seePlayAudioMsg();
+  // Shown once it plays: a listen still playing ends (didFinishPlay) as this one starts,
+  // and a recording that does not play would never end to take the indicator away.
+  if (const auto& player = audioMan_->player(); player && player->isPlaying()) showIndicator();
+}
+
+void VoiceRecording::didFinishPlay() {
+  // A press's indicator stays while it records.
+  if (!recording_) dropIndicator();
+}
+
+// ---- sending ----
+
+void VoiceRecording::submitAudioMsg() {
+  if (!audioMan_) return;
+  screen_.showLoadingViewWithText(look_.submittingText);
+  auto record = owner_.voiceRecord();
+  audioMan_->setPid(record->mid());
+  // The voice file is encoded off the main thread; the send follows once it is written.
+  audioMan_->convertCurAudioFile([this, alive = screen_.weak_from_this(), record](int frames) {
+    const auto screen = alive.lock();
+    if (!screen) return;
+    if (frames <= 0) {
+      hidePopUps();
+      screen_.requestFailed(AudioManager::kNothingRecordedText);
+      return;
+    }
+    owner_.sendVoice(record);
+  });
+  // The encoding works on a copy: the next recording may start over at once.
+  audioMan_->prepareForRecord();
+}
+
+void VoiceRecording::hidePopUps() {
+  if (audioAnimationView_) audioAnimationView_->dismiss();
+  if (!recording_) dropIndicator();
+}
+
+void VoiceRecording::showIndicator() {
+  if (!audioView_) {
+    audioView_ = AudioView::initWithFrame(look_.indicator);
+    audioView_->setIsPlay(true);
+  }
+  audioView_->show();
+}
+
+void VoiceRecording::dropIndicator() {
+  if (!audioView_) return;
+  audioView_->dismiss();
+  audioView_.reset();
+}
