@@ -91,7 +91,12 @@ void KZIPCAlbumsController::cancelAction() {
   if (auto picker = imagePickerController()) picker->didCancelPickingAssets();
 }
 
-void KZIPCAlbumsController::didChangeLibrary() { loadAssetsGroups(); }
+void KZIPCAlbumsController::didChangeLibrary() {
+  loadAssetsGroups();
+  // The list is empty until the albums come back: rows kept for the old albums would ask,
+  // once scrolled into view, for albums past its end.
+  reloadData();
+}
 
 // --- table ---
 

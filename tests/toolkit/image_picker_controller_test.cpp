@@ -429,6 +429,26 @@ TEST_F(ImagePickerTest, LibraryChangeWhileTheGridShowsReturnsToTheAlbums) {
   EXPECT_EQ(KZIPCGridItem::numberOfSelections(), 0u);
 }
 
+// A library change empties the list before the albums come back one by one: the table must
+// not keep rows for albums it no longer holds (scrolled into view, they were asked for
+// albums past the end of the list).
+TEST_F(ImagePickerTest, ALibraryChangeLeavesNoRowsOfAlbumsGone) {
+  pictures(dir, 1);
+  for (int i = 0; i < 12; ++i) fs::create_directories(dir / ("Album " + std::to_string(10 + i)));
+  auto picker = makePicker();
+  auto list = present(picker, 13);
+  auto table = list->tableView();
+  ASSERT_EQ(table->numberOfRowsInSection(0), 13);
+  ASSERT_GT(table->contentSize().height, table->bounds().height());
+
+  list->didChangeLibrary();
+  EXPECT_EQ(table->numberOfRowsInSection(0), 0);
+  table->setContentOffset({0, table->contentSize().height - table->bounds().height()});
+  h.window()->layoutIfNeeded();
+  ASSERT_TRUE(h.runUntil([&] { return list->assetsGroups().size() == 13; }, 30));
+  EXPECT_EQ(table->numberOfRowsInSection(0), 13);
+}
+
 TEST_F(ImagePickerTest, PhotosWithoutPositionCanBeLeftOut) {
   pictures(dir, 3);
   ASSERT_TRUE(writePictureLocation((dir / "IMG_0002.jpg").string(), {31.2304, 121.4737}));
