@@ -356,11 +356,9 @@ void ZOVTaskViewController::sendTextMessage(const std::string& text) {
 
 void ZOVTaskViewController::clcick(const std::shared_ptr<CLMessage>& record) {
   const auto location = ESettingManager::manager()->lastestLocation();
-  auto number = [&](const char* key) {
-    const auto it = location.find(key);
-    return it != location.end() && it->is_number() ? it->get<double>() : 0.0;
-  };
   auto textOf = [&](const char* key) { return Utility::legalString(location.value(key, nlohmann::json())); };
+  // The store keeps the coordinates as texts.
+  auto number = [&](const char* key) { return text::doubleValue(textOf(key)); };
   record->setLatitude(static_cast<float>(number("latitudeValue")));
   record->setLongitude(static_cast<float>(number("longitudeValue")));
   record->setCountry(textOf("country"));

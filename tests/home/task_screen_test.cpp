@@ -19,6 +19,7 @@
 #include "Model/BaseDao/TaskDao.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/sandbox.h"
+#include "platform/foundation/text.h"
 #include "platform/media/audio_devices.h"
 #include "platform/media/image_picker.h"
 #include "platform/media/picture_file.h"
@@ -380,6 +381,8 @@ TEST_F(TaskScreenTest, PictureAndCheckInTasksComplete) {
   EXPECT_EQ(data["id"], std::to_string(checkIn));
   EXPECT_EQ(data["type"], "signin");
   EXPECT_EQ(data["city"], "杭州市");
+  EXPECT_NEAR(text::doubleValue(data["latitude"].get<std::string>()), 30.2741, 1e-3) << "the stored position goes out";
+  EXPECT_NEAR(text::doubleValue(data["longitude"].get<std::string>()), 120.1551, 1e-3);
   EXPECT_EQ(storedStatus(checkIn), 3);
   EXPECT_EQ(std::get<1>(heard->calls[1]), std::optional<std::string>("signin"));
 }
