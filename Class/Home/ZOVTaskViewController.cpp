@@ -419,9 +419,11 @@ void ZOVTaskViewController::sendFailed(const std::string& text, std::optional<st
   if (errorCode == 7) {
     hidePopView();
   } else {
-    // Refused: the sheet stays with its text so that it can be sent again.
+    // Refused: the sheet stays with its text so that it can be sent again, once the text's
+    // own send is over (another task's refusal says nothing about it).
     hideLoadingView();
-    if (textView_) textView_->sendDidFail();
+    if (textView_ && curMessage_ && std::find(failed.begin(), failed.end(), curMessage_) != failed.end())
+      textView_->sendDidFail();
   }
   if (errorCode) BaseViewController::requestFailed(text, *errorCode);
   else BaseViewController::requestFailed(text);

@@ -314,7 +314,14 @@ TEST_F(TaskScreenTest, ATextTaskGoesOutWithItsIdAndTextAndTellsTheHomeOnce) {
   EXPECT_EQ(cellOf(id)->taskLab()->text(), "末完成");
   h.advance(3);
 
+  // While the text is on its way, the refusal of another task's send leaves its button off:
+  // the same text would go out twice.
+  s->addFault(standin::Fault::stall(kTextPath));
   ASSERT_TRUE(h.tap(sheet->sendButton()));
+  h.advance(1);
+  screen->sendFailed("服务器忙", std::nullopt);
+  EXPECT_FALSE(sheet->sendButton()->isEnabled());
+  s->releaseStalls();
   ASSERT_TRUE(h.runUntil([&] { return !heard->calls.empty(); }));
   auto sent = s->requests(kTextPath);
   ASSERT_EQ(sent.size(), 2u);
