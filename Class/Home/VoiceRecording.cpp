@@ -135,7 +135,9 @@ void VoiceRecording::didFinishRecord() {
 // ---- listening ----
 
 void VoiceRecording::seePlayAudioMsg() {
-  if (!audioMan_) return;
+  // The screen was covered with the offer up and let the recorder go: the recording is
+  // still there to hear and send.
+  if (!audioMan_) takeRecorder();
   audioMan_->seePlayAudioMsg();
   // Shown once it plays: a listen still playing ends (didFinishPlay) as this one starts,
   // and a recording that does not play would never end to take the indicator away.
@@ -150,7 +152,7 @@ void VoiceRecording::didFinishPlay() {
 // ---- sending ----
 
 void VoiceRecording::submitAudioMsg() {
-  if (!audioMan_) return;
+  if (!audioMan_) takeRecorder();
   screen_.showLoadingViewWithText(look_.submittingText);
   auto record = owner_.voiceRecord();
   audioMan_->setPid(record->mid());

@@ -356,11 +356,9 @@ void ZOVTaskViewController::sendTextMessage(const std::string& text) {
 
 void ZOVTaskViewController::clcick(const std::shared_ptr<CLMessage>& record) {
   const auto location = ESettingManager::manager()->lastestLocation();
-  auto number = [&](const char* key) {
-    const auto it = location.find(key);
-    return it != location.end() && it->is_number() ? it->get<double>() : 0.0;
-  };
   auto textOf = [&](const char* key) { return Utility::legalString(location.value(key, nlohmann::json())); };
+  // The store keeps the coordinates as texts.
+  auto number = [&](const char* key) { return text::doubleValue(textOf(key)); };
   record->setLatitude(static_cast<float>(number("latitudeValue")));
   record->setLongitude(static_cast<float>(number("longitudeValue")));
   record->setCountry(textOf("country"));
@@ -421,9 +419,11 @@ void ZOVTaskViewController::sendFailed(const std::string& text, std::optional<st
   if (errorCode == 7) {
     hidePopView();
   } else {
-    // Refused: the sheet stays with its text so that it can be sent again.
+    // Refused: the sheet stays with its text so that it can be sent again, once the text's
+    // own send is over (another task's refusal says nothing about it).
     hideLoadingView();
-    if (textView_) textView_->sendDidFail();
+    if (textView_ && curMessage_ && std::find(failed.begin(), failed.end(), curMessage_) != failed.end())
+      textView_->sendDidFail();
   }
   if (errorCode) BaseViewController::requestFailed(text, *errorCode);
   else BaseViewController::requestFailed(text);

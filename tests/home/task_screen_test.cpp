@@ -19,6 +19,7 @@
 #include "Model/BaseDao/TaskDao.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/sandbox.h"
+#include "platform/foundation/text.h"
 #include "platform/media/audio_devices.h"
 #include "platform/media/image_picker.h"
 #include "platform/media/picture_file.h"
@@ -313,7 +314,14 @@ TEST_F(TaskScreenTest, ATextTaskGoesOutWithItsIdAndTextAndTellsTheHomeOnce) {
   EXPECT_EQ(cellOf(id)->taskLab()->text(), "末完成");
   h.advance(3);
 
+  // While the text is on its way, the refusal of another task's send leaves its button off:
+  // the same text would go out twice.
+  s->addFault(standin::Fault::stall(kTextPath));
   ASSERT_TRUE(h.tap(sheet->sendButton()));
+  h.advance(1);
+  screen->sendFailed("服务器忙", std::nullopt);
+  EXPECT_FALSE(sheet->sendButton()->isEnabled());
+  s->releaseStalls();
   ASSERT_TRUE(h.runUntil([&] { return !heard->calls.empty(); }));
   auto sent = s->requests(kTextPath);
   ASSERT_EQ(sent.size(), 2u);
@@ -380,6 +388,8 @@ TEST_F(TaskScreenTest, PictureAndCheckInTasksComplete) {
   EXPECT_EQ(data["id"], std::to_string(checkIn));
   EXPECT_EQ(data["type"], "signin");
   EXPECT_EQ(data["city"], "杭州市");
+  EXPECT_NEAR(text::doubleValue(data["latitude"].get<std::string>()), 30.2741, 1e-3) << "the stored position goes out";
+  EXPECT_NEAR(text::doubleValue(data["longitude"].get<std::string>()), 120.1551, 1e-3);
   EXPECT_EQ(storedStatus(checkIn), 3);
   EXPECT_EQ(std::get<1>(heard->calls[1]), std::optional<std::string>("signin"));
 }

@@ -141,4 +141,18 @@ TEST_F(VoiceRecordingTest, ThePopUpsClosingLeaveARecordingItsIndicator) {
   EXPECT_FALSE(shown(voice.sheet()));
 }
 
+TEST_F(VoiceRecordingTest, AnOfferedRecordingStillGoesOutAfterTheScreenWasCovered) {
+  record(2);
+  auto sheet = screen->voice.sheet();
+  ASSERT_TRUE(shown(sheet));
+  // Covered for a moment (a sign-in sheet) with the offer up: the recorder was let go of.
+  screen->voice.letGoOfRecorder();
+  ASSERT_TRUE(shown(sheet));
+  ASSERT_TRUE(h.tap(sheet->listenButton()));
+  EXPECT_TRUE(shown(screen->voice.indicator())) << "the recording still plays";
+  ASSERT_TRUE(h.tap(sheet->sendButton()));
+  ASSERT_TRUE(h.runUntil([&] { return !screen->sent.empty(); }, 30));
+  EXPECT_EQ(screen->sent[0]->mid(), "voice-1");
+}
+
 }  // namespace
