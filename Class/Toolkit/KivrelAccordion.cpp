@@ -1,6 +1,8 @@
 #include "Toolkit/KivrelAccordion.h"
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "platform/ui/device.h"
 
@@ -77,16 +79,28 @@ void KivrelAccordion::closeKivrelCellAtIndex(int a, int b, bool animated) {
                 });
 }
 
+namespace {
+// The numbers of a list of indexes, as the whole numbers they name; a number no cell index
+// can be (beyond the int range, not finite) is passed over rather than converted.
+std::vector<int> cellIndexes(const nlohmann::json& indexes) {
+  std::vector<int> out;
+  if (!indexes.is_array()) return out;
+  for (const auto& e : indexes) {
+    if (!e.is_number()) continue;
+    const double v = e.get<double>();
+    if (std::isfinite(v) && v > std::numeric_limits<int>::min() - 1.0 && v < std::numeric_limits<int>::max() + 1.0)
+      out.push_back(static_cast<int>(v));
+  }
+  return out;
+}
+}  // namespace
+
 void KivrelAccordion::openKivrelCellsWithIndexes(const nlohmann::json& indexes, bool animated) {
-  if (!indexes.is_array()) return;
-  for (const auto& e : indexes)
-    if (e.is_number()) openKivrelCellAtIndex(static_cast<int>(e.get<double>()), animated);
+  for (int i : cellIndexes(indexes)) openKivrelCellAtIndex(i, animated);
 }
 
 void KivrelAccordion::closeKivrelCellsWithIndexes(const nlohmann::json& indexes, bool animated) {
-  if (!indexes.is_array()) return;
-  for (const auto& e : indexes)
-    if (e.is_number()) closeKivrelCellAtIndex(static_cast<int>(e.get<double>()), animated);
+  for (int i : cellIndexes(indexes)) closeKivrelCellAtIndex(i, animated);
 }
 
 void KivrelAccordion::repositionKivrelCellsBelowIndex(int i, double offset) {

@@ -318,7 +318,7 @@ TEST_F(TaskScreenTest, ATextTaskGoesOutWithItsIdAndTextAndTellsTheHomeOnce) {
   // the same text would go out twice.
   s->addFault(standin::Fault::stall(kTextPath));
   ASSERT_TRUE(h.tap(sheet->sendButton()));
-  h.advance(1);
+  ASSERT_TRUE(h.runUntil([&] { return s->requests(kTextPath).size() == 2; }));
   screen->sendFailed("服务器忙", std::nullopt);
   EXPECT_FALSE(sheet->sendButton()->isEnabled());
   s->releaseStalls();

@@ -165,7 +165,7 @@ TEST(Kivrel, MovingCellsGrowsTheContentOnlyPastTheScreenLessTwoHundredAndSeven) 
 TEST(Kivrel, ListsOfIndexesSkipWhatIsNoNumber) {
   fstest::Harness h;
   List list(h);
-  list.kivrel->openKivrelCellsWithIndexes(nlohmann::json::array({1, "2", 2.0}), false);
+  list.kivrel->openKivrelCellsWithIndexes(nlohmann::json::array({1, "2", 2.0, 1e10, -1e10}), false);
   EXPECT_EQ(list.openCells(), (std::set<int>{1, 2}));
   list.kivrel->closeKivrelCellsWithIndexes(nlohmann::json::array({"1", 2, nullptr}), false);
   EXPECT_EQ(list.openCells(), (std::set<int>{1}));
