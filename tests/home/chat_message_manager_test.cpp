@@ -59,11 +59,7 @@ struct Client {
   Client() { manager->setDelegate(delegate); }
 };
 
-standin::Reply body(const std::string& b) {
-  standin::Reply r;
-  r.body = b;
-  return r;
-}
+using fstest::body;
 
 const json kLocation = {{"latitudeValue", "30.274100"}, {"longitudeValue", "120.155100"},
                         {"addressValue", "浙江省杭州市西湖区文三路 90 号"}, {"country", "浙江省"},
@@ -74,7 +70,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-bool idle() { return platform::net::FormRequest::inFlightCount() == 0; }
+using fstest::idle;
 
 }  // namespace
 

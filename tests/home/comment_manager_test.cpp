@@ -43,13 +43,9 @@ struct Client {
   Client() { manager->setDelegate(delegate); }
 };
 
-bool idle() { return platform::net::FormRequest::inFlightCount() == 0; }
+using fstest::idle;
 
-standin::Reply body(const std::string& b) {
-  standin::Reply r;
-  r.body = b;
-  return r;
-}
+using fstest::body;
 
 }  // namespace
 

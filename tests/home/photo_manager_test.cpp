@@ -67,13 +67,9 @@ struct Client {
   }
 };
 
-bool idle() { return platform::net::FormRequest::inFlightCount() == 0; }
+using fstest::idle;
 
-standin::Reply body(const std::string& b) {
-  standin::Reply r;
-  r.body = b;
-  return r;
-}
+using fstest::body;
 
 // What the address hands out, fetched as a screen's download would.
 std::string download(fstest::Harness& h, const std::string& address) {

@@ -4,6 +4,7 @@
 
 #include "Core/CLAccount.h"
 #include "Core/Manager.h"
+#include "platform/net/form_request.h"
 #include "support/harness.h"
 #include "support/server_fixture.h"
 
@@ -92,6 +93,14 @@ SignedIn signIn(Harness& h, ServerFixture& s, const std::string& roleIds, const 
     if (session.userId == who.userId) who.sessionCode = session.code;
   EXPECT_FALSE(who.sessionCode.empty());
   return who;
+}
+
+bool idle() { return platform::net::FormRequest::inFlightCount() == 0; }
+
+standin::Reply body(const std::string& text) {
+  standin::Reply r;
+  r.body = text;
+  return r;
 }
 
 }  // namespace fstest

@@ -66,4 +66,9 @@ struct Online {
 // Stores user name and password in the client's current account (as the login screen does).
 void storeAccount(const std::string& mobile, const std::string& password);
 
+// True once no request of the client is in flight: every answer has been handled.
+bool idle();
+// A stand-in answer with this body (status 200, JSON content type).
+standin::Reply body(const std::string& text);
+
 }  // namespace fstest
