@@ -16,7 +16,7 @@ namespace {
 
 bool isSecretKey(const std::string& key) {
   const std::string k = platform::text::toLowerAscii(key);
-  for (const char* word : {"sessioncode", "password", "token"})
+  for (const char* word : {"sessioncode", "password", "token", "index"})
     if (k.find(word) != std::string::npos) return true;
   return false;
 }

@@ -282,8 +282,10 @@ void ZOVViewController::CancelAudio() { voice_.CancelAudio(); }
 
 std::shared_ptr<CLMessage> ZOVViewController::voiceRecord() {
   makeChatManIfMissing();
-  curMessage_ = chatMan_->newAudioMessage();
-  return curMessage_;
+  // The voice send keeps its record to itself: a picture taken while it is being encoded
+  // or sent must not go out under the voice's id (it would be refused as already in
+  // flight) nor lose its own record to the voice's reply.
+  return chatMan_->newAudioMessage();
 }
 
 void ZOVViewController::sendVoice(const std::shared_ptr<CLMessage>& record) {
@@ -302,9 +304,9 @@ void ZOVViewController::preparePictureOrVideo() {
     picOp_->setQulity(HomeLook::kCameraQuality);
     picOp_->setDelegate(weakAs<PictureOperatorDelegate>());
   }
-  // A cancelled pick, or a voice send that got no answer, leaves an instruction pending:
-  // it goes out now, under its own id. The operator must file the capture under that id
-  // too, or the send would look for a file that is not there.
+  // A cancelled pick leaves its instruction pending: it goes out now, under its own id.
+  // The operator must file the capture under that id too, or the send would look for a
+  // file that is not there.
   if (!curMessage_) curMessage_ = chatMan_->newPictureMessage();
   picOp_->setPid(curMessage_->mid());
 }
@@ -379,7 +381,8 @@ void ZOVViewController::finishSendMessage(const std::optional<std::string>& msg,
     scrollView_->clickBtu()->setUserInteractionEnabled(false);
   }
   hidePopView();
-  curMessage_.reset();
+  // Every send took its record along when it went out: an instruction still pending is a
+  // pick's, whose capture may yet come, whichever send this reply is for.
   if (isShow) requestFailed(msg.value_or(""), 0);
   ++instructionNumber_;
   addInstruction();
@@ -388,7 +391,7 @@ void ZOVViewController::finishSendMessage(const std::optional<std::string>& msg,
 void ZOVViewController::requestFailed(const std::string& text) { BaseViewController::requestFailed(text); }
 
 void ZOVViewController::requestFailed(const std::string& text, std::int32_t errorCode) {
-  // A transport failure closes the pop-ups; the pending instruction stays for the next
+  // A transport failure closes the pop-ups; a pick's pending instruction stays for its
   // picture or clip.
   if (errorCode == 7) hidePopView();
   else textSendRefused();

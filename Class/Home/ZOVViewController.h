@@ -129,8 +129,9 @@ class ZOVViewController : public BaseViewController,
   int instructionNumber() const { return instructionNumber_; }
   const std::shared_ptr<AudioManager>& audioMan() const { return voice_.recorder(); }
   const std::shared_ptr<PictureOperator>& picOp() const { return picOp_; }
-  // The instruction being prepared for a picture, video or voice send; none when none is
-  // pending.
+  // The instruction a picture or clip pick goes out as, from the pick until its send is
+  // handed over (a cancelled pick leaves it for the next); none when none is pending. A
+  // voice send has a record of its own.
   const std::shared_ptr<CLMessage>& curMessage() const { return curMessage_; }
   const std::shared_ptr<E_TextView>& textView() const { return textView_; }
   double audioStartTI() const { return voice_.audioStartTI(); }

@@ -50,7 +50,8 @@ void FileDownloadMinion::finished() {
 }
 
 void FileDownloadMinion::failed() {
-  platform::Log::error(" failed download: " + fileURL_);
+  // The address of an uploaded picture opens it without signing in: not for the log.
+  platform::Log::error(" failed download: " + platform::Log::maskAddress(fileURL_));
   succeed_ = false;
   tellTarget();
 }

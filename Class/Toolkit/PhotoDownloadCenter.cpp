@@ -60,7 +60,8 @@ void PhotoDownloadCenter::gotNewTask(const platform::Notification& notification)
     return;
   }
 
-  platform::Log::info(" new download task, " + p.imgURL());
+  // The address of an uploaded picture opens it without signing in: not for the log.
+  platform::Log::info(" new download task, " + platform::Log::maskAddress(p.imgURL()));
   auto minion = std::make_shared<FileDownloadMinion>();
   minion->setMid(p.poid());
   minion->setFileURL(p.imgURL());

@@ -35,9 +35,14 @@ std::size_t nestingDepth(std::string_view text, std::size_t limit) {
 }
 
 nlohmann::json parse(std::string_view text, std::size_t maxDepth) {
+  const auto notJson = [] { return nlohmann::json(nlohmann::json::value_t::discarded); };
+  // The parser takes a NUL byte for the end of the input, so "{...}" followed by a NUL and
+  // anything would pass as the value alone. A NUL has no place anywhere in a JSON text
+  // (inside a string it must be escaped), so a text holding one is not JSON.
+  if (text.find('\0') != std::string_view::npos) return notJson();
   // The lexer reads texts exactly as nestingDepth skips them, so a text that passes here
   // cannot nest deeper once parsed.
-  if (nestingDepth(text, maxDepth) > maxDepth) return nlohmann::json(nlohmann::json::value_t::discarded);
+  if (nestingDepth(text, maxDepth) > maxDepth) return notJson();
   return nlohmann::json::parse(text, nullptr, false);
 }
 

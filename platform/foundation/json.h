@@ -12,8 +12,9 @@ namespace platform::json {
 // Far deeper than any reply or file of this client nests.
 constexpr std::size_t kMaxDepth = 256;
 
-// The parsed value, or a discarded value (`is_discarded()`) when the text is not JSON or
-// nests arrays and objects deeper than `maxDepth`. Never throws.
+// The parsed value, or a discarded value (`is_discarded()`) when the text is not JSON (one
+// value, nothing after it but whitespace) or nests arrays and objects deeper than
+// `maxDepth`. Never throws.
 nlohmann::json parse(std::string_view text, std::size_t maxDepth = kMaxDepth);
 
 // How deep arrays and objects nest in the text, counted without recursion and stopping

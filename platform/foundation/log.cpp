@@ -30,8 +30,10 @@ void emit(const char* prefix, const std::string& text) {
 
 bool isSecretKey(std::string_view key) {
   const std::string k = text::toLowerAscii(std::string(key));
+  // "...Index" values ("indexStr", "resourceIndex", "imageIndex", ...) are addresses of
+  // uploaded files and media, which open without signing in, just as a media key does.
   return k.find("sessioncode") != std::string::npos || k.find("password") != std::string::npos ||
-         k.find("token") != std::string::npos || k.ends_with("key");
+         k.find("token") != std::string::npos || k.ends_with("key") || k.find("index") != std::string::npos;
 }
 
 bool isNameChar(char c) {
@@ -81,6 +83,14 @@ std::string Log::maskQuery(const std::string& in) {
   }
   out.append(in, copied, std::string::npos);
   return out;
+}
+
+std::string Log::maskAddress(const std::string& address) {
+  if (address.empty()) return address;
+  const auto scheme = address.find("://");
+  if (scheme == std::string::npos) return "***";
+  const auto path = address.find_first_of("/?#", scheme + 3);
+  return (path == std::string::npos ? address : address.substr(0, path)) + "/***";
 }
 
 nlohmann::json Log::maskSecrets(const nlohmann::json& value) {

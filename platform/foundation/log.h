@@ -32,14 +32,19 @@ class Log {
 
   // A copy of `value` with the values of secret keys replaced by "***" and every text
   // passed through maskQuery, at every depth. Secret keys: any containing "sessionCode",
-  // "password" or "token", and "key" or any ending in it (media keys: whoever holds one
-  // opens the file without signing in); case-insensitive. Walks with a stack of its own,
-  // so no nesting can exhaust the thread's stack.
+  // "password" or "token", "key" or any ending in it (media keys: whoever holds one
+  // opens the file without signing in), and any containing "index" (the addresses of
+  // uploaded files and media, which open without signing in too); case-insensitive. Walks
+  // with a stack of its own, so no nesting can exhaust the thread's stack.
   static nlohmann::json maskSecrets(const nlohmann::json& value);
   // The text with the values of secret parameters ("name=value" after "?", "&", ";" or at
   // the start, names as above) replaced by "***": addresses carry push tokens and media
   // keys.
   static std::string maskQuery(const std::string& text);
+  // An address to log whose path may itself open a file without signing in (an uploaded
+  // picture, a download): only its scheme and host are kept, "http://h:1/***"; a text
+  // that is no address is "***" (empty stays empty).
+  static std::string maskAddress(const std::string& address);
 
  private:
   static std::atomic<bool> debugOn_;

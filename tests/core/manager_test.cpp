@@ -58,6 +58,12 @@ std::vector<Row> commonTransportRows(std::vector<std::string> notJson) {
             s->addFault(Fault::answer(jsonBody(std::string(50000, '[') + std::string(50000, ']')), kListPath));
           },
           notJson},
+      // A success, a NUL and more: the body as a whole is not JSON.
+      Row{"a reply, a NUL and more",
+          [](auto& s) {
+            s->addFault(Fault::answer(jsonBody(std::string("{\"errorcode\":0,\"ret\":[]}\0{}", 27)), kListPath));
+          },
+          notJson},
       Row{"dropped", [](auto& s) { s->addFault(Fault::drop(kListPath)); }, {"requestFailed:网络好像有点问题:3"},
           true},
   };

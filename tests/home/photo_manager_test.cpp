@@ -152,6 +152,10 @@ TEST(PhotoManager, BothPictureUploadsSendTheCachedFileAndHandOverItsAddress) {
     ASSERT_EQ(id.rfind(s.baseURL() + "files/", 0), 0u) << id;
     EXPECT_GE(id.size(), s.baseURL().size() + 6 + 32);
     EXPECT_EQ(download(h, id), bytes);
+    // Opening it needs no sign-in, so the logged reply shows it masked.
+    const std::string idKey = k.path == std::string(kShare) ? "resourceIndex" : "indexStr";
+    EXPECT_TRUE(h.logContains("\"" + idKey + "\":\"***\"")) << idKey;
+    EXPECT_FALSE(h.logContains(id.substr(s.baseURL().size())));
     auto stored = standin::resources::resourceAt(s->db(), id);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->userId, who.userId);

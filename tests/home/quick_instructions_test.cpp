@@ -103,6 +103,16 @@ class QuickInstructions : public ::testing::Test {
     ASSERT_TRUE(h.tap(p->entries()[0].cell));
     h.advance(1);
   }
+  // Opens the camera and cancels it: the pick's instruction stays pending, and is returned.
+  std::shared_ptr<CLMessage> cancelledPick() {
+    home->showChoosePictureCamera();
+    auto p = cameraPicker();
+    if (!p) return nullptr;
+    EXPECT_TRUE(h.tap(p->cancelButton()));
+    h.advance(1);
+    EXPECT_TRUE(home->curMessage()) << "the cancelled pick's instruction is pending";
+    return home->curMessage();
+  }
   // Records `seconds` as a held record button does.
   void record(double seconds) {
     home->recordStart();
@@ -307,39 +317,76 @@ TEST_F(QuickInstructions, RecordingLimits) {
 TEST_F(QuickInstructions, APendingInstructionGoesOutUnderItsOwnIdWithTheNewCapture) {
   ASSERT_TRUE(writeSamplePicture((camera / "IMG_0001.jpg").string(), 1600, 1200));
   // A cancelled camera pick leaves its instruction pending; the next pick reuses it.
-  home->showChoosePictureCamera();
-  auto p = cameraPicker();
-  ASSERT_TRUE(p);
-  ASSERT_TRUE(h.tap(p->cancelButton()));
-  h.advance(1);
-  const auto pending = home->curMessage();
+  const auto pending = cancelledPick();
   ASSERT_TRUE(pending);
   EXPECT_EQ(home->picOp()->pid(), pending->mid());
   takeFromCamera(false);
   ASSERT_TRUE(repliesIn(1));
   EXPECT_EQ(server->requestCount(kImagePath), 1u);
 
-  // A voice send lost to the network leaves its instruction pending, under an id of its
-  // own; the next picture goes out under that id, with the picture just taken (not the
+  // A voice send lost to the network leaves nothing pending: its record was its own. The
+  // next picture goes out under an id of its own, with the picture just taken (not the
   // file of the operator's earlier id).
   server->addFault(Fault::drop(kVoicePath));
   record(2);
   ASSERT_TRUE(h.tap(home->audioAnimationView()->sendButton()));
   ASSERT_TRUE(h.runUntil([&] { return h.visibleAlert() != nullptr; }, 30));
   ASSERT_TRUE(h.tapAlertButton("确定"));
-  const auto voice = home->curMessage();
-  ASSERT_TRUE(voice);
-  EXPECT_NE(voice->mid(), pending->mid());
+  EXPECT_EQ(home->curMessage(), nullptr);
 
   ASSERT_TRUE(writeSamplePicture((camera / "IMG_0001.jpg").string(), 1000, 2000));
   takeFromCamera(false);
-  EXPECT_EQ(home->picOp()->pid(), voice->mid());
+  EXPECT_NE(home->picOp()->pid(), pending->mid());
   ASSERT_TRUE(repliesIn(2));
   ASSERT_EQ(server->requestCount(kImagePath), 2u);
-  const auto second = server->requests(kImagePath)[1];
-  EXPECT_EQ(second.data()["id"], voice->mid());
-  EXPECT_EQ(uploadedPictureSize(second), (Size{150, 300})) << "the picture just taken";
+  EXPECT_EQ(uploadedPictureSize(server->requests(kImagePath)[1]), (Size{150, 300})) << "the picture just taken";
   EXPECT_EQ(home->curMessage(), nullptr);
+}
+
+// A picture taken while a voice send is still out goes out under its own record, and the
+// server stores each once: whether the picture is sent before the voice's reply, or the
+// reply comes while the camera is open.
+TEST_F(QuickInstructions, APictureTakenWhileAVoiceIsSendingIsStoredBesideIt) {
+  ASSERT_TRUE(writeSamplePicture((camera / "IMG_0001.jpg").string(), 1600, 1200));
+  const auto stored = [&](const char* type) {
+    const auto row = server->db().queryOne("SELECT COUNT(*) AS n FROM instructions WHERE type = ?", {std::string(type)});
+    return row ? (*row)["n"].get<int>() : -1;
+  };
+  for (const bool replyWhileCameraOpen : {false, true}) {
+    SCOPED_TRACE(replyWhileCameraOpen ? "the voice's reply comes while the camera is open"
+                                      : "the picture is sent before the voice's reply");
+    const int voices = stored("voice"), pictures = stored("image"), replies = home->instructionNumber();
+    const auto voiceSends = server->requestCount(kVoicePath), pictureSends = server->requestCount(kImagePath);
+    server->addFault(Fault::stall(kVoicePath));
+    record(2);
+    ASSERT_TRUE(shown(home->audioAnimationView()));
+    // Sent, and the camera opened at once: the voice is still being encoded off the main
+    // thread, and goes out (and is held by the server) while the camera is up.
+    home->submitAudioMsg();
+    home->showChoosePictureCamera();
+    home->audioAnimationView()->dismiss();
+    auto p = cameraPicker();
+    ASSERT_TRUE(p);
+    ASSERT_FALSE(p->entries().empty());
+    ASSERT_TRUE(h.runUntil([&] { return server->requestCount(kVoicePath) == voiceSends + 1; }, 30));
+    const auto pick = home->curMessage();
+    ASSERT_TRUE(pick);
+    if (replyWhileCameraOpen) {
+      server->releaseStalls();
+      ASSERT_TRUE(repliesIn(replies + 1));
+      EXPECT_EQ(home->curMessage(), pick) << "the voice's reply leaves the pick its record";
+    }
+    ASSERT_TRUE(h.tap(p->entries()[0].cell));
+    ASSERT_TRUE(h.runUntil([&] { return server->requestCount(kImagePath) == pictureSends + 1; }, 30));
+    server->releaseStalls();
+    ASSERT_TRUE(repliesIn(replies + 2));
+    EXPECT_EQ(home->curMessage(), nullptr) << "nothing pending once both are answered";
+    EXPECT_EQ(stored("voice"), voices + 1);
+    EXPECT_EQ(stored("image"), pictures + 1);
+    EXPECT_EQ(server->requestCount(kVoicePath), voiceSends + 1);
+    EXPECT_EQ(server->requestCount(kImagePath), pictureSends + 1);
+    h.advance(3);  // the replies' prompts go
+  }
 }
 
 TEST_F(QuickInstructions, TheTextSheetSendsOnceAndMaySendAgainAfterARefusal) {
@@ -379,7 +426,10 @@ TEST_F(QuickInstructions, TheTextSheetSendsOnceAndMaySendAgainAfterARefusal) {
   EXPECT_EQ(lastData(kTextPath)["textString"], "第二条");
 }
 
-TEST_F(QuickInstructions, ATransportFailureClosesEveryPopUpAndKeepsTheInstruction) {
+TEST_F(QuickInstructions, ATransportFailureClosesEveryPopUpAndKeepsAPendingPick) {
+  const auto pending = cancelledPick();
+  ASSERT_TRUE(pending);
+
   home->showTextView();
   h.advance(1);
   record(2);
@@ -387,7 +437,6 @@ TEST_F(QuickInstructions, ATransportFailureClosesEveryPopUpAndKeepsTheInstructio
   ASSERT_TRUE(shown(home->audioAnimationView()));
   server->addFault(Fault::drop(kVoicePath));
   ASSERT_TRUE(h.tap(home->audioAnimationView()->sendButton()));
-  const auto pending = home->curMessage();
   ASSERT_TRUE(h.runUntil([&] { return h.visibleAlert() != nullptr; }, 30));
   EXPECT_EQ(h.visibleAlert()->title(), kTransport);
   h.advance(E_TextView::kAnimationDuration);

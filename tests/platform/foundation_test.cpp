@@ -245,15 +245,19 @@ TEST(Log, MasksSecretsAtEveryDepth) {
   EXPECT_EQ(masked["list"][0]["Token"], "***");
 }
 
-TEST(Log, MasksMediaKeysAndAddressSecretsLikeTokens) {
+TEST(Log, MasksMediaKeysFileAddressesAndAddressSecretsLikeTokens) {
+  // Media keys, and the addresses of uploaded files and media, open a file without signing
+  // in: masked whatever their kind; texts elsewhere only lose their secret parameters.
   auto masked = Log::maskSecrets(nlohmann::json::parse(R"({"ret":[{"imageIndex":
       "http://h:1/API/spot/instruction/media.do?key=9f8e7d&size=2","mediaKey":"abc","key":"k",
-      "note":"a=b&key=c"}]})"));
+      "note":"a=b&key=c","url":"http://h:1/m.do?key=9f8e7d&size=2","indexStr":"http://h:1/files/0a1b.jpg",
+      "resourceIndex":7,"imageIndexList":["http://h:1/files/2c3d.jpg"],"voiceIndex":null}]})"));
   const auto& item = masked["ret"][0];
-  EXPECT_EQ(item["imageIndex"], "http://h:1/API/spot/instruction/media.do?key=***&size=2");
-  EXPECT_EQ(item["mediaKey"], "***");
-  EXPECT_EQ(item["key"], "***");
+  for (const char* key : {"imageIndex", "mediaKey", "key", "indexStr", "resourceIndex", "imageIndexList"})
+    EXPECT_EQ(item[key], "***") << key;
+  EXPECT_EQ(item["voiceIndex"], nullptr) << "nothing to hide";
   EXPECT_EQ(item["note"], "a=b&key=***");
+  EXPECT_EQ(item["url"], "http://h:1/m.do?key=***&size=2");
   const struct {
     const char* in;
     const char* out;
@@ -263,8 +267,21 @@ TEST(Log, MasksMediaKeysAndAddressSecretsLikeTokens) {
       {"key=v", "key=***"},
       {"x=1; sessionCode=s", "x=1; sessionCode=s"},  // after a blank: not a parameter
       {"http://h/p?turnkey_id=3&name=key", "http://h/p?turnkey_id=3&name=key"},
+      {"http://h/p?indexStr=http%3A%2F%2Fh%2Ffiles%2Fa.jpg&n=1", "http://h/p?indexStr=***&n=1"},
   };
   for (const auto& a : addresses) EXPECT_EQ(Log::maskQuery(a.in), a.out) << a.in;
+  // An address logged as a whole keeps only where it points to.
+  const struct {
+    const char* in;
+    const char* out;
+  } whole[] = {
+      {"http://h:1/files/0a1b2c.jpg", "http://h:1/***"},
+      {"https://h?key=k", "https://h/***"},
+      {"http://h:1", "http://h:1/***"},
+      {"files/0a1b2c.jpg", "***"},
+      {"", ""},
+  };
+  for (const auto& a : whole) EXPECT_EQ(Log::maskAddress(a.in), a.out) << a.in;
 
   // Every line is masked, whoever writes it.
   std::vector<std::string> lines;
@@ -301,6 +318,31 @@ TEST(Json, ParsesWithADepthLimit) {
   EXPECT_EQ(platform::json::parse(inText, 2)["b"], nlohmann::json::array({1}));
   EXPECT_TRUE(platform::json::parse("{\"a\":", 8).is_discarded());
   EXPECT_TRUE(platform::json::parse("", 8).is_discarded());
+}
+
+TEST(Json, IsOneValueWithNothingButWhitespaceAfterIt) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    bool json;
+  } cases[] = {
+      {R"({"errorcode":0})", true},
+      {"{\"errorcode\":0} \r\n\t", true},
+      {"\xEF\xBB\xBF[1]", true},  // a byte-order mark before it
+      {"{\"errorcode\":0}\0"s, false},
+      {"{\"errorcode\":0}\0{\"errorcode\":3}"s, false},
+      {"{\"errorcode\":0}\0\xff junk"s, false},
+      {"[1]  \0"s, false},
+      {"\0[1]"s, false},
+      {"{\"a\":\"x\0y\"}"s, false},  // unescaped inside a text, too
+      {R"({"a":"x\u0000y"})", true},  // escaped it is a character like any other
+      {R"({"errorcode":0}{"errorcode":1})", false},
+      {R"({"errorcode":0} x)", false},
+      {R"([1],)", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(!platform::json::parse(c.text).is_discarded(), c.json) << nlohmann::json(c.text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  }
 }
 
 // What was read is kept for the process, follows every write, and is forgotten with the

@@ -10,6 +10,7 @@
 #include "Model/PhotoObj.h"
 #include "Toolkit/FileDownloadMinion.h"
 #include "Toolkit/PhotoDownloadCenter.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "support/harness.h"
 #include "support/picture_host.h"
@@ -104,7 +105,9 @@ TEST_F(PhotoDownloadCenterTest, SevenTransfersAtOnceAndTheRestWaitInOrder) {
   EXPECT_TRUE(center->minionsDic().empty());
   EXPECT_TRUE(center->workingMinions().empty());
   for (int i = 0; i < 9; ++i) EXPECT_EQ(readFile(cached(pictures[i]->imgURL())), "picture " + std::to_string(i));
-  EXPECT_TRUE(h.logContains("Info: new download task, " + pictures[3]->imgURL()));
+  // The address opens the picture without signing in: the log names only the host.
+  EXPECT_TRUE(h.logContains("Info: new download task, " + platform::Log::maskAddress(pictures[3]->imgURL())));
+  EXPECT_FALSE(h.logContains(pictures[3]->imgURL()));
 }
 
 TEST_F(PhotoDownloadCenterTest, LastInFirstDoneQueuesAtTheFront) {
@@ -156,7 +159,8 @@ TEST_F(PhotoDownloadCenterTest, ErrorAnswersCacheNothingAndALaterGoodAnswerIsCac
     ASSERT_TRUE(h.runUntil([&] { return center->minionsDic().empty(); }));
     EXPECT_FALSE(std::filesystem::exists(cached(p->imgURL())));
     EXPECT_TRUE(announced.ids.empty());
-    EXPECT_TRUE(h.logContains("Error: failed download: " + p->imgURL()));
+    EXPECT_TRUE(h.logContains("Error: failed download: " + platform::Log::maskAddress(p->imgURL())));
+    EXPECT_FALSE(h.logContains(p->imgURL()));
   }
   EXPECT_TRUE(std::filesystem::is_empty(LocalFileManager::manager()->tempPath()));
 
