@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "Core/CLAccount.h"
+#include "Core/LocalFileManager.h"
 #include "Home/AudioManager.h"
 #include "Home/VoiceFileConversion.h"
 #include "Home/ZOVChatMessageManager.h"
@@ -176,7 +177,7 @@ void BM_MainThreadWhileSending60s(benchmark::State& state) {
   }
   // The recording as the recorder leaves it.
   platform::media::WavWriter writer;
-  writer.open(AudioManager::recordingPath(), kRate, 1, nullptr);
+  writer.open(LocalFileManager::manager()->recordingPath(), kRate, 1, nullptr);
   writer.append(recording().data(), recording().size());
   writer.finish();
   auto audio = AudioManager::manager();
@@ -196,7 +197,7 @@ void BM_MainThreadWhileSending60s(benchmark::State& state) {
     audio->prepareForRecord();  // the next recording is made ready at once
     double worst = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
     // prepareForRecord emptied the recording: put it back for the next round, untimed.
-    writer.open(AudioManager::recordingPath(), kRate, 1, nullptr);
+    writer.open(LocalFileManager::manager()->recordingPath(), kRate, 1, nullptr);
     writer.append(recording().data(), recording().size());
     writer.finish();
     const double waited = longestTaskUntil([&] { return sender->sent > sentBefore || sender->failed > 0 || frames == 0; });

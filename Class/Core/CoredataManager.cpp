@@ -1,9 +1,6 @@
 #include "Core/CoredataManager.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -12,6 +9,7 @@
 #include "Core/Utility.h"
 #include "platform/foundation/keychain.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/owner_only_file.h"
 #include "platform/foundation/text.h"
 
 namespace {
@@ -61,16 +59,6 @@ class Statement {
 
 bool isKnownKey(const std::string& key) { return key == "uid" || key == "username" || key == "chosen"; }
 
-// The file names the account: owner-only, made so before SQLite opens it (a file left
-// readable by an earlier version is narrowed too). SQLite gives its journals the mode of
-// the database file.
-void makeOwnerOnly(const std::string& path, bool create) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
-  if (fd < 0) return;
-  ::fchmod(fd, 0600);
-  ::close(fd);
-}
-
 bool matches(const CLAccount& account, const CoredataManager::Predicate& p) {
   if (p.key == "chosen") return account.chosen() == (Utility::legalInt(p.value) != 0);
   const std::string wanted = Utility::legalString(p.value);
@@ -93,7 +81,9 @@ bool CoredataManager::openStore(bool create) {
   const std::string path = LocalFileManager::manager()->DBPath();
   // Reading an account never makes the file: until the first save there is nothing.
   if (!create && !LocalFileManager::fileExistAtPath(path)) return false;
-  makeOwnerOnly(path, create);
+  // The file names the account: owner-only before SQLite opens it (a file left readable by
+  // an earlier version is narrowed too); SQLite gives its journals the file's mode.
+  platform::OwnerOnlyFile::prepare(path, create);
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
   bool ok = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) == SQLITE_OK;
   // Freed space is zeroed, so a password cleared from an old file leaves no trace in it.

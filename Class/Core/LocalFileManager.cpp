@@ -1,10 +1,9 @@
 #include "Core/LocalFileManager.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "Core/SharedInstance.h"
+#include "platform/foundation/owner_only_file.h"
 #include "platform/foundation/sandbox.h"
 
 namespace fs = std::filesystem;
@@ -33,15 +32,28 @@ void LocalFileManager::setUp() {
 }
 
 void LocalFileManager::touchFolder(const std::string& path, bool secondary) {
-  if (path.empty() || fileExistAtPath(path)) return;
-  if (secondary) {
-    const std::string parent = fs::path(path).parent_path().string();
-    if (!parent.empty() && parent != path) touchFolder(parent, true);
-  }
-  ::mkdir(path.c_str(), 0755);
+  platform::OwnerOnlyFile::makeFolders(path, secondary);
 }
 
 std::string LocalFileManager::DBPath() const { return Sandbox::join(libPrivatePath_, "db.sql"); }
+
+std::string LocalFileManager::recordingPath() const { return Sandbox::join(Sandbox::tmp(), "temp.wav"); }
+
+std::string LocalFileManager::voiceFile(const std::string& id) const { return pathForAudioFile(safeName(id) + ".amr"); }
+
+std::string LocalFileManager::voiceDownloadFile(const std::string& id) const {
+  return tempPathForFile(safeName(id) + ".amr");
+}
+
+std::string LocalFileManager::voicePlaybackFile(const std::string& id) const {
+  return pathForAudioFile(safeName(id) + ".wav");
+}
+
+std::string LocalFileManager::pictureFile(const std::string& id) const { return pathForImageFile(id); }
+
+std::string LocalFileManager::clipFile(const std::string& id) const { return pathForImageFile(id); }
+
+std::string LocalFileManager::mediaKey(const std::string& mediaId) { return hashName(mediaId); }
 
 std::string LocalFileManager::pathForImageFile(const std::string& key) const {
   return Sandbox::join(thumbnailFolder_, hashName(key));
@@ -69,10 +81,7 @@ void LocalFileManager::moveFileFrom(const std::string& source, const std::string
   // An existing destination wins: a move never replaces a file already cached.
   if (fs::exists(fs::symlink_status(destination, ec))) return;
   fs::rename(source, destination, ec);
-  if (ec == std::errc::cross_device_link) {
-    ec.clear();
-    if (fs::copy_file(source, destination, ec)) fs::remove(source, ec);
-  }
+  if (ec == std::errc::cross_device_link && platform::OwnerOnlyFile::copy(source, destination)) fs::remove(source, ec);
 }
 
 bool LocalFileManager::fileExistAtPath(const std::string& path) {

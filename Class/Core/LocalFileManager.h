@@ -1,6 +1,9 @@
 #pragma once
-// The app's folders and the names of its cache files. Paths are fixed once the shared
-// instance exists, so every path operation may be called from any thread.
+// The app's folders and the names of all its files: the recording, and each voice, picture
+// and clip file of a medium, named by the medium's id (the local id of one being sent, or
+// mediaKey() of a downloaded one's media id). Nothing else builds these paths. Paths are
+// fixed once the shared instance exists, so every path operation may be called from any
+// thread. Folders are made owner-only (0700).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,8 +28,9 @@ class LocalFileManager : public platform::Object {
   const std::string& audioFolder() const { return audioFolder_; }
   const std::string& shareresourceFolder() const { return shareresourceFolder_; }
 
-  // Creates the folder when nothing is there; with `secondary`, missing parents first.
-  // Failures are ignored (a later write into the folder reports them).
+  // Creates the folder (owner-only) when nothing is there, and narrows one that is to the
+  // owner; with `secondary`, missing parents first. Failures are ignored (a later write
+  // into the folder reports them).
   static void touchFolder(const std::string& path, bool secondary = false);
 
   // The account store file: Library/Private Document/db.sql.
@@ -39,6 +43,23 @@ class LocalFileManager : public platform::Object {
   std::string tempPathForFile(const std::string& fileName) const;
   std::string pathForAudioFile(const std::string& fileName) const;
   std::string pathForShareresource(const std::string& fileName) const;
+
+  // ---- The files of a medium, by its id (passed through safeName).
+  // The recorder's file: "temp.wav" in the sandbox's tmp folder.
+  std::string recordingPath() const;
+  // A voice's AMR file in the audio cache, "<id>.amr": what is uploaded and what is played.
+  std::string voiceFile(const std::string& id) const;
+  // Where a voice download is written before it moves to voiceFile(id): "<id>.amr" in
+  // tmp/downloadTMP.
+  std::string voiceDownloadFile(const std::string& id) const;
+  // The WAV decoded from voiceFile(id) for playing: "<id>.wav" in the audio cache.
+  std::string voicePlaybackFile(const std::string& id) const;
+  // A picture's and a clip's file in the picture cache, under the id's hash name.
+  std::string pictureFile(const std::string& id) const;
+  std::string clipFile(const std::string& id) const;
+  // The id a downloaded medium's files are named by: the hash name of its media id (a
+  // media id is the server's, and may be any text).
+  static std::string mediaKey(const std::string& mediaId);
 
   // Moves a file when both paths are non-empty and nothing is at the destination yet;
   // a failed move is ignored.

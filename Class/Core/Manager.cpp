@@ -509,7 +509,6 @@ void Manager::loginCallBack(const RequestPtr& request) {
 }
 
 void Manager::replayWaitingRequests() {
-  const std::string code = ESettingManager::manager()->UserInforSessionCode();
   auto waiting = std::move(minionsArray_);
   minionsArray_.clear();
   for (const auto& old : waiting) {
@@ -517,8 +516,11 @@ void Manager::replayWaitingRequests() {
     auto request = newRequest(old->url());
     request->setTimeOutSeconds(kTimeOut);
     request->setRequestMethod("POST");
-    if (data) request->addPostValue("data", *data);
-    request->addPostValue("token", Utility::md5(Utility::encodeURL(data.value_or("")) + code));
+    // Signed again with the new session's code.
+    if (data) {
+      request->addPostValue("data", *data);
+      request->addPostValue("token", *toserverJSONData(data));
+    }
     request->setPostFormat(old->postFormat());
     for (const auto& f : old->getFileData()) {
       if (f.path.empty()) request->addData(f.data, f.fileName, f.contentType, f.key);

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <filesystem>
 
 #include "Core/LocalFileManager.h"
 #include "Core/SharedInstance.h"
@@ -10,6 +9,7 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/owner_only_file.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/serial_queue.h"
 #include "platform/foundation/text.h"
@@ -51,8 +51,6 @@ void logStamp(const char* what) { Log::debug(" " + std::string(what) + ": " + te
 
 }  // namespace
 
-std::string AudioManager::recordingPath() { return Sandbox::join(Sandbox::tmp(), "temp.wav"); }
-
 std::shared_ptr<AudioManager> AudioManager::manager() {
   return g_instance.get([] {
     auto m = std::make_shared<AudioManager>();
@@ -71,7 +69,7 @@ void AudioManager::closeSession() {
 
 bool AudioManager::isConverting() { return g_converting.load() > 0; }
 
-AudioManager::AudioManager() : tempRecordPath_(recordingPath()) {}
+AudioManager::AudioManager() : tempRecordPath_(LocalFileManager::manager()->recordingPath()) {}
 
 void AudioManager::setUpRecorder() {
   std::string error;
@@ -91,7 +89,7 @@ AudioManager::~AudioManager() {
   if (recorder_) recorder_->setDelegate({});
 }
 
-std::string AudioManager::amrPathForPid() const { return LocalFileManager::manager()->pathForAudioFile(pid_ + ".amr"); }
+std::string AudioManager::amrPathForPid() const { return LocalFileManager::manager()->voiceFile(pid_); }
 
 void AudioManager::prepareForRecord() {
   if (recorder_) recorder_->prepareToRecord();
@@ -185,9 +183,7 @@ bool AudioManager::playFile(const std::string& wavPath) {
 
 void AudioManager::convertCurAudioFile(std::function<void(int frames)> done) {
   const std::string copy = privateCopyPath(), amr = amrPathForPid();
-  std::error_code ec;
-  std::filesystem::copy_file(tempRecordPath_, copy, std::filesystem::copy_options::overwrite_existing, ec);
-  const bool copied = !ec;
+  const bool copied = OwnerOnlyFile::copy(tempRecordPath_, copy, OwnerOnlyFile::Durability::Cached);
   ++g_converting;
   conversionQueue().async<int>(
       [copy, amr, copied] {

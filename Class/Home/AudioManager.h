@@ -1,9 +1,10 @@
 #pragma once
-// The one voice recorder and player of the process. It records into "temp.wav" in the
-// sandbox's tmp folder (8000 Hz mono linear PCM), plays that recording back for listening,
-// encodes it into the AMR file `pid`.amr of the audio cache for upload, and plays voice parts
-// by decoding their AMR file first. Conversions run on a serial queue of their own, never
-// on the main thread; their results come back on the main thread.
+// The one voice recorder and player of the process. It records into the recording file
+// (LocalFileManager::recordingPath, "temp.wav" in the sandbox's tmp folder; 8000 Hz mono
+// linear PCM), plays that recording back for listening, encodes it into the voice file of
+// `pid` (the audio cache's `pid`.amr) for upload, and plays voice parts by decoding their
+// AMR file first. Conversions run on a serial queue of their own, never on the main
+// thread; their results come back on the main thread.
 //
 // One delegate hears the recording's start and end and the end of playing; the start and
 // the end of playing a voice part go to everyone as the notifications "startPlayingAudioFile"
@@ -43,8 +44,6 @@ class AudioManager : public platform::Object,
   static void closeSession();
   // The instance when one exists, else a new one that becomes it (the same as manager()).
   static std::shared_ptr<AudioManager> init() { return manager(); }
-  // Where recordings go: "temp.wav" in the sandbox's tmp folder.
-  static std::string recordingPath();
 
   ~AudioManager() override;
 
@@ -57,7 +56,7 @@ class AudioManager : public platform::Object,
   // Base name of the AMR file made from the recording (the id of the item being sent).
   const std::string& pid() const { return pid_; }
   void setPid(const std::string& v) { pid_ = v; }
-  // The AMR file convertCurAudioFile writes: the audio cache's `pid`.amr.
+  // The AMR file convertCurAudioFile writes: the voice file of `pid`.
   std::string amrPathForPid() const;
 
   // Creates the recording file, ready for a quick start.

@@ -8,6 +8,8 @@
 #include <opencore-amrnb/interf_dec.h>
 #include <opencore-amrnb/interf_enc.h>
 
+#include "platform/foundation/owner_only_file.h"
+
 namespace {
 
 constexpr char kAmrMagic[] = "#!AMR\n";
@@ -140,7 +142,7 @@ int convertWavFileToAmr(const char* wavPath, const char* amrPath, int channels, 
   if (!supportedLayout(channels, bitsPerSample)) return 0;
   FILE* wav = std::fopen(wavPath, "rb");
   if (!wav) return 0;
-  FILE* amr = std::fopen(amrPath, "wb");
+  FILE* amr = platform::OwnerOnlyFile::fopen(amrPath, "wb");
   if (!amr) {
     std::fclose(wav);
     return 0;
@@ -198,7 +200,7 @@ int convertAmrFileToWav(const char* amrPath, const char* wavPath) {
     return 0;
   }
 
-  FILE* wav = std::fopen(wavPath, "wb");
+  FILE* wav = platform::OwnerOnlyFile::fopen(wavPath, "wb");
   if (!wav) {
     std::fclose(amr);
     return 0;

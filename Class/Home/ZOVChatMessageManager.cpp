@@ -230,10 +230,9 @@ void ZOVChatMessageManager::submitMediaMsg(const std::shared_ptr<CLMessage>& m) 
 
 std::optional<ZOVChatMessageManager::Media> ZOVChatMessageManager::mediaFor(const CLMessage& m) {
   const auto files = LocalFileManager::manager();
-  if (m.type() == "image") return Media{files->pathForImageFile(m.mid()), "image.jpg", "图片文件读取失败，未能发送"};
-  if (m.type() == "voice")
-    return Media{files->pathForAudioFile(m.mid() + ".amr"), "temp.amr", "录音文件读取失败，未能发送"};
-  if (m.type() == "video") return Media{files->pathForImageFile(m.mid()), "av.mp4", "视频文件读取失败，未能发送"};
+  if (m.type() == "image") return Media{files->pictureFile(m.mid()), "image.jpg", "图片文件读取失败，未能发送"};
+  if (m.type() == "voice") return Media{files->voiceFile(m.mid()), "temp.amr", "录音文件读取失败，未能发送"};
+  if (m.type() == "video") return Media{files->clipFile(m.mid()), "av.mp4", "视频文件读取失败，未能发送"};
   return std::nullopt;
 }
 
@@ -354,5 +353,5 @@ std::string ZOVChatMessageManager::getImagePathForImageName(const std::string& n
 }
 
 std::string ZOVChatMessageManager::getAudioPathForName(const std::string& name) {
-  return LocalFileManager::manager()->pathForAudioFile(name + ".wav");
+  return LocalFileManager::manager()->voicePlaybackFile(name);
 }

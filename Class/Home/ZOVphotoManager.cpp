@@ -37,14 +37,14 @@ void ZOVphotoManager::submitShareResource(const std::shared_ptr<QalPhoto>& photo
   json params = {{"userId", accountUserId()}, {"type", "image"}, {"companyId", accountCompanyId()}};
   if (customerId > 0) params["customerId"] = platform::text::formatInt(customerId);
   submit({kShareResourcePath, "resourceIndex", photo->mid,
-          LocalFileManager::manager()->pathForImageFile(photo->mid), "image.jpg", kPictureUnreadable},
+          LocalFileManager::manager()->pictureFile(photo->mid), "image.jpg", kPictureUnreadable},
          std::move(params));
 }
 
 void ZOVphotoManager::submitPhotoMessage(const std::shared_ptr<QalPhoto>& photo) {
   if (!photo) return;
-  submit({kPicturePath, "indexStr", photo->mid, LocalFileManager::manager()->pathForImageFile(photo->mid),
-          "image.jpg", kPictureUnreadable},
+  submit({kPicturePath, "indexStr", photo->mid, LocalFileManager::manager()->pictureFile(photo->mid), "image.jpg",
+          kPictureUnreadable},
          {{"userId", accountUserId()}, {"type", "image"}, {"companyId", accountCompanyId()}});
 }
 
@@ -53,8 +53,7 @@ void ZOVphotoManager::submitVoiceMessage(const std::shared_ptr<AudioManager>& re
 }
 
 void ZOVphotoManager::submitVoiceMessage(const std::string& pid) {
-  submit({kVoicePath, "indexStr", pid, LocalFileManager::manager()->pathForAudioFile(pid + ".amr"),
-          "temp.amr", kVoiceUnreadable, true},
+  submit({kVoicePath, "indexStr", pid, LocalFileManager::manager()->voiceFile(pid), "temp.amr", kVoiceUnreadable, true},
          {{"userId", accountUserId()}, {"type", "voice"}, {"companyId", accountCompanyId()}});
 }
 

@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "Core/LocalFileManager.h"
-#include "Home/AudioManager.h"
 #include "Toolkit/StyledText.h"
 #include "platform/foundation/log.h"
 
@@ -83,25 +82,19 @@ void AudioMessage::setDuration(double seconds) {
 }
 
 std::string AudioMessage::fileBaseName() const {
-  if (!mediaId().empty()) return LocalFileManager::hashName(mediaId());
+  if (!mediaId().empty()) return LocalFileManager::mediaKey(mediaId());
   // The id comes from the server: it must stay one plain name inside the audio folder.
   return LocalFileManager::safeName(aid_);
 }
 
-std::string AudioMessage::audioPath() const {
-  return LocalFileManager::manager()->pathForAudioFile(fileBaseName() + ".amr");
-}
+std::string AudioMessage::audioPath() const { return LocalFileManager::manager()->voiceFile(fileBaseName()); }
 
-std::string AudioMessage::amrAudioPath() const {
-  return LocalFileManager::manager()->tempPathForFile(fileBaseName() + ".amr");
-}
+std::string AudioMessage::amrAudioPath() const { return LocalFileManager::manager()->voiceDownloadFile(fileBaseName()); }
 
-std::string AudioMessage::mp3AudioPath() const {
-  return LocalFileManager::manager()->pathForAudioFile(fileBaseName() + ".wav");
-}
+std::string AudioMessage::mp3AudioPath() const { return LocalFileManager::manager()->voicePlaybackFile(fileBaseName()); }
 
 bool AudioMessage::moveAudioFile() const {
-  const std::string recording = AudioManager::recordingPath();
+  const std::string recording = LocalFileManager::manager()->recordingPath();
   if (!LocalFileManager::fileExistAtPath(recording)) return false;
   const std::string destination = audioPath();
   std::error_code ec;

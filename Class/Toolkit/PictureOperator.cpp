@@ -111,7 +111,7 @@ void PictureOperator::processPicture(const media::PickedMedia& info) {
   const std::string source = info.path;
   const std::optional<platform::Rect> crop = needEdit_ ? info.cropRect : std::nullopt;
   const Size bound = bound_;
-  const std::string destination = LocalFileManager::manager()->pathForImageFile(pid_);
+  const std::string destination = LocalFileManager::manager()->pictureFile(pid_);
   SerialQueue::named(kQueue).async<std::string>(
       [source, crop, bound, destination]() {
         std::string error;
@@ -134,7 +134,7 @@ void PictureOperator::processPicture(const media::PickedMedia& info) {
 
 void PictureOperator::processMovie(const media::PickedMedia& info) {
   if (auto d = delegate()) d->showLoadingViewWithText(kProcessingVideoText);
-  const std::string destination = LocalFileManager::manager()->pathForImageFile(pid_);
+  const std::string destination = LocalFileManager::manager()->clipFile(pid_);
   exportSession_ = std::make_shared<media::VideoExportSession>(info.path, destination, 640, 480);
   auto session = exportSession_;
   auto self = weakAs<PictureOperator>();

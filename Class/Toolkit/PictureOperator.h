@@ -1,9 +1,10 @@
 #pragma once
 // Takes or picks a picture, or picks a short movie, and leaves it as a file in the picture
-// cache under the id the screen chose beforehand (pathForImageFile(pid)): pictures fitted
-// into a square bound and stored as JPEG, movies exported to 640 x 480 QuickTime. The
-// sheet offers camera or library; the platform's picker is presented by the screen the
-// delegate names (viewControlldelegate when that is a screen, else the delegate itself).
+// cache under the id the screen chose beforehand (pictureFile(pid), clipFile(pid)):
+// pictures fitted into a square bound and stored as JPEG, movies exported to 640 x 480
+// QuickTime. The sheet offers camera or library; the platform's picker is presented by the
+// screen the delegate names (viewControlldelegate when that is a screen, else the delegate
+// itself).
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,8 +1,9 @@
 #include "platform/foundation/sandbox.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
+
+#include "platform/foundation/owner_only_file.h"
 
 namespace platform {
 namespace {
@@ -17,11 +18,11 @@ std::string defaultHome() {
   return "fieldstaff-client-home";
 }
 
+// Folders left open by an earlier version are narrowed too.
 void makeStandardFolders(const std::string& home) {
-  for (const char* sub : {"Documents", "Library/Caches", "Library/Preferences", "tmp"})
+  Sandbox::makeFolders(home);
+  for (const char* sub : {"Documents", "Library", "Library/Caches", "Library/Preferences", "tmp"})
     Sandbox::makeFolders(home + "/" + sub);
-  std::error_code ec;
-  std::filesystem::permissions(home, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
 }
 }  // namespace
 
@@ -69,10 +70,6 @@ std::string Sandbox::join(const std::string& a, const std::string& b) {
   return b.front() == '/' ? a + b : a + "/" + b;
 }
 
-bool Sandbox::makeFolders(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);
-  return std::filesystem::is_directory(path, ec);
-}
+bool Sandbox::makeFolders(const std::string& path) { return OwnerOnlyFile::makeFolders(path); }
 
 }  // namespace platform

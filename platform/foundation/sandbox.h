@@ -24,7 +24,8 @@ class Sandbox {
 
   // Joins path pieces with "/".
   static std::string join(const std::string& a, const std::string& b);
-  static bool makeFolders(const std::string& path);  // like mkdir -p
+  // Like mkdir -p, owner-only (OwnerOnlyFile::makeFolders).
+  static bool makeFolders(const std::string& path);
 };
 
 }  // namespace platform

@@ -1,9 +1,5 @@
 #include "platform/foundation/user_defaults.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -11,40 +7,13 @@
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/owner_only_file.h"
 #include "platform/foundation/sandbox.h"
 
 namespace platform {
 
 namespace {
 const char* kDataTag = "$data";
-
-// Writes the whole file next to its place and renames it over, so a crash never leaves a
-// half-written store; only the owner may read it.
-bool writeAtomically(const std::string& path, const std::string& content) {
-  const std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  ::fchmod(fd, 0600);
-  const char* p = content.data();
-  std::size_t left = content.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  ::fsync(fd);
-  ::close(fd);
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  return true;
-}
 }  // namespace
 
 struct UserDefaults::Impl {
@@ -70,7 +39,8 @@ struct UserDefaults::Impl {
 
   bool save() {
     Sandbox::makeFolders(Sandbox::preferences());
-    return writeAtomically(loadedPath, values.dump(1));
+    // A crash never leaves a half-written store.
+    return OwnerOnlyFile::write(loadedPath, values.dump(1));
   }
 };
 

@@ -1,7 +1,6 @@
 #include "platform/graphics/image.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -19,6 +18,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/foundation/owner_only_file.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/serial_queue.h"
 #include "platform/qt/qt_graphics.h"
@@ -175,14 +175,12 @@ QImage read(const std::string& file, const Stamp& stamp, double scale) {
   return img;
 }
 
-// Written off the main thread, through a temporary file so a reader never sees half of it.
+// Written off the main thread, in one step so a reader never sees half of it; a lost
+// raster is drawn again, so it is not synced.
 void write(const std::string& file, const Stamp& stamp, double scale, const QImage& img) {
   if (!Sandbox::makeFolders(folder())) return;
   static SerialQueue queue("rasters");
   queue.async([file, stamp, scale, img] {
-    const std::string tmp = file + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return;
     Header h{};
     std::memcpy(h.magic, kMagic, 4);
     h.width = static_cast<std::uint32_t>(img.width());
@@ -190,11 +188,11 @@ void write(const std::string& file, const Stamp& stamp, double scale, const QIma
     h.sourceSize = stamp.size;
     h.sourceTime = stamp.time;
     h.scale = scale;
-    bool ok = ::write(fd, &h, sizeof h) == static_cast<ssize_t>(sizeof h);
-    const auto row = static_cast<ssize_t>(img.width()) * 4;
-    for (int y = 0; ok && y < img.height(); ++y) ok = ::write(fd, img.constScanLine(y), row) == row;
-    ::close(fd);
-    if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) ::unlink(tmp.c_str());
+    const std::size_t row = static_cast<std::size_t>(img.width()) * 4;
+    std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+    bytes.reserve(sizeof h + row * static_cast<std::size_t>(img.height()));
+    for (int y = 0; y < img.height(); ++y) bytes.append(reinterpret_cast<const char*>(img.constScanLine(y)), row);
+    OwnerOnlyFile::write(file, bytes, OwnerOnlyFile::Durability::Cached);
   });
 }
 
@@ -362,10 +360,7 @@ std::vector<unsigned char> encode(const QImage& img, const char* format, int qua
 
 bool writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
   if (bytes.empty()) return false;
-  QFile f(qt::toQString(path));
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  return f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
-         static_cast<qint64>(bytes.size());
+  return OwnerOnlyFile::write(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include <set>
 
 #include "platform/foundation/main_loop.h"
+#include "platform/foundation/owner_only_file.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/serial_queue.h"
 #include "platform/graphics/font.h"
@@ -309,7 +310,9 @@ void ImagePickerController::shutter() {
       Sandbox::join(Sandbox::tmp(), "capture-" + std::to_string(::getpid()) + "-" + std::to_string(++c.shot));
   Sandbox::makeFolders(Sandbox::tmp());
   const bool movie = std::find(mediaTypes_.begin(), mediaTypes_.end(), PickerMediaType::Image) == mediaTypes_.end();
+  // Qt writes into a file that is there and keeps its mode: made owner-only beforehand.
   if (!movie) {
+    OwnerOnlyFile::prepare(base + ".jpg", true);
     c.still.captureToFile(QString::fromStdString(base + ".jpg"));
     return;
   }
@@ -321,6 +324,7 @@ void ImagePickerController::shutter() {
   format.setVideoCodec(QMediaFormat::VideoCodec::H264);
   format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
   c.recorder.setMediaFormat(format);
+  OwnerOnlyFile::prepare(base + ".mov", true);
   c.recorder.setOutputLocation(QUrl::fromLocalFile(QString::fromStdString(base + ".mov")));
   c.recorder.record();
   shutterButton_->setTitle("停止", ui::ControlState::Normal);

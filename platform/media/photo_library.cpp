@@ -18,6 +18,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/main_loop.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/owner_only_file.h"
 #include "platform/foundation/serial_queue.h"
 #include "platform/media/image_picker.h"
 #include "platform/media/picture_file.h"
@@ -169,14 +170,7 @@ bool writePictureLocation(const std::string& path, location::Coordinate position
   segment.append(reinterpret_cast<const char*>(block), size);
   free(block);
   bytes.insert(2, segment);
-  const std::string temporary = path + ".exif-tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!(out << bytes) || !out.flush()) return false;
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  return !ec;
+  return OwnerOnlyFile::write(path, bytes);
 }
 
 // --- assets ---
@@ -369,16 +363,9 @@ void AssetsLibrary::writeImageToSavedPhotosAlbum(
       const fs::path target = fs::path(folder) / name;
       std::error_code existsEc;
       if (fs::exists(target, existsEc)) continue;
-      const fs::path temporary = fs::path(folder) / (std::string(".") + name + ".tmp");
-      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-      out.close();
-      std::error_code renameEc;
-      if (out) fs::rename(temporary, target, renameEc);
-      if (!out || renameEc) {
-        fs::remove(temporary, renameEc);
+      const std::string_view jpeg(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      if (!OwnerOnlyFile::write(target.string(), jpeg))
         return finish({}, LibraryError{-3, "the picture could not be written to " + folder});
-      }
       return finish(target.string(), std::nullopt);
     }
     finish({}, LibraryError{-3, "no free picture name in " + folder});

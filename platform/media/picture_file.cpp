@@ -1,14 +1,15 @@
 #include "platform/media/picture_file.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/owner_only_file.h"
 #include "platform/qt/qt_graphics.h"
 
 namespace platform::media {
@@ -36,6 +37,21 @@ struct Reader {
 
 QSize toQSize(Size s) {
   return QSize(std::max(1, static_cast<int>(std::lround(s.width))), std::max(1, static_cast<int>(std::lround(s.height))));
+}
+
+// Encodes the picture as JPEG (quality 0 to 100) and stores it in one step, owner-only.
+bool writeJpeg(const QImage& picture, int quality, const std::string& destination, std::string* error) {
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(std::clamp(quality, 0, 100));
+  if (!writer.write(picture)) {
+    if (error) *error = "cannot encode " + destination + ": " + writer.errorString().toStdString();
+    return false;
+  }
+  return OwnerOnlyFile::write(destination, std::string_view(jpeg.constData(), static_cast<std::size_t>(jpeg.size())),
+                              OwnerOnlyFile::Durability::Synced, error);
 }
 
 }  // namespace
@@ -112,17 +128,7 @@ bool storeScaledPicture(const std::string& source, const std::optional<Rect>& cr
   if (out.isNull()) return fail("cannot decode " + source + ": " + r.reader.errorString().toStdString());
   if (out.size() != target) out = out.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 
-  QSaveFile file(QString::fromStdString(destination));
-  if (!file.open(QIODevice::WriteOnly)) return fail("cannot write " + destination + ": " + file.errorString().toStdString());
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  QImageWriter writer(&file, "jpeg");
-  writer.setQuality(std::clamp(static_cast<int>(std::lround(quality * 100)), 0, 100));
-  if (!writer.write(out)) {
-    file.cancelWriting();
-    return fail("cannot encode " + destination + ": " + writer.errorString().toStdString());
-  }
-  if (!file.commit()) return fail("cannot write " + destination + ": " + file.errorString().toStdString());
-  return true;
+  return writeJpeg(out, static_cast<int>(std::lround(quality * 100)), destination, error);
 }
 
 bool writeSamplePicture(const std::string& path, int width, int height, std::string* error) {
@@ -138,11 +144,7 @@ bool writeSamplePicture(const std::string& path, int width, int height, std::str
   p.setBrush(QColor(30, 30, 30, 160));
   p.drawRect(QRectF(width * 0.55, height * 0.55, width * 0.3, height * 0.3));
   p.end();
-  QImageWriter writer(QString::fromStdString(path), "jpeg");
-  writer.setQuality(85);
-  if (writer.write(img)) return true;
-  if (error) *error = writer.errorString().toStdString();
-  return false;
+  return writeJpeg(img, 85, path, error);
 }
 
 }  // namespace platform::media

@@ -18,6 +18,7 @@ extern "C" {
 }
 
 #include "platform/foundation/main_loop.h"
+#include "platform/foundation/owner_only_file.h"
 #include "platform/foundation/serial_queue.h"
 
 namespace platform::media {
@@ -119,6 +120,8 @@ class MovieWriter {
       avcodec_parameters_from_context(audioStream_->codecpar, audio_);
       fifo_ = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, kAudioChannels, 4096);
     }
+    // The muxer opens the file by name and keeps the mode of one that is there.
+    if (!OwnerOnlyFile::prepare(path, true)) return fail("cannot write " + path, 0);
     if ((rc = avio_open(&out_->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) return fail("cannot write " + path, rc);
     opened_ = true;
     if ((rc = avformat_write_header(out_, nullptr)) < 0) return fail("cannot start the movie", rc);

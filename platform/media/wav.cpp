@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/foundation/owner_only_file.h"
+
 namespace platform::media {
 
 namespace {
@@ -257,7 +259,7 @@ WavWriter::~WavWriter() { finish(); }
 
 bool WavWriter::open(const std::string& path, int sampleRate, int channels, std::string* error) {
   finish();
-  file_ = std::fopen(path.c_str(), "wb");
+  file_ = OwnerOnlyFile::fopen(path, "wb");  // a person's voice
   if (!file_) return fail(error, "cannot create " + path + ": " + std::strerror(errno));
   sampleRate_ = sampleRate;
   channels_ = channels;

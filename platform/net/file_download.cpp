@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -11,6 +10,7 @@
 #include <system_error>
 
 #include "platform/foundation/main_loop.h"
+#include "platform/foundation/owner_only_file.h"
 #include "platform/net/http_engine.h"
 
 namespace platform::net {
@@ -18,8 +18,6 @@ namespace platform::net {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr mode_t kOwnerOnly = 0600;
 
 // Temporary files written by running transfers: two transfers never share one.
 std::set<std::string>& temporariesInUse() {
@@ -47,25 +45,6 @@ std::string readSmallFile(const std::string& path) {
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
-}
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Writes a small owner-only file; false when it cannot.
-bool writeOwnerOnly(const std::string& path, const std::string& content) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kOwnerOnly);
-  if (fd < 0) return false;
-  const bool ok = writeAll(fd, content.data(), content.size());
-  return ::close(fd) == 0 && ok;
 }
 
 // The first byte of a "bytes first-last/total" Content-Range, or -1.
@@ -98,29 +77,6 @@ std::string validatorOf(const engine::Head& head) {
   std::string etag = head.header("ETag");
   if (!etag.empty() && etag.rfind("W/", 0) != 0) return etag;
   return head.header("Last-Modified");
-}
-
-// Puts `from` in place of `to` in one step. Across file systems the copy is made beside
-// the destination first, so readers still see either the old or the new file.
-bool replaceFile(const std::string& from, const std::string& to, std::string& why) {
-  std::error_code ec;
-  fs::rename(from, to, ec);
-  if (!ec) return true;
-  if (ec != std::errc::cross_device_link) {
-    why = ec.message();
-    return false;
-  }
-  const std::string beside = to + ".incoming-" + std::to_string(++g_uniqueCounter);
-  fs::copy_file(from, beside, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::permissions(beside, fs::perms::owner_read | fs::perms::owner_write, ec);
-  if (!ec) fs::rename(beside, to, ec);
-  if (ec) {
-    why = ec.message();
-    removeQuietly(beside);
-    return false;
-  }
-  removeQuietly(from);
-  return true;
 }
 
 // How a transfer ended, as the engine saw it.
@@ -166,7 +122,7 @@ struct DownloadJob : engine::Sink {
     const int status = outcome.status;
     if (status == 416 && offset > 0) return stopWith(Outcome::Kind::Restart);
     if (status < 200 || status > 299) return stopWith(Outcome::Kind::HttpStatus);
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+    int flags = O_WRONLY | O_CREAT;
     if (status == 206) {
       // Only the rest of the very file the partial one came from is appended.
       if (offset == 0) return stopWith(Outcome::Kind::Unexpected);
@@ -183,9 +139,10 @@ struct DownloadJob : engine::Sink {
       flags |= O_TRUNC;
       const std::string v = validatorOf(head);
       if (v.empty()) removeQuietly(validatorPath);
-      else if (!writeOwnerOnly(validatorPath, v)) return stopWith(Outcome::Kind::File);
+      else if (!OwnerOnlyFile::write(validatorPath, v, OwnerOnlyFile::Durability::Cached))
+        return stopWith(Outcome::Kind::File);
     }
-    fd = ::open(temporary.c_str(), flags, kOwnerOnly);
+    fd = OwnerOnlyFile::open(temporary, flags);
     if (fd < 0) return stopWith(Outcome::Kind::File);
     const std::int64_t length = contentLength(head.header("Content-Length"));
     outcome.expected = length >= 0 && head.header("Content-Encoding").empty() ? offset + length : -1;
@@ -193,7 +150,7 @@ struct DownloadJob : engine::Sink {
   }
 
   bool onBody(const char* data, std::size_t size) override {
-    if (!writeAll(fd, data, size)) return stopWith(Outcome::Kind::File);
+    if (!OwnerOnlyFile::writeAll(fd, data, size)) return stopWith(Outcome::Kind::File);
     received += static_cast<std::int64_t>(size);
     progress(offset + received, outcome.expected);
     return true;
@@ -424,7 +381,8 @@ struct FileDownload::Impl : std::enable_shared_from_this<Impl> {
         break;
     }
     std::string why;
-    if (!replaceFile(temporary, destination, why)) {
+    // Readers see the old file or the whole new one, also across file systems.
+    if (!OwnerOnlyFile::replace(temporary, destination, &why)) {
       fail(DownloadError::Kind::File, "cannot move into " + destination + ": " + why, true);
       return;
     }

@@ -6,6 +6,7 @@
 
 #include "Core/LocalFileManager.h"
 #include "platform/foundation/resettable.h"
+#include "platform/foundation/sandbox.h"
 #include "support/harness.h"
 
 namespace fs = std::filesystem;
@@ -41,6 +42,32 @@ TEST(LocalFileManager, FoldersLieWhereTheyAlwaysHaveAndAreMade) {
   EXPECT_EQ(m->pathForShareresource("3805062389.pdf"), home + "/Library/Caches/shareresource/3805062389.pdf");
   EXPECT_EQ(m->pathForImageFile("http://example.com/a.png"), home + "/Library/Caches/thumbnails/3805062389");
   EXPECT_EQ(m->pathForDocPath("a"), home + "/Documents/3826002220");
+
+  // A medium's files, by its id.
+  EXPECT_EQ(m->recordingPath(), home + "/tmp/temp.wav");
+  EXPECT_EQ(m->voiceFile("1773106200.5"), home + "/Library/Caches/audios/1773106200.5.amr");
+  EXPECT_EQ(m->voiceDownloadFile("12"), home + "/tmp/downloadTMP/12.amr");
+  EXPECT_EQ(m->voicePlaybackFile("12"), home + "/Library/Caches/audios/12.wav");
+  EXPECT_EQ(m->pictureFile("a"), home + "/Library/Caches/thumbnails/3826002220");
+  EXPECT_EQ(m->clipFile("a"), home + "/Library/Caches/thumbnails/3826002220");
+  EXPECT_EQ(LocalFileManager::mediaKey("http://example.com/a.png"), "3805062389");
+}
+
+// Every folder of the client is its owner's alone, also one that an earlier version left
+// open to others.
+TEST(LocalFileManager, FoldersAreOwnerOnlyAlsoWhenAnEarlierRunLeftThemOpen) {
+  fstest::Harness h;
+  const std::string home = h.sandbox();
+  fs::create_directories(home + "/Library/Caches/audios");
+  for (const char* folder : {"/Library", "/Library/Caches", "/Library/Caches/audios", "/tmp"})
+    fs::permissions(home + folder, fs::perms(0755));
+  platform::Resettable::resetAll();  // a new run
+  platform::Sandbox::setHome(home);
+  auto m = LocalFileManager::manager();
+  for (const std::string& folder :
+       {home, home + "/Library", m->libCachePath(), m->audioFolder(), home + "/tmp", m->tempPath(),
+        m->thumbnailFolder(), m->libPrivatePath(), m->shareresourceFolder(), m->docPath()})
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
 }
 
 // Cached files keep their names between runs, so the hash is pinned.
@@ -71,6 +98,9 @@ TEST(LocalFileManager, NamesFromServerDataStayInsideTheirFolder) {
     EXPECT_EQ(LocalFileManager::isSafeFileName(name), name == safe) << name;
     EXPECT_EQ(LocalFileManager::safeName(name), safe) << name;
     for (const auto& [path, folder] : {std::pair{m->pathForAudioFile(name), m->audioFolder()},
+                                       std::pair{m->voiceFile(name), m->audioFolder()},
+                                       std::pair{m->voicePlaybackFile(name), m->audioFolder()},
+                                       std::pair{m->voiceDownloadFile(name), m->tempPath()},
                                        std::pair{m->pathForShareresource(name), m->shareresourceFolder()},
                                        std::pair{m->tempPathForFile(name), m->tempPath()}}) {
       EXPECT_EQ(fs::path(path).lexically_normal().parent_path().string(), folder) << name;

@@ -285,7 +285,7 @@ TEST_F(QuickInstructions, RecordingLimits) {
   h.touchCancel();
   h.pump();
   EXPECT_FALSE(home->audioMan()->recorder()->isRecording());
-  EXPECT_FALSE(fs::exists(AudioManager::recordingPath())) << "the recording is thrown away";
+  EXPECT_FALSE(fs::exists(LocalFileManager::manager()->recordingPath())) << "the recording is thrown away";
   EXPECT_FALSE(shown(home->audioView()));
   h.advance(60);
   EXPECT_FALSE(shown(home->audioAnimationView()));

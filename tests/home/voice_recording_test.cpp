@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/LocalFileManager.h"
 #include "Home/VoiceRecording.h"
 #include "Toolkit/BaseViewController.h"
 #include "platform/media/audio_devices.h"
@@ -78,7 +79,7 @@ TEST_F(VoiceRecordingTest, ARecordingTheRecorderEndsIsOfferedAndThePressEndingLa
   // The press is taken away afterwards: the offered recording and its task stay.
   voice.CancelAudio();
   EXPECT_EQ(screen->dropped, 0);
-  EXPECT_TRUE(fs::exists(AudioManager::recordingPath()));
+  EXPECT_TRUE(fs::exists(LocalFileManager::manager()->recordingPath()));
   EXPECT_TRUE(shown(voice.sheet()));
   // Nor does its automatic stop come later.
   h.advance(61);
@@ -102,7 +103,7 @@ TEST_F(VoiceRecordingTest, ListeningShowsTheIndicatorUntilTheLastListenEnds) {
   EXPECT_FALSE(shown(screen->voice.indicator()));
 
   // A recording that is no longer there plays nothing, so no indicator waits for its end.
-  fs::remove(AudioManager::recordingPath());
+  fs::remove(LocalFileManager::manager()->recordingPath());
   ASSERT_TRUE(h.tap(sheet->listenButton()));
   EXPECT_FALSE(shown(screen->voice.indicator()));
 }
@@ -110,7 +111,7 @@ TEST_F(VoiceRecordingTest, ListeningShowsTheIndicatorUntilTheLastListenEnds) {
 TEST_F(VoiceRecordingTest, ARecordingWithNothingToSendClosesTheVoicePopUpsAndSaysSo) {
   record(2);
   ASSERT_TRUE(shown(screen->voice.sheet()));
-  fs::remove(AudioManager::recordingPath());
+  fs::remove(LocalFileManager::manager()->recordingPath());
   ASSERT_TRUE(h.tap(screen->voice.sheet()->sendButton()));
   const std::optional<std::string> nothing(AudioManager::kNothingRecordedText);
   ASSERT_TRUE(h.runUntil([&] { return h.promptText() == nothing; }, 30));
@@ -134,7 +135,7 @@ TEST_F(VoiceRecordingTest, ThePopUpsClosingLeaveARecordingItsIndicator) {
   voice.letGoOfRecorder();
   EXPECT_FALSE(shown(voice.indicator()));
   EXPECT_EQ(screen->dropped, 1);
-  EXPECT_FALSE(fs::exists(AudioManager::recordingPath()));
+  EXPECT_FALSE(fs::exists(LocalFileManager::manager()->recordingPath()));
   EXPECT_FALSE(AudioManager::manager()->delegate());
   EXPECT_FALSE(AudioManager::manager()->recorder()->isRecording());
   h.advance(1);

@@ -2,6 +2,8 @@
 // time: a fed WAV file stands in for the microphone, the stand-in server hosts voice files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <any>
 #include <cmath>
 #include <cstdint>
@@ -160,6 +162,36 @@ TEST_F(VoiceTest, EncodingHandsBackTheFrameCountOfAPrivateCopy) {
   EXPECT_TRUE(LocalFileManager::fileExistAtPath(manager->tempRecordPath()));
   for (const auto& entry : std::filesystem::directory_iterator(Sandbox::tmp()))
     EXPECT_EQ(entry.path().filename().string().rfind("encoding-", 0), std::string::npos) << entry.path();
+}
+
+// The usual umask, which leaves new files readable by everyone, from before the sandbox
+// is made to the end of the test.
+struct UsualUmask {
+  mode_t old = ::umask(022);
+  ~UsualUmask() { ::umask(old); }
+};
+class VoiceFilesTest : protected UsualUmask, public VoiceTest {};
+
+// A person's voice is the owner's alone: each file 0600, and every folder from it up to the
+// sandbox 0700.
+TEST_F(VoiceFilesTest, TheRecordingAndTheVoiceFilesAreOwnerOnlyInOwnerOnlyFolders) {
+  record(2);
+  manager->setPid("1773106200.000000");
+  ASSERT_EQ(convert(), 100);
+  auto part = voicePart("1773106200.000000", "");
+  manager->playAudioMsg(part);
+  ASSERT_TRUE(h.runUntil([&] { return !AudioManager::isConverting(); }));
+  const auto files = LocalFileManager::manager();
+  for (const std::string& file : {manager->tempRecordPath(), files->voiceFile("1773106200.000000"), part->mp3AudioPath()}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    for (auto folder = std::filesystem::path(file).parent_path(); folder.string().size() >= h.sandbox().size();
+         folder = folder.parent_path()) {
+      ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+  }
 }
 
 TEST_F(VoiceTest, ARecordingWithoutVoiceEncodesToNoFrames) {

@@ -151,7 +151,9 @@ TEST(UserDefaults, WritesThroughToAnOwnerOnlyFileThatSurvivesReload) {
   ud.removeObject("UserInfo_realname");
   ud.reload();
   EXPECT_FALSE(ud.hasKey("UserInfo_realname"));
-  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  // Written in one step: nothing but the store is left beside it.
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+    EXPECT_EQ(entry.path(), path);
 }
 
 TEST(Text, Utf16LengthsIndexesAndLocaleFreeNumbers) {

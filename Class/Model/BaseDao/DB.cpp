@@ -1,15 +1,13 @@
 #include "Model/BaseDao/DB.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <future>
 
 #include "Core/SharedInstance.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/owner_only_file.h"
 #include "platform/foundation/resettable.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/serial_queue.h"
@@ -19,14 +17,6 @@ namespace {
 // The queue whose work the current thread is running, so that work given to the same
 // queue from inside runs at once instead of waiting for itself.
 thread_local const DBQueue* t_runningQueue = nullptr;
-
-// Owner-only before SQLite opens the file: SQLite gives its journals the file's mode.
-void makeOwnerOnly(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
-  ::fchmod(fd, 0600);
-  ::close(fd);
-}
 
 std::mutex g_seedMutex;
 std::string g_seedPath;
@@ -95,7 +85,8 @@ DBConnection::~DBConnection() { close(); }
 
 bool DBConnection::open() {
   if (db_) return true;
-  makeOwnerOnly(path_);
+  // Owner-only before SQLite opens the file: SQLite gives its journals the file's mode.
+  platform::OwnerOnlyFile::prepare(path_, true);
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                                  nullptr);
@@ -292,9 +283,9 @@ bool DB::initDatabase() {
 bool DB::initLocked() {
   const std::string path = databasePath();
   std::error_code ec;
-  // A failed copy is no error: SQLite then makes an empty file. Opening narrows the copy to
-  // owner-only.
-  if (!std::filesystem::exists(path, ec)) std::filesystem::copy_file(seedPath(), path, ec);
+  // A failed copy is no error: SQLite then makes an empty file. The copy lands whole or not
+  // at all, so a crash while copying never leaves a cut database behind.
+  if (!std::filesystem::exists(path, ec)) platform::OwnerOnlyFile::copy(seedPath(), path);
   auto db = std::make_shared<DBConnection>(path);
   const bool opened = db->open();
   if (opened) db->setShouldCacheStatements(true);
