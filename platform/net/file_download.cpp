@@ -282,6 +282,9 @@ struct FileDownload::Impl : std::enable_shared_from_this<Impl> {
     engine::Call call;
     call.url = url;
     call.compressed = false;  // bytes as stored: ranges count those
+    // A file may be large and goes to disk as it arrives, never inflated: what it takes
+    // there is what came over the wire, and a stall ends at the idle time-out.
+    call.maxBodyBytes = 0;
     if (job->offset > 0) {
       call.headers.push_back("Range: bytes=" + std::to_string(job->offset) + "-");
       call.headers.push_back("If-Range: " + job->validator);

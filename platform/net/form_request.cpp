@@ -105,11 +105,9 @@ bool isFetchableURL(const std::string& url) { return engine::isFetchableURL(url)
 // Collects the answer as it arrives and hands it to the request through the main loop.
 struct FormRequest::Transfer : engine::Sink, std::enable_shared_from_this<FormRequest::Transfer> {
   std::weak_ptr<FormRequest> request;
-  std::size_t limit = 0;
   // While the transfer runs.
   int status = 0;
   std::string body;
-  bool tooLarge = false;
   // The request's side.
   engine::TransferId id = 0;
   Timer timer;
@@ -119,10 +117,6 @@ struct FormRequest::Transfer : engine::Sink, std::enable_shared_from_this<FormRe
     return true;
   }
   bool onBody(const char* data, std::size_t size) override {
-    if (limit && body.size() + size > limit) {
-      tooLarge = true;
-      return false;
-    }
     body.append(data, size);
     return true;
   }
@@ -137,8 +131,8 @@ struct FormRequest::Transfer : engine::Sink, std::enable_shared_from_this<FormRe
         r->status_ = self->status;
         r->body_ = std::move(self->body);
         r->deliver(true);
-      } else if (self->tooLarge) {
-        r->fail(Failure::TooLarge, "the answer is longer than " + std::to_string(self->limit) + " bytes");
+      } else if (end.tooLarge) {
+        r->fail(Failure::TooLarge, end.error);
       } else if (end.badScheme) {
         r->fail(Failure::InvalidURL, end.error);
       } else {
@@ -246,6 +240,7 @@ void FormRequest::startAsynchronous() {
   call.url = url_;
   call.method = method_;
   call.headers = extraHeaders_;
+  if (maxResponse_) call.maxBodyBytes = maxResponse_;
   if (method_ != "GET" && method_ != "HEAD") {
     auto body = buildPostBody();
     if (!body) {
@@ -257,7 +252,6 @@ void FormRequest::startAsynchronous() {
   }
   auto transfer = std::make_shared<Transfer>();
   transfer->request = weak_from_this();
-  transfer->limit = maxResponse_;
   transfer_ = transfer;
   if (timeOut_ > 0) {
     std::weak_ptr<FormRequest> weak = weak_from_this();

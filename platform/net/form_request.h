@@ -59,7 +59,9 @@ class FormRequest : public std::enable_shared_from_this<FormRequest> {
   // connection closed.
   double timeOutSeconds() const { return timeOut_; }
   void setTimeOutSeconds(double seconds) { timeOut_ = seconds; }
-  // The longest answer body taken (0: no limit); a longer one fails with TooLarge.
+  // The longest answer body taken, counted after inflating; a longer one fails with
+  // TooLarge. 0 (the default) keeps the network engine's bound of 32 MiB: the body is held
+  // in memory, so there is always one.
   void setMaxResponseBytes(std::size_t bytes) { maxResponse_ = bytes; }
   // Extra request headers ("Name: value").
   void addRequestHeader(const std::string& line) { extraHeaders_.push_back(line); }

@@ -58,7 +58,8 @@ struct Api {
       fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
       if (!fn) {
         loaded = false;
-        error = std::string("libcurl lacks ") + name;
+        error = "libcurl lacks ";
+        error += name;
       }
     };
     bind(easy_cleanup, "curl_easy_cleanup");
@@ -116,6 +117,9 @@ struct Running {
   Call call;
   curl_slist* headerList = nullptr;
   std::size_t bodyRead = 0;  // bytes of the body handed to libcurl so far
+  std::size_t received = 0;  // bytes of the answer's body handed to the sink so far
+  std::size_t headBytes = 0;
+  bool tooLarge = false;
   Head head;
   bool headDelivered = false;
   bool stopped = false;
@@ -132,6 +136,11 @@ struct Running {
   static size_t onHeaderLine(char* data, size_t size, size_t count, void* user) {
     auto* r = static_cast<Running*>(user);
     const std::string_view line(data, size * count);
+    r->headBytes += line.size();
+    if (r->headBytes > kMaxHeadBytes) {
+      r->tooLarge = true;
+      return 0;
+    }
     if (line.rfind("HTTP/", 0) == 0) {
       r->head.headers.clear();  // a new answer (after a redirect or an interim answer)
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
@@ -142,6 +151,12 @@ struct Running {
 
   static size_t onWrite(char* data, size_t size, size_t count, void* user) {
     auto* r = static_cast<Running*>(user);
+    const std::size_t limit = r->call.maxBodyBytes;
+    r->received += size * count;
+    if (limit && r->received > limit) {
+      r->tooLarge = true;
+      return 0;
+    }
     if (!r->deliverHead()) return 0;
     if (!r->sink->onBody(data, size * count)) {
       r->stopped = true;
@@ -284,6 +299,9 @@ struct Engine {
     api().easy_setopt(e, CURLOPT_WRITEFUNCTION, &Running::onWrite);
     api().easy_setopt(e, CURLOPT_WRITEDATA, &r);
     if (r.call.compressed) api().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    // Refused at its head when its length says it is too long already.
+    if (r.call.maxBodyBytes)
+      api().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.call.maxBodyBytes));
     const std::string& m = r.call.method;
     if (m == "GET" || m == "HEAD") {
       api().easy_setopt(e, CURLOPT_HTTPGET, 1L);
@@ -344,7 +362,12 @@ struct Engine {
       end.complete = !r.stopped;
     }
     end.stopped = r.stopped;
-    if (!end.complete && !end.stopped) {
+    end.tooLarge = r.tooLarge || code == CURLE_FILESIZE_EXCEEDED;
+    if (end.tooLarge) {
+      end.error = r.headBytes > kMaxHeadBytes
+                      ? "the answer's head is longer than " + std::to_string(kMaxHeadBytes) + " bytes"
+                      : "the answer is longer than " + std::to_string(r.call.maxBodyBytes) + " bytes";
+    } else if (!end.complete && !end.stopped) {
       end.badScheme = code == CURLE_UNSUPPORTED_PROTOCOL;
       end.error = r.error[0] ? std::string(r.error) : std::string(api().easy_strerror(code));
     }

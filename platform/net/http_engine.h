@@ -10,6 +10,10 @@
 // was read, so a request whose connection dies after it went out is never sent again by
 // libcurl's own retry on a fresh connection: it fails instead.
 //
+// Every answer is bounded: its body as the sink receives it (after inflating, so a small
+// compressed body cannot grow without end) and its head. A longer one ends the transfer
+// with End::tooLarge.
+//
 // Internal to platform/net; no libcurl type shows here.
 #include <cstddef>
 #include <cstdint>
@@ -29,8 +33,15 @@ struct Head {
   std::string header(std::string_view name) const;
 };
 
+// The longest body a transfer takes unless its call says otherwise: as large as the
+// biggest request the server itself accepts.
+inline constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{32} << 20;
+// The most header bytes of one answer kept (redirects and interim answers included).
+inline constexpr std::size_t kMaxHeadBytes = std::size_t{256} << 10;
+
 struct End {
   bool complete = false;  // the whole answer arrived
+  bool tooLarge = false;  // the body or the head passed its bound
   bool stopped = false;   // a callback of the sink stopped the transfer
   bool badScheme = false; // a redirect pointed at a scheme other than http or https
   std::string error;      // why the transfer failed, when it did
@@ -55,6 +66,9 @@ struct Call {
   std::vector<std::string> headers;  // "Name: value"
   std::string body;                  // sent for every method but GET and HEAD
   bool compressed = true;            // ask for gzip or deflate (the stored bytes otherwise)
+  // The longest body taken, counted as the sink receives it; 0: no bound (for a body
+  // that goes to a file, asked for uncompressed).
+  std::size_t maxBodyBytes = kDefaultMaxBodyBytes;
 };
 
 using TransferId = std::uint64_t;

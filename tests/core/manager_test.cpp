@@ -9,6 +9,7 @@
 #include "server/signing.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
+#include "support/local_http_server.h"
 #include "support/server_fixture.h"
 
 using fstest::RecordingDelegate;
@@ -324,4 +325,39 @@ TEST(ManagerLifetime, DestroyedManagerGetsNoCallback) {
   h.runUntil([] { return false; }, 0.3);
   h.advance(30);
   EXPECT_TRUE(delegate->events.empty());
+}
+
+// A reply is held in memory whole: one past the bound (32 MiB), on the wire or once
+// inflated, fails as a transport failure does, and no family sees any of it.
+TEST(ManagerFamilies, RepliesPastTheBoundFailLikeTransportFailures) {
+  fstest::Harness h;
+  fstest::LocalHttpServer server;
+  const std::string past = R"({"errorcode":0,"ret":")" + std::string((32u << 20) + 1, '0') + R"("})";
+  const std::string bomb = standin::gzipCompress(past);  // about 33 KB on the wire
+  server.http.Post("/API/spot/test/bomb.do", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content(bomb, "application/json");
+  });
+  server.http.Post("/API/spot/test/big.do", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(past, "application/json");
+  });
+  server.start();
+  setenv("FIELDSTAFF_BASE_URL", server.url("/").c_str(), 1);
+  struct Unset {
+    ~Unset() { unsetenv("FIELDSTAFF_BASE_URL"); }
+  } unset;
+
+  for (const char* path : {"API/spot/test/bomb.do", "API/spot/test/big.do"}) {
+    SCOPED_TRACE(path);
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto manager = std::make_shared<Manager>();
+    manager->setDelegate(delegate);
+    std::shared_ptr<platform::net::FormRequest> request = manager->sendDictionaryCall(path, {{"id", "1"}});
+    ASSERT_TRUE(request);
+    ASSERT_TRUE(h.runUntil([&] { return !delegate->events.empty(); }, 30));
+    EXPECT_EQ(delegate->events, std::vector<std::string>{"requestFailed:网络好像有点问题:3"});
+    EXPECT_EQ(request->failure(), platform::net::Failure::TooLarge);
+    EXPECT_NE(request->errorText().find("longer than"), std::string::npos) << request->errorText();
+    EXPECT_TRUE(request->responseData().empty());
+  }
 }

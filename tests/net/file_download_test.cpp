@@ -119,6 +119,20 @@ TEST_F(FileDownloadTest, GoodAnswerReplacesTheDestinationAndReportsProgress) {
   EXPECT_EQ(FileDownload::runningCount(), 0);
 }
 
+// Replies held in memory are bounded; a file goes to disk as it arrives and may be larger.
+TEST_F(FileDownloadTest, AFileLargerThanAnyReplyIsStillDownloaded) {
+  const std::string body = std::string((32u << 20) + 1, 'v') + "end";
+  server.http.Get("/clip", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(body, "video/quicktime");
+  });
+  server.start();
+  FileDownload d(server.url("/clip"), dest);
+  Outcome o;
+  ASSERT_TRUE(runToEnd(d, o));
+  EXPECT_EQ(o.finished, 1) << o.error.message;
+  EXPECT_TRUE(sameContent(dest, body));
+}
+
 TEST_F(FileDownloadTest, ErrorStatusIsAFailureAndNeverBecomesTheFile) {
   std::atomic<int> status{404};
   server.http.Get("/pic", [&](const httplib::Request&, httplib::Response& res) {
