@@ -3,7 +3,9 @@
 // beside a minimal Qt 6 program that opens a window and paints one frame (the peer,
 // bench/peer/minimal_window.cpp), started alternately in the same run. Both run on the
 // offscreen platform and quit after their first frame, printing a line the benchmark waits
-// for. Goal: the client's median within 1.5 times the peer's.
+// for. Goal: the client's median within 1.5 times the peer's. Beside the times it prints
+// both programs' peak memory (the children's resident high-water mark, ru_maxrss) and how
+// many shared libraries the client had loaded when its first frame was painted.
 //
 // The client runs in a home folder of its own under the build folder and keeps its stored
 // password under a keychain service of its own (FIELDSTAFF_KEYCHAIN_SERVICE), so the
@@ -14,6 +16,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +69,8 @@ std::string preparedHome() {
 struct Run {
   double wallMs = 0;  // spawn to the first-frame line
   double ownMs = 0;   // the program's own count from its start
+  double peakMiB = 0;  // resident high-water mark of the whole run
+  double libraries = 0;  // shared libraries loaded at the first frame, where the program says
   bool ok = false;
 };
 
@@ -118,11 +123,17 @@ Run startOnce(const std::string& path, const std::string& home) {
   }
   close(pipefd[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
   const auto at = out.find("first frame ");
   if (at != std::string::npos) {
     run.ownMs = std::strtod(out.c_str() + at + 12, nullptr);
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  if (const auto libs = out.find(" shared libraries"); libs != std::string::npos) {
+    const auto open = out.rfind('(', libs);
+    if (open != std::string::npos) run.libraries = std::strtod(out.c_str() + open + 1, nullptr);
   }
   return run;
 }
@@ -137,7 +148,7 @@ void BM_ColdStartToFirstHomeFrame(benchmark::State& state) {
   fstest::Harness h;
   const std::string home = preparedHome();
   const bool accountStored = CLAccount::curAccount()->legalUser() && platform::Keychain::usingSecretService();
-  std::vector<double> client, clientOwn, peer;
+  std::vector<double> client, clientOwn, peer, clientPeak, peerPeak, libraries;
   // One start of each first, so that neither pays for filling the disk cache.
   startOnce(FIELDSTAFF_CLIENT_PATH, home);
   startOnce(PEER_WINDOW_PATH, home);
@@ -153,15 +164,24 @@ void BM_ColdStartToFirstHomeFrame(benchmark::State& state) {
     client.push_back(run.wallMs);
     clientOwn.push_back(run.ownMs);
     peer.push_back(other.wallMs);
+    clientPeak.push_back(run.peakMiB);
+    peerPeak.push_back(other.peakMiB);
+    libraries.push_back(run.libraries);
   }
   if (!client.empty()) {
     state.counters["client_ms"] = median(client);
     state.counters["client_own_ms"] = median(clientOwn);
     state.counters["peer_ms"] = median(peer);
     state.counters["ratio"] = median(client) / median(peer);
+    state.counters["client_peak_MiB"] = median(clientPeak);
+    state.counters["peer_peak_MiB"] = median(peerPeak);
+    state.counters["client_libraries"] = median(libraries);
     std::printf("cold start to the first frame (medians): client %.1f ms, minimal Qt window %.1f ms, ratio %.2f "
                 "(goal 1.5)\n",
                 median(client), median(peer), median(client) / median(peer));
+    std::printf("peak memory (medians): client %.1f MiB, minimal Qt window %.1f MiB, ratio %.2f; "
+                "the client had %.0f shared libraries loaded at its first frame\n",
+                median(clientPeak), median(peerPeak), median(clientPeak) / median(peerPeak), median(libraries));
   }
   state.counters["goal_ratio"] = 1.5;
   state.SetLabel(accountStored ? "stored account" : "no keychain: account not valid");

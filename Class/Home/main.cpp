@@ -5,7 +5,10 @@
 //   FIELDSTAFF_SCREENSHOT=path.png   saves the first settled frame of the home screen with a
 //                                    signed-in user (no sheet or alert over it) as a PNG
 //   FIELDSTAFF_EXIT_AFTER_SCREENSHOT=1   quits once that picture is written
-//   FIELDSTAFF_EXIT_AFTER_FIRST_FRAME=1  prints how long the first frame took and quits
+//   FIELDSTAFF_EXIT_AFTER_FIRST_FRAME=1  prints how long the first frame took (and how many
+//                                        shared libraries were loaded by then) and quits
+#include <link.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +35,17 @@ bool envFlag(const char* name) {
   return v && *v && std::string(v) != "0";
 }
 
+int sharedLibrariesLoaded() {
+  int count = 0;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* n) {
+        if (info->dlpi_name && *info->dlpi_name) ++*static_cast<int*>(n);  // the program itself has no name
+        return 0;
+      },
+      &count);
+  return count;
+}
+
 // The home is on screen, signed in, with nothing over it.
 bool homeSettled(const EAppDelegate& app) {
   auto home = app.mainControoler();
@@ -53,7 +67,8 @@ class FrameWatcher {
   void framePainted() {
     if (exitAfterFirstFrame_) {
       const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_start).count();
-      std::printf("fieldstaff-client: first frame %.1f ms after start\n", ms);
+      std::printf("fieldstaff-client: first frame %.1f ms after start (%d shared libraries)\n", ms,
+                  sharedLibrariesLoaded());
       std::fflush(stdout);
       exitAfterFirstFrame_ = false;
       platform::qt::quitApplication(0);

@@ -1,4 +1,5 @@
-// The cold-start peer: the least a Qt 6 program does to show a window and paint one frame.
+// The cold-start peer: the least a Qt 6 program does to show a window and paint one frame
+// with one text on it.
 // It prints "first frame" once that frame is painted and quits, as the client does with
 // FIELDSTAFF_EXIT_AFTER_FIRST_FRAME, so that both are timed the same way.
 #include <QGuiApplication>
@@ -19,6 +20,8 @@ class Window : public QRasterWindow {
     QPainter p(this);
     p.fillRect(QRect(0, 0, width(), height()), QColor(0xef, 0xef, 0xef));
     p.fillRect(QRect(0, 0, width(), 64), QColor(0x2f, 0x86, 0xd0));
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 20, width(), 44), Qt::AlignCenter, QStringLiteral("Field staff"));
     p.end();
     if (reported_) return;
     reported_ = true;

@@ -1,8 +1,5 @@
 #include "platform/location/position_source.h"
 
-#include <QGeoPositionInfo>
-#include <QGeoPositionInfoSource>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -12,8 +9,10 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/main_loop.h"
+#include "platform/foundation/module.h"
 #include "platform/foundation/resettable.h"
 #include "platform/location/nmea.h"
+#include "platform/location/positioning_module.h"
 
 namespace platform::location {
 
@@ -101,59 +100,43 @@ class NmeaReplaySource final : public PositionSource {
   std::uint64_t generation_ = 0;  // counts starts and stops
 };
 
-// The machine's own positioning service through Qt Positioning.
+// The machine's own positioning service through Qt Positioning, whose module is opened
+// when the source first starts.
 class SystemSource final : public PositionSource {
- public:
-  ~SystemSource() override { delete qt_; }
-
  protected:
   void startUpdates() override {
-    if (!qt_) qt_ = create();
-    if (!qt_) {
+    if (!device_) device_ = open();
+    if (!device_) {
       const LocationError error{LocationErrorCode::LocationUnknown, "no positioning service on this machine"};
       MainLoop::main().post(weak_from_this(), [this, error] { reportError(error); });
       return;
     }
-    qt_->startUpdates();
+    device_->startUpdates();
   }
 
   void stopUpdates() override {
-    if (qt_) qt_->stopUpdates();
+    if (device_) device_->stopUpdates();
   }
 
  private:
-  QGeoPositionInfoSource* create() {
-    auto* source = QGeoPositionInfoSource::createDefaultSource(nullptr);
-    if (!source) return nullptr;
+  std::unique_ptr<SystemPositioning> open() {
+    const auto& service = Module::table<const Positioning>("fieldstaff_positioning", "fieldstaff_positioning");
+    if (!service) return nullptr;
     std::weak_ptr<Object> weak = weak_from_this();
-    QObject::connect(source, &QGeoPositionInfoSource::positionUpdated, source, [weak](const QGeoPositionInfo& info) {
-      if (!info.isValid() || !info.coordinate().isValid()) return;
-      PositionFix fix;
-      fix.coordinate = {info.coordinate().latitude(), info.coordinate().longitude()};
-      if (info.coordinate().type() == QGeoCoordinate::Coordinate3D) fix.altitude = info.coordinate().altitude();
-      if (info.hasAttribute(QGeoPositionInfo::GroundSpeed)) fix.speed = info.attribute(QGeoPositionInfo::GroundSpeed);
-      if (info.hasAttribute(QGeoPositionInfo::Direction)) fix.course = info.attribute(QGeoPositionInfo::Direction);
-      MainLoop::main().post(weak, [weak, fix] {
-        if (auto self = std::static_pointer_cast<SystemSource>(weak.lock())) self->report(fix);
-      });
-    });
-    QObject::connect(source, &QGeoPositionInfoSource::errorOccurred, source,
-                     [weak](QGeoPositionInfoSource::Error e) {
-                       if (e == QGeoPositionInfoSource::NoError) return;
-                       LocationError error;
-                       error.code = e == QGeoPositionInfoSource::AccessError ? LocationErrorCode::Denied
-                                                                             : LocationErrorCode::LocationUnknown;
-                       error.message = e == QGeoPositionInfoSource::AccessError      ? "access to the position refused"
-                                       : e == QGeoPositionInfoSource::UpdateTimeoutError ? "no position in time"
-                                                                                         : "the positioning service failed";
-                       MainLoop::main().post(weak, [weak, error] {
-                         if (auto self = std::static_pointer_cast<SystemSource>(weak.lock())) self->reportError(error);
-                       });
-                     });
-    return source;
+    return service->openDefault(
+        [weak](const PositionFix& fix) {
+          MainLoop::main().post(weak, [weak, fix] {
+            if (auto self = std::static_pointer_cast<SystemSource>(weak.lock())) self->report(fix);
+          });
+        },
+        [weak](const LocationError& error) {
+          MainLoop::main().post(weak, [weak, error] {
+            if (auto self = std::static_pointer_cast<SystemSource>(weak.lock())) self->reportError(error);
+          });
+        });
   }
 
-  QGeoPositionInfoSource* qt_ = nullptr;
+  std::unique_ptr<SystemPositioning> device_;
 };
 
 }  // namespace

@@ -1,12 +1,6 @@
 #include "platform/media/audio_devices.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QAudioSource>
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QMediaDevices>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +10,7 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/main_loop.h"
 #include "platform/foundation/resettable.h"
+#include "platform/media/multimedia_module.h"
 
 namespace platform::media {
 
@@ -30,34 +25,11 @@ std::optional<std::string>& inputOverride() {
   return *path;
 }
 
-bool qtDevicesUsable() { return !Clock::isVirtual() && QCoreApplication::instance() != nullptr; }
-
-std::optional<PcmFormat> pcmFormatOf(const QAudioFormat& f) {
-  PcmFormat p;
-  p.sampleRate = f.sampleRate();
-  p.channels = f.channelCount();
-  switch (f.sampleFormat()) {
-    case QAudioFormat::UInt8: p.bitsPerSample = 8; break;
-    case QAudioFormat::Int16: p.bitsPerSample = 16; break;
-    case QAudioFormat::Int32: p.bitsPerSample = 32; break;
-    case QAudioFormat::Float: p.bitsPerSample = 32; p.isFloat = true; break;
-    default: return std::nullopt;
-  }
-  if (p.sampleRate <= 0 || p.channels <= 0) return std::nullopt;
-  return p;
-}
-
-std::optional<QAudioFormat> qtFormatOf(const PcmFormat& p) {
-  QAudioFormat f;
-  f.setSampleRate(p.sampleRate);
-  f.setChannelCount(p.channels);
-  if (p.isFloat && p.bitsPerSample == 32) f.setSampleFormat(QAudioFormat::Float);
-  else if (p.isFloat) return std::nullopt;
-  else if (p.bitsPerSample == 8) f.setSampleFormat(QAudioFormat::UInt8);
-  else if (p.bitsPerSample == 16) f.setSampleFormat(QAudioFormat::Int16);
-  else if (p.bitsPerSample == 32) f.setSampleFormat(QAudioFormat::Int32);
-  else return std::nullopt;
-  return f;
+// Qt Multimedia's devices, opened with the first question (never on virtual time, which no
+// sound card can follow).
+const multimedia::Devices* qtDevices() {
+  if (Clock::isVirtual() || QCoreApplication::instance() == nullptr) return nullptr;
+  return multimedia::devices();
 }
 
 std::string toBytes(const std::vector<std::int16_t>& samples) {
@@ -95,65 +67,31 @@ class PacedInput final : public AudioInput {
 // The machine's microphone through Qt Multimedia, converted to the recording's format.
 class MicrophoneInput final : public AudioInput {
  public:
-  MicrophoneInput(int sampleRate, int channels) : rate_(sampleRate), channels_(channels) {}
-  ~MicrophoneInput() override {
-    if (source_) source_->stop();
-    delete source_;
-  }
+  MicrophoneInput(std::unique_ptr<multimedia::Microphone> device, int sampleRate, int channels)
+      : device_(std::move(device)), converter_(device_->format(), sampleRate, channels) {}
 
   bool isPaced() const override { return false; }
 
   bool start(Samples onSamples, Failure onFailure, std::string* error) override {
-    if (source_) {
-      source_->resume();
-      return true;
-    }
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull()) {
-      if (error) *error = "no microphone";
-      return false;
-    }
-    QAudioFormat format;
-    format.setSampleRate(rate_);
-    format.setChannelCount(channels_);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format)) format = device.preferredFormat();
-    const auto pcm = pcmFormatOf(format);
-    if (!pcm) {
-      if (error) *error = "the microphone offers no usable sample format";
-      return false;
-    }
-    converter_.emplace(*pcm, rate_, channels_);
-    source_ = new QAudioSource(device, format);
-    QIODevice* io = source_->start();
-    if (!io || source_->error() != QAudio::NoError) {
-      if (error) *error = "the microphone did not start";
-      return false;
-    }
-    const auto alive = alive_;
-    QObject::connect(io, &QIODevice::readyRead, source_, [this, io, onSamples] {
-      const QByteArray bytes = io->readAll();
-      buffer_.clear();
-      converter_->convert(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), buffer_);
-      if (!buffer_.empty()) onSamples(buffer_.data(), buffer_.size());
-    });
-    QObject::connect(source_, &QAudioSource::stateChanged, source_, [this, alive, onFailure](QAudio::State state) {
-      if (state != QAudio::StoppedState || source_->error() == QAudio::NoError) return;
-      std::weak_ptr<int> weak = alive;
-      MainLoop::main().post(weak, [onFailure] { onFailure("the microphone stopped delivering sound"); });
-    });
-    return true;
+    const std::weak_ptr<int> alive = alive_;
+    const bool started = device_->start(
+        [this, onSamples](std::string_view bytes) {
+          buffer_.clear();
+          converter_.convert(bytes, buffer_);
+          if (!buffer_.empty()) onSamples(buffer_.data(), buffer_.size());
+        },
+        [alive, onFailure] {
+          MainLoop::main().post(alive, [onFailure] { onFailure("the microphone stopped delivering sound"); });
+        });
+    if (!started && error) *error = "the microphone did not start";
+    return started;
   }
 
-  void suspend() override {
-    if (source_) source_->suspend();
-  }
+  void suspend() override { device_->suspend(); }
 
  private:
-  int rate_;
-  int channels_;
-  QAudioSource* source_ = nullptr;
-  std::optional<PcmConverter> converter_;
+  std::unique_ptr<multimedia::Microphone> device_;
+  PcmConverter converter_;
   std::vector<std::int16_t> buffer_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
@@ -205,101 +143,76 @@ class SilentOutput final : public AudioOutput {
 // The machine's speaker through Qt Multimedia.
 class SpeakerOutput final : public AudioOutput {
  public:
-  SpeakerOutput(const QAudioDevice& device, QAudioFormat format, QByteArray bytes, int bytesPerFrame)
-      : device_(device), format_(format), bytes_(std::move(bytes)), bytesPerFrame_(bytesPerFrame) {}
-  ~SpeakerOutput() override { destroySink(); }
+  SpeakerOutput(std::unique_ptr<multimedia::Speaker> device, const PcmFormat& format, std::size_t bytes)
+      : device_(std::move(device)), format_(format), frames_(bytes / static_cast<std::size_t>(format.bytesPerFrame())) {}
 
   bool start(double seconds, Ended onEnded, Failure onFailure, std::string* error) override {
-    destroySink();
-    const qint64 frames = bytes_.size() / bytesPerFrame_;
-    const qint64 frame = std::clamp<qint64>(std::llround(seconds * format_.sampleRate()), 0, frames);
-    startSeconds_ = static_cast<double>(frame) / format_.sampleRate();
-    buffer_ = new QBuffer(&bytes_);
-    buffer_->open(QIODevice::ReadOnly);
-    buffer_->seek(frame * bytesPerFrame_);
-    sink_ = new QAudioSink(device_, format_);
-    sink_->setVolume(volume_);
-    const auto alive = std::weak_ptr<int>(alive_);
-    QObject::connect(sink_, &QAudioSink::stateChanged, sink_, [this, alive, onEnded, onFailure](QAudio::State state) {
-      if (state == QAudio::IdleState && buffer_->atEnd()) {
-        MainLoop::main().post(alive, [this, onEnded] {
-          halt();
-          position_ = static_cast<double>(bytes_.size() / bytesPerFrame_) / format_.sampleRate();
-          onEnded();
-        });
-      } else if (state == QAudio::StoppedState && sink_->error() != QAudio::NoError) {
-        MainLoop::main().post(alive, [onFailure] { onFailure("the speaker stopped playing"); });
-      }
-    });
-    sink_->start(buffer_);
-    if (sink_->error() != QAudio::NoError) {
-      if (error) *error = "the speaker did not start";
-      destroySink();
-      return false;
-    }
-    return true;
+    device_->stop();
+    playing_ = false;
+    const auto frame = static_cast<std::size_t>(
+        std::clamp<long long>(std::llround(seconds * format_.sampleRate), 0, static_cast<long long>(frames_)));
+    startSeconds_ = static_cast<double>(frame) / format_.sampleRate;
+    const std::weak_ptr<int> alive = alive_;
+    // The device reports from inside its own signal: the end and the failure are handled
+    // on the next turn of the main loop, where the device may be stopped.
+    playing_ = device_->start(
+        frame * static_cast<std::size_t>(format_.bytesPerFrame()),
+        [this, alive, onEnded] {
+          MainLoop::main().post(alive, [this, onEnded] {
+            halt();
+            position_ = static_cast<double>(frames_) / format_.sampleRate;
+            onEnded();
+          });
+        },
+        [alive, onFailure] { MainLoop::main().post(alive, [onFailure] { onFailure("the speaker stopped playing"); }); });
+    if (!playing_ && error) *error = "the speaker did not start";
+    return playing_;
   }
 
   void halt() override {
-    if (!sink_) return;
+    if (!playing_) return;
     position_ = position();
-    destroySink();
+    device_->stop();
+    playing_ = false;
   }
 
   double position() const override {
-    if (!sink_) return position_;
-    return startSeconds_ + static_cast<double>(sink_->processedUSecs()) / 1e6;
+    if (!playing_) return position_;
+    return startSeconds_ + static_cast<double>(device_->playedMicroseconds()) / 1e6;
   }
 
-  void setVolume(float volume) override {
-    volume_ = volume;
-    if (sink_) sink_->setVolume(volume);
-  }
+  void setVolume(float volume) override { device_->setVolume(volume); }
 
  private:
-  void destroySink() {
-    if (sink_) {
-      // Qt reports the stop through stateChanged; nobody is listening any more.
-      QObject::disconnect(sink_, nullptr, nullptr, nullptr);
-      sink_->stop();
-    }
-    delete sink_;
-    delete buffer_;
-    sink_ = nullptr;
-    buffer_ = nullptr;
-  }
-
-  QAudioDevice device_;
-  QAudioFormat format_;
-  QByteArray bytes_;
-  int bytesPerFrame_;
-  QAudioSink* sink_ = nullptr;
-  QBuffer* buffer_ = nullptr;
+  std::unique_ptr<multimedia::Speaker> device_;
+  PcmFormat format_;
+  std::size_t frames_;
+  bool playing_ = false;
   double startSeconds_ = 0;
   double position_ = 0;
-  float volume_ = 1.0f;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 std::unique_ptr<AudioOutput> openSpeaker(const WavData& sound) {
-  if (!qtDevicesUsable()) return nullptr;
-  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-  if (device.isNull()) return nullptr;
-  if (auto format = qtFormatOf(sound.format); format && device.isFormatSupported(*format)) {
-    return std::make_unique<SpeakerOutput>(device, *format, QByteArray(sound.pcm.data(), static_cast<qsizetype>(sound.pcm.size())),
-                                           sound.format.bytesPerFrame());
+  const auto* devices = qtDevices();
+  if (!devices) return nullptr;
+  const auto format = devices->speakerFormat(sound.format);
+  if (!format || format->bytesPerFrame() <= 0) return nullptr;
+  std::string pcm;
+  if (*format == sound.format) {
+    pcm = sound.pcm;
+  } else {
+    // 16-bit samples in the device's own rate and channels.
+    PcmConverter converter(sound.format, format->sampleRate, format->channels);
+    std::vector<std::int16_t> samples;
+    converter.convert(sound.pcm, samples);
+    converter.finish(samples);
+    pcm = toBytes(samples);
   }
-  // 16-bit samples in the device's own rate and channels.
-  QAudioFormat format = device.preferredFormat();
-  format.setSampleFormat(QAudioFormat::Int16);
-  if (!device.isFormatSupported(format)) return nullptr;
-  PcmConverter converter(sound.format, format.sampleRate(), format.channelCount());
-  std::vector<std::int16_t> samples;
-  converter.convert(sound.pcm, samples);
-  converter.finish(samples);
-  const std::string bytes = toBytes(samples);
-  return std::make_unique<SpeakerOutput>(device, format, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                         2 * format.channelCount());
+  const std::size_t bytes = pcm.size();
+  auto device = devices->openSpeaker(*format, std::move(pcm));
+  if (!device) return nullptr;
+  return std::make_unique<SpeakerOutput>(std::move(device), *format, bytes);
 }
 
 }  // namespace
@@ -314,9 +227,15 @@ std::string AudioDevices::inputFile() {
   return env ? std::string(env) : std::string();
 }
 
-bool AudioDevices::hasMicrophone() { return qtDevicesUsable() && !QMediaDevices::defaultAudioInput().isNull(); }
+bool AudioDevices::hasMicrophone() {
+  const auto* devices = qtDevices();
+  return devices && devices->hasMicrophone();
+}
 
-bool AudioDevices::hasSpeaker() { return qtDevicesUsable() && !QMediaDevices::defaultAudioOutput().isNull(); }
+bool AudioDevices::hasSpeaker() {
+  const auto* devices = qtDevices();
+  return devices && devices->hasSpeaker();
+}
 
 bool AudioDevices::usesSilentOutput() { return !hasSpeaker(); }
 
@@ -335,7 +254,10 @@ std::unique_ptr<AudioInput> AudioInput::open(int sampleRate, int channels, std::
     converter.finish(samples);
     return std::make_unique<PacedInput>(std::move(samples), channels);
   }
-  if (AudioDevices::hasMicrophone()) return std::make_unique<MicrophoneInput>(sampleRate, channels);
+  if (AudioDevices::hasMicrophone()) {
+    auto device = qtDevices()->openMicrophone(sampleRate, channels, error);
+    return device ? std::make_unique<MicrophoneInput>(std::move(device), sampleRate, channels) : nullptr;
+  }
   if (error) *error = "no audio input: no microphone, and no input file (FIELDSTAFF_AUDIO_INPUT)";
   return nullptr;
 }

@@ -1,15 +1,5 @@
 #include "platform/media/image_picker.h"
 
-#include <QCamera>
-#include <QCameraDevice>
-#include <QImageCapture>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QMediaFormat>
-#include <QMediaRecorder>
-#include <QUrl>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -24,12 +14,12 @@
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/serial_queue.h"
 #include "platform/graphics/font.h"
+#include "platform/media/multimedia_module.h"
 #include "platform/media/picture_file.h"
 #include "platform/media/video.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/gesture_recognizer.h"
-#include "platform/qt/qt_graphics.h"
 
 #include <unistd.h>
 
@@ -84,20 +74,10 @@ std::shared_ptr<ui::Button> barButton(const std::string& title, const Rect& fram
 }  // namespace
 
 struct ImagePickerController::Camera {
-  QCamera camera;
-  QMediaCaptureSession session;
-  QImageCapture still;
-  QMediaRecorder recorder;
-  QVideoSink sink;
+  std::unique_ptr<multimedia::Camera> device;  // none when Qt Multimedia cannot be had
   Timer limit;
   int shot = 0;
-  ~Camera() {
-    QObject::disconnect(&still, nullptr, nullptr, nullptr);
-    QObject::disconnect(&recorder, nullptr, nullptr, nullptr);
-    QObject::disconnect(&sink, nullptr, nullptr, nullptr);
-    limit.cancel();
-    camera.stop();
-  }
+  ~Camera() { limit.cancel(); }
 };
 
 ImagePickerController::ImagePickerController() = default;
@@ -114,7 +94,9 @@ std::string ImagePickerController::cameraFolder() { return envFolder("FIELDSTAFF
 bool ImagePickerController::isSourceTypeAvailable(PickerSourceType source) {
   if (source == PickerSourceType::PhotoLibrary) return isFolder(libraryFolder());
   // The stand-in folder wins over a real camera so that runs and tests stay repeatable.
-  return isFolder(cameraFolder()) || !QMediaDevices::videoInputs().isEmpty();
+  if (isFolder(cameraFolder())) return true;
+  const auto* devices = multimedia::devices();
+  return devices && devices->hasCamera();
 }
 
 void ImagePickerController::viewDidLoad() {
@@ -257,11 +239,6 @@ void ImagePickerController::openCamera() {
   using namespace PickerLook;
   const Size screen = ui::Device::current().screenSize();
   camera_ = std::make_unique<Camera>();
-  Camera& c = *camera_;
-  c.session.setCamera(&c.camera);
-  c.session.setImageCapture(&c.still);
-  c.session.setRecorder(&c.recorder);
-  c.session.setVideoSink(&c.sink);
   viewfinder_ = std::make_shared<ui::ImageView>(Rect(0, kBarHeight, screen.width, screen.height - kBarHeight - 80));
   viewfinder_->setBackgroundColor(Color::black());
   view()->addSubview(viewfinder_);
@@ -270,67 +247,49 @@ void ImagePickerController::openCamera() {
   shutterButton_->addTarget(weakAs<const void>(), [this](ui::Control&) { shutter(); }, ui::ControlEvent::TouchUpInside);
   view()->addSubview(shutterButton_);
 
-  // Qt may deliver these on its own threads; queued, they reach the main thread.
   auto weak = weakAs<ImagePickerController>();
-  QObject::connect(
-      &c.sink, &QVideoSink::videoFrameChanged, &c.sink,
-      [weak](const QVideoFrame& frame) {
-        auto self = weak.lock();
-        if (!self || !self->viewfinder_) return;
-        QImage img = frame.toImage();
-        if (img.isNull()) return;
-        const Size box = self->viewfinder_->bounds().size;
-        img = img.scaled(QSize(int(box.width * 2), int(box.height * 2)), Qt::KeepAspectRatio);
-        self->viewfinder_->setImage(qt::imageFromQImage(std::move(img), 2));
-      },
-      Qt::QueuedConnection);
-  QObject::connect(
-      &c.still, &QImageCapture::imageSaved, &c.still,
-      [weak](int, const QString& file) {
-        if (auto self = weak.lock()) self->captured(file.toStdString(), PickerMediaType::Image);
-      },
-      Qt::QueuedConnection);
-  QObject::connect(
-      &c.recorder, &QMediaRecorder::recorderStateChanged, &c.recorder,
-      [weak](QMediaRecorder::RecorderState state) {
-        auto self = weak.lock();
-        if (!self || !self->camera_ || state != QMediaRecorder::StoppedState) return;
-        self->camera_->limit.cancel();
-        const QUrl where = self->camera_->recorder.actualLocation();
-        if (where.isLocalFile()) self->captured(where.toLocalFile().toStdString(), PickerMediaType::Movie);
-      },
-      Qt::QueuedConnection);
-  c.camera.start();
+  multimedia::CameraEvents events;
+  events.picture = [weak](multimedia::Picture picture) {
+    auto self = weak.lock();
+    if (!self || !self->viewfinder_) return;
+    const Size box = self->viewfinder_->bounds().size;
+    self->viewfinder_->setImage(multimedia::imageOf(picture, 2, Size{box.width * 2, box.height * 2}));
+  };
+  events.stillSaved = [weak](const std::string& path) {
+    if (auto self = weak.lock()) self->captured(path, PickerMediaType::Image);
+  };
+  events.recordingStopped = [weak](const std::string& path) {
+    auto self = weak.lock();
+    if (!self || !self->camera_) return;
+    self->camera_->limit.cancel();
+    if (!path.empty()) self->captured(path, PickerMediaType::Movie);
+  };
+  if (const auto* devices = multimedia::devices()) camera_->device = devices->openCamera(std::move(events));
 }
 
 void ImagePickerController::shutter() {
-  if (!camera_) return;
+  if (!camera_ || !camera_->device) return;
   Camera& c = *camera_;
   const std::string base =
       Sandbox::join(Sandbox::tmp(), "capture-" + std::to_string(::getpid()) + "-" + std::to_string(++c.shot));
   Sandbox::makeFolders(Sandbox::tmp());
   const bool movie = std::find(mediaTypes_.begin(), mediaTypes_.end(), PickerMediaType::Image) == mediaTypes_.end();
-  // Qt writes into a file that is there and keeps its mode: made owner-only beforehand.
+  // The camera writes into a file that is there and keeps its mode: made owner-only first.
   if (!movie) {
     OwnerOnlyFile::prepare(base + ".jpg", true);
-    c.still.captureToFile(QString::fromStdString(base + ".jpg"));
+    c.device->captureStill(base + ".jpg");
     return;
   }
-  if (c.recorder.recorderState() == QMediaRecorder::RecordingState) {
-    c.recorder.stop();
+  if (c.device->isRecording()) {
+    c.device->stopRecording();
     return;
   }
-  QMediaFormat format(QMediaFormat::QuickTime);
-  format.setVideoCodec(QMediaFormat::VideoCodec::H264);
-  format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
-  c.recorder.setMediaFormat(format);
   OwnerOnlyFile::prepare(base + ".mov", true);
-  c.recorder.setOutputLocation(QUrl::fromLocalFile(QString::fromStdString(base + ".mov")));
-  c.recorder.record();
+  c.device->record(base + ".mov");
   shutterButton_->setTitle("停止", ui::ControlState::Normal);
   // A movie cannot run past the limit: the recording stops itself there.
   c.limit = MainLoop::main().after(videoMaximumDuration_, weakAs<const void>(), [this] {
-    if (camera_) camera_->recorder.stop();
+    if (camera_) camera_->device->stopRecording();
   });
 }
 

@@ -1,17 +1,9 @@
 #include "platform/media/movie_player.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QUrl>
-#include <QVideoFrame>
-#include <QVideoSink>
-
 #include <algorithm>
 
 #include "platform/graphics/painter.h"
-#include "platform/qt/qt_graphics.h"
+#include "platform/media/multimedia_module.h"
 #include "platform/ui/device.h"
 
 namespace platform::media {
@@ -44,32 +36,15 @@ class FrameView : public ui::View {
   Image image_;
 };
 
-// An http(s) address is streamed as it stands; anything else is a local file.
-QUrl sourceUrl(const std::string& content) {
-  const QString text = QString::fromStdString(content);
-  if (text.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
-      text.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
-    return QUrl(text, QUrl::StrictMode);
-  return QUrl::fromLocalFile(text);
-}
-
 }  // namespace
 
 struct MoviePlayerViewController::Impl {
-  QMediaPlayer player;
-  QVideoSink sink;
-  std::unique_ptr<QAudioOutput> audio;
+  std::unique_ptr<multimedia::Player> player;
 };
 
 MoviePlayerViewController::MoviePlayerViewController(std::string contentPath) : path_(std::move(contentPath)) {}
 
-MoviePlayerViewController::~MoviePlayerViewController() {
-  if (d_) {
-    QObject::disconnect(&d_->sink, nullptr, nullptr, nullptr);
-    QObject::disconnect(&d_->player, nullptr, nullptr, nullptr);
-    d_->player.stop();
-  }
-}
+MoviePlayerViewController::~MoviePlayerViewController() = default;
 
 void MoviePlayerViewController::viewDidLoad() {
   using namespace MoviePlayerLook;
@@ -90,44 +65,37 @@ void MoviePlayerViewController::viewDidLoad() {
   v->addSubview(doneButton_);
 
   d_ = std::make_unique<Impl>();
-  if (!QMediaDevices::audioOutputs().isEmpty()) {
-    d_->audio = std::make_unique<QAudioOutput>();
-    d_->player.setAudioOutput(d_->audio.get());
+  // Qt Multimedia comes with the first movie played (why it could not is in the log).
+  const auto* devices = multimedia::devices();
+  if (!devices) {
+    showError("无法播放");
+    return;
   }
-  d_->player.setVideoSink(&d_->sink);
-  // Frames may arrive on the back end's thread: the queued connection brings them to the
-  // main thread, where the view tree lives.
   auto weak = weakAs<MoviePlayerViewController>();
-  QObject::connect(
-      &d_->sink, &QVideoSink::videoFrameChanged, &d_->sink,
-      [weak](const QVideoFrame& frame) {
-        auto self = weak.lock();
-        if (!self) return;
-        QImage img = frame.toImage();
-        if (!img.isNull()) self->showFrame(qt::imageFromQImage(std::move(img), 1));
-      },
-      Qt::QueuedConnection);
-  QObject::connect(&d_->player, &QMediaPlayer::mediaStatusChanged, &d_->player, [weak](QMediaPlayer::MediaStatus s) {
+  multimedia::PlayerEvents events;
+  events.picture = [weak](multimedia::Picture picture) {
+    if (auto self = weak.lock()) self->showFrame(multimedia::imageOf(picture, 1));
+  };
+  events.ended = [weak] {
     auto self = weak.lock();
-    if (self && s == QMediaPlayer::EndOfMedia && self->finished_) self->finished_();
-  });
-  QObject::connect(&d_->player, &QMediaPlayer::errorOccurred, &d_->player,
-                   [weak](QMediaPlayer::Error, const QString& text) {
-                     if (auto self = weak.lock()) self->showError(text.isEmpty() ? "无法播放" : text.toStdString());
-                   });
-  d_->player.setSource(sourceUrl(path_));
+    if (self && self->finished_) self->finished_();
+  };
+  events.failed = [weak](const std::string& text) {
+    if (auto self = weak.lock()) self->showError(text.empty() ? "无法播放" : text);
+  };
+  d_->player = devices->openPlayer(path_, std::move(events));
 }
 
 void MoviePlayerViewController::viewDidAppear(bool animated) {
-  if (d_ && error_.empty()) d_->player.play();
+  if (d_ && d_->player && error_.empty()) d_->player->play();
 }
 
 void MoviePlayerViewController::viewWillDisappear(bool animated) {
-  if (d_) d_->player.stop();
+  if (d_ && d_->player) d_->player->stop();
 }
 
 bool MoviePlayerViewController::isPlaying() const {
-  return d_ && d_->player.playbackState() == QMediaPlayer::PlayingState;
+  return d_ && d_->player && d_->player->isPlaying();
 }
 
 void MoviePlayerViewController::showFrame(Image frame) {

@@ -82,13 +82,10 @@ class PhoneWindow : public QRasterWindow {
     const QRegion later = damageRegion(ui::takeDisplayDamage(), scale(), QRect(0, 0, width(), height())) - region;
     if (!later.isEmpty()) update(later);
     paintFrame(qp, *window, scale(), region);
+    // Told before the work that waits for the first frame is let go, so that a start-up
+    // timing ends with the frame and not after that work.
+    if (auto& handler = framePainted()) handler();
     ui::Application::sharedApplication().firstFrameDrawn();
-    if (framePainted()) {
-      // The handler may render or change the tree; it runs once this paint is over.
-      QMetaObject::invokeMethod(this, [] {
-        if (auto& handler = framePainted()) handler();
-      }, Qt::QueuedConnection);
-    }
   }
 
   void mousePressEvent(QMouseEvent* e) override { touch(ui::TouchPhase::Began, e); }

@@ -10,8 +10,10 @@ namespace platform::qt {
 // input turned into touches. Returns the exit code once the window is closed.
 int runApplication(int argc, char** argv, const std::function<void()>& setup);
 
-// Called on the main thread after every frame painted into the phone window (start-up
-// timing, screenshots of the running client). Nothing: no call.
+// Called on the main thread as soon as each frame has been painted into the phone window,
+// still inside the paint (start-up timing, screenshots of the running client): the handler
+// must not paint or change the view tree itself, only post or time what does. Nothing: no
+// call.
 void setFramePaintedHandler(std::function<void()> handler);
 // Ends runApplication with `code` once control is back in the event loop.
 void quitApplication(int code);
