@@ -39,6 +39,10 @@ std::string LocalFileManager::DBPath() const { return Sandbox::join(libPrivatePa
 
 std::string LocalFileManager::recordingPath() const { return Sandbox::join(Sandbox::tmp(), "temp.wav"); }
 
+std::string LocalFileManager::recordingCopyPath(unsigned n) const {
+  return Sandbox::join(Sandbox::tmp(), "encoding-" + std::to_string(n) + ".wav");
+}
+
 std::string LocalFileManager::voiceFile(const std::string& id) const { return pathForAudioFile(safeName(id) + ".amr"); }
 
 std::string LocalFileManager::voiceDownloadFile(const std::string& id) const {

@@ -47,6 +47,9 @@ class LocalFileManager : public platform::Object {
   // ---- The files of a medium, by its id (passed through safeName).
   // The recorder's file: "temp.wav" in the sandbox's tmp folder.
   std::string recordingPath() const;
+  // The `n`th private copy of the recording, which an encoding reads while the next
+  // recording goes on: "encoding-<n>.wav" beside it.
+  std::string recordingCopyPath(unsigned n) const;
   // A voice's AMR file in the audio cache, "<id>.amr": what is uploaded and what is played.
   std::string voiceFile(const std::string& id) const;
   // Where a voice download is written before it moves to voiceFile(id): "<id>.amr" in

@@ -10,7 +10,6 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/owner_only_file.h"
-#include "platform/foundation/sandbox.h"
 #include "platform/foundation/serial_queue.h"
 #include "platform/foundation/text.h"
 #include "platform/media/audio_session.h"
@@ -44,7 +43,7 @@ bool beginsWithAmrMagic(const std::string& path) {
 // at once) cannot change what is being encoded.
 std::string privateCopyPath() {
   static std::atomic<unsigned> next{0};
-  return Sandbox::join(Sandbox::tmp(), "encoding-" + std::to_string(++next) + ".wav");
+  return LocalFileManager::manager()->recordingCopyPath(++next);
 }
 
 void logStamp(const char* what) { Log::debug(" " + std::string(what) + ": " + text::formatDouble(Clock::now())); }

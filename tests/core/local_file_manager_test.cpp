@@ -45,6 +45,7 @@ TEST(LocalFileManager, FoldersLieWhereTheyAlwaysHaveAndAreMade) {
 
   // A medium's files, by its id.
   EXPECT_EQ(m->recordingPath(), home + "/tmp/temp.wav");
+  EXPECT_EQ(m->recordingCopyPath(3), home + "/tmp/encoding-3.wav");
   EXPECT_EQ(m->voiceFile("1773106200.5"), home + "/Library/Caches/audios/1773106200.5.amr");
   EXPECT_EQ(m->voiceDownloadFile("12"), home + "/tmp/downloadTMP/12.amr");
   EXPECT_EQ(m->voicePlaybackFile("12"), home + "/Library/Caches/audios/12.wav");
