@@ -3,15 +3,10 @@
 #include "platform/foundation/dates.h"
 #include "platform/ui/scroll_view.h"
 
-namespace BottomLook {
-constexpr platform::Color kText = platform::Color::rgb255(87, 108, 137);
-}  // namespace BottomLook
-
 std::shared_ptr<UlvRefreshTableBottomView> UlvRefreshTableBottomView::initWithFrame(const platform::Rect& frame) {
   auto view = std::make_shared<UlvRefreshTableBottomView>(frame);
   const double w = frame.size.width;
-  view->build(Layout{{0, 35, w, 20}, {0, 17, w, 20}, {25, 0, 30, 55}, {25, 27, 20, 20}}, BottomLook::kText,
-              "blueArrow.png");
+  view->build(Layout{{0, 35, w, 20}, {0, 17, w, 20}, {25, 0, 30, 55}, {25, 27, 20, 20}}, kTextColor, "blueArrow.png");
   return view;
 }
 

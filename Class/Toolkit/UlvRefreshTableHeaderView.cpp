@@ -5,12 +5,8 @@
 #include "platform/foundation/dates.h"
 #include "platform/ui/scroll_view.h"
 
-namespace HeaderLook {
-constexpr platform::Color kText = platform::Color::rgb255(87, 108, 137);
-}  // namespace HeaderLook
-
 std::shared_ptr<UlvRefreshTableHeaderView> UlvRefreshTableHeaderView::initWithFrame(const platform::Rect& frame) {
-  return initWithFrame(frame, "blueArrow.png", HeaderLook::kText);
+  return initWithFrame(frame, "blueArrow.png", kTextColor);
 }
 
 std::shared_ptr<UlvRefreshTableHeaderView> UlvRefreshTableHeaderView::initWithFrame(
