@@ -54,10 +54,10 @@ std::string offsetText(double x) {
 }
 }  // namespace
 
-EScrollView::EScrollView(const Rect& frame) : View(frame) {}
+EScrollView::EScrollView(platform::ConstructionKey<EScrollView>, const Rect& frame) : View(frame) {}
 
 std::shared_ptr<EScrollView> EScrollView::initWithFrame(const Rect& frame) {
-  auto carousel = std::make_shared<EScrollView>(frame);
+  auto carousel = std::make_shared<EScrollView>(platform::ConstructionKey<EScrollView>{}, frame);
   carousel->build();
   return carousel;
 }

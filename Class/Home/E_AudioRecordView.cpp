@@ -28,12 +28,12 @@ constexpr double kAboveMiddle = 50;
 using namespace RecordSheetLook;
 
 std::shared_ptr<E_AudioRecordView> E_AudioRecordView::initWithFrame(const Rect& frame) {
-  auto sheet = std::make_shared<E_AudioRecordView>(frame);
+  auto sheet = std::make_shared<E_AudioRecordView>(platform::ConstructionKey<E_AudioRecordView>{}, frame);
   sheet->initTheInterface();
   return sheet;
 }
 
-E_AudioRecordView::E_AudioRecordView(const Rect& frame) : View(frame) {}
+E_AudioRecordView::E_AudioRecordView(platform::ConstructionKey<E_AudioRecordView>, const Rect& frame) : View(frame) {}
 
 std::shared_ptr<Button> E_AudioRecordView::makeButton(const Rect& frame, const char* title) {
   auto button = std::make_shared<Button>(frame);

@@ -41,12 +41,12 @@ constexpr Color kDimming = Palette::kDimming;
 using namespace TextSheetLook;
 
 std::shared_ptr<E_TextView> E_TextView::initWithFrame(const Rect& frame) {
-  auto sheet = std::make_shared<E_TextView>(frame);
+  auto sheet = std::make_shared<E_TextView>(platform::ConstructionKey<E_TextView>{}, frame);
   sheet->initTheInterface();
   return sheet;
 }
 
-E_TextView::E_TextView(const Rect& frame) : View(frame) {}
+E_TextView::E_TextView(platform::ConstructionKey<E_TextView>, const Rect& frame) : View(frame) {}
 
 void E_TextView::initTheInterface() {
   const double W = frame().width(), H = frame().height();

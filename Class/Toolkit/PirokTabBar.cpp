@@ -22,10 +22,10 @@ constexpr Color kSelectedTitleColor = Palette::kSelectedBlue;
 
 using namespace PirokTabBarLook;
 
-PirokTabBar::PirokTabBar(const Rect& frame) : View(frame) {}
+PirokTabBar::PirokTabBar(platform::ConstructionKey<PirokTabBar>, const Rect& frame) : View(frame) {}
 
 std::shared_ptr<PirokTabBar> PirokTabBar::initWithFrame(const Rect& frame, const std::vector<PirokTabDictionary>& tabs) {
-  auto bar = std::make_shared<PirokTabBar>(frame);
+  auto bar = std::make_shared<PirokTabBar>(platform::ConstructionKey<PirokTabBar>{}, frame);
   bar->setBackgroundColor(kBarColor);
   bar->backgroundView_ = std::make_shared<ImageView>(
       Rect{0, 0, Device::current().screenSize().width, kBackgroundHeight});

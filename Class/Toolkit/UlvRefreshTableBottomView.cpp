@@ -4,13 +4,16 @@
 #include "platform/ui/scroll_view.h"
 
 std::shared_ptr<UlvRefreshTableBottomView> UlvRefreshTableBottomView::initWithFrame(const platform::Rect& frame) {
-  auto view = std::make_shared<UlvRefreshTableBottomView>(frame);
+  auto view =
+      std::make_shared<UlvRefreshTableBottomView>(platform::ConstructionKey<UlvRefreshTableBottomView>{}, frame);
   const double w = frame.size.width;
   view->build(Layout{{0, 35, w, 20}, {0, 17, w, 20}, {25, 0, 30, 55}, {25, 27, 20, 20}}, kTextColor, "blueArrow.png");
   return view;
 }
 
-UlvRefreshTableBottomView::UlvRefreshTableBottomView(const platform::Rect& frame) : UlvRefreshView(frame) {}
+UlvRefreshTableBottomView::UlvRefreshTableBottomView(platform::ConstructionKey<UlvRefreshTableBottomView>,
+                                                     const platform::Rect& frame)
+    : UlvRefreshView(frame) {}
 
 std::optional<bool> UlvRefreshTableBottomView::delegateIsLoading() {
   auto d = delegate();
