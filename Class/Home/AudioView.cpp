@@ -168,9 +168,11 @@ void VoiceBubble::audioMsgBecomeFocus(const Notification& n) {
 // ---------------------------------------------------------------------------------------
 // AudioView
 
-std::shared_ptr<AudioView> AudioView::initWithFrame(const Rect& frame) { return std::make_shared<AudioView>(frame); }
+std::shared_ptr<AudioView> AudioView::initWithFrame(const Rect& frame) {
+  return std::make_shared<AudioView>(platform::ConstructionKey<AudioView>{}, frame);
+}
 
-AudioView::AudioView(const Rect& frame) : VoiceBubble(frame) {}
+AudioView::AudioView(platform::ConstructionKey<AudioView>, const Rect& frame) : VoiceBubble(frame) {}
 
 void AudioView::setIsPlay(bool v) {
   if (!assignIfChanged(isPlay_, v)) return;
@@ -215,10 +217,10 @@ void AudioView::dismiss() { removeFromSuperview(); }
 // AudioPlayView
 
 std::shared_ptr<AudioPlayView> AudioPlayView::initWithFrame(const Rect& frame) {
-  return std::make_shared<AudioPlayView>(frame);
+  return std::make_shared<AudioPlayView>(platform::ConstructionKey<AudioPlayView>{}, frame);
 }
 
-AudioPlayView::AudioPlayView(const Rect& frame) : VoiceBubble(frame) {}
+AudioPlayView::AudioPlayView(platform::ConstructionKey<AudioPlayView>, const Rect& frame) : VoiceBubble(frame) {}
 
 void AudioPlayView::buildContent() {
   auto icon = std::make_shared<ImageView>(isInfo_ ? kInfoIcon : bounds());

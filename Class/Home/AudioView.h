@@ -13,6 +13,7 @@
 
 #include "Model/SubMessage.h"
 #include "Toolkit/FileDownloadMinion.h"
+#include "platform/foundation/construction_key.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -80,7 +81,7 @@ class VoiceBubble : public platform::ui::View {
 class AudioView : public VoiceBubble {
  public:
   static std::shared_ptr<AudioView> initWithFrame(const platform::Rect& frame);
-  explicit AudioView(const platform::Rect& frame);
+  AudioView(platform::ConstructionKey<AudioView>, const platform::Rect& frame);
 
   bool isPlay() const { return isPlay_; }
   void setIsPlay(bool v);
@@ -105,7 +106,7 @@ class AudioView : public VoiceBubble {
 class AudioPlayView : public VoiceBubble {
  public:
   static std::shared_ptr<AudioPlayView> initWithFrame(const platform::Rect& frame);
-  explicit AudioPlayView(const platform::Rect& frame);
+  AudioPlayView(platform::ConstructionKey<AudioPlayView>, const platform::Rect& frame);
 
   bool isInfo() const { return isInfo_; }
   // Takes effect when the view is first added to a superview.

@@ -6,6 +6,7 @@
 #include "Core/ESettingManager.h"
 #include "Core/Utility.h"
 #include "Toolkit/CustomActionSheetButton.h"
+#include "Toolkit/Palette.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/main_loop.h"
 #include "platform/foundation/text.h"
@@ -29,8 +30,8 @@ constexpr double kPageLeft = 115;
 constexpr double kStripHeight = 25;
 constexpr double kStripAlpha = 0.6;
 constexpr Rect kPageDots{140, 9, 40, 6};
-constexpr Color kCurrentDot = Color::white();
-constexpr Color kOtherDot = Color::gray(0.5);
+constexpr Color kCurrentDot = Palette::kCurrentPageDot;
+constexpr Color kOtherDot = Palette::kPageDot;
 }  // namespace CarouselLook
 
 namespace {
@@ -53,10 +54,10 @@ std::string offsetText(double x) {
 }
 }  // namespace
 
-EScrollView::EScrollView(const Rect& frame) : View(frame) {}
+EScrollView::EScrollView(platform::ConstructionKey<EScrollView>, const Rect& frame) : View(frame) {}
 
 std::shared_ptr<EScrollView> EScrollView::initWithFrame(const Rect& frame) {
-  auto carousel = std::make_shared<EScrollView>(frame);
+  auto carousel = std::make_shared<EScrollView>(platform::ConstructionKey<EScrollView>{}, frame);
   carousel->build();
   return carousel;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/construction_key.h"
 #include "platform/foundation/object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -42,7 +43,7 @@ class EScrollView : public platform::ui::View, public platform::ui::ScrollViewDe
   static constexpr const char* kCheckInCaption = "一键签到(长按2秒)";
   static constexpr const char* kStartText = "开始打卡";
 
-  explicit EScrollView(const platform::Rect& frame);
+  EScrollView(platform::ConstructionKey<EScrollView>, const platform::Rect& frame);
   // Builds the carousel and starts the scroll back to the saved page.
   static std::shared_ptr<EScrollView> initWithFrame(const platform::Rect& frame);
 

@@ -1,6 +1,7 @@
 #include "Home/E_AudioRecordView.h"
 
 #include "Core/Utility.h"
+#include "Toolkit/Palette.h"
 #include "Toolkit/SheetZoom.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/application.h"
@@ -12,14 +13,14 @@ using namespace platform::ui;
 
 // The listen-or-send sheet's sizes and colours, in points; W is the sheet's width.
 namespace RecordSheetLook {
-constexpr Color kBorder = Color::gray(0.85);
+constexpr Color kBorder = Palette::kSheetBorder;
 constexpr double kBorderWidth = 1.0;
 constexpr double kTitleHeight = 40;
 constexpr double kTitleFontSize = 16;
-constexpr const char* kTitleColor = "f26464";
+constexpr Color kTitleColor = Palette::kDestructive;
 constexpr Rect kListen{10, 40, 91, 34};
 constexpr Rect kSend{120, 40, 91, 34};
-constexpr Color kDimming{0.16, 0.17, 0.21, 0.5};
+constexpr Color kDimming = Palette::kDimming;
 // The sheet sits this far above the middle of the window.
 constexpr double kAboveMiddle = 50;
 }  // namespace RecordSheetLook
@@ -27,12 +28,12 @@ constexpr double kAboveMiddle = 50;
 using namespace RecordSheetLook;
 
 std::shared_ptr<E_AudioRecordView> E_AudioRecordView::initWithFrame(const Rect& frame) {
-  auto sheet = std::make_shared<E_AudioRecordView>(frame);
+  auto sheet = std::make_shared<E_AudioRecordView>(platform::ConstructionKey<E_AudioRecordView>{}, frame);
   sheet->initTheInterface();
   return sheet;
 }
 
-E_AudioRecordView::E_AudioRecordView(const Rect& frame) : View(frame) {}
+E_AudioRecordView::E_AudioRecordView(platform::ConstructionKey<E_AudioRecordView>, const Rect& frame) : View(frame) {}
 
 std::shared_ptr<Button> E_AudioRecordView::makeButton(const Rect& frame, const char* title) {
   auto button = std::make_shared<Button>(frame);
@@ -53,7 +54,7 @@ void E_AudioRecordView::initTheInterface() {
   titleName_ = std::make_shared<Label>(Rect{0, 0, frame().width(), kTitleHeight});
   titleName_->setFont(Font::systemFont(kTitleFontSize));
   titleName_->setTextAlignment(TextAlignment::Center);
-  titleName_->setTextColor(Utility::colorWithHexString(kTitleColor));
+  titleName_->setTextColor(kTitleColor);
   titleName_->setLineBreakMode(LineBreakMode::TruncateTail);
   titleName_->setText(kTitle);
   addSubview(titleName_);

@@ -4,6 +4,7 @@
 // when tapped. Its owner sends and closes it.
 #include <memory>
 
+#include "platform/foundation/construction_key.h"
 #include "platform/ui/button.h"
 #include "platform/ui/control.h"
 #include "platform/ui/label.h"
@@ -26,7 +27,7 @@ class E_AudioRecordView : public platform::ui::View {
 
   // The sheet laid out for `frame`'s size (the screens make it 220 x 80), not yet on screen.
   static std::shared_ptr<E_AudioRecordView> initWithFrame(const platform::Rect& frame);
-  explicit E_AudioRecordView(const platform::Rect& frame);
+  E_AudioRecordView(platform::ConstructionKey<E_AudioRecordView>, const platform::Rect& frame);
 
   // Into the key window over the dimming layer, 50 points above the middle, fading in;
   // sending is possible again.

@@ -1,6 +1,7 @@
 #include "Home/E_TextView.h"
 
 #include "Core/Utility.h"
+#include "Toolkit/Palette.h"
 #include "Toolkit/SheetZoom.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/application.h"
@@ -12,7 +13,7 @@ using namespace platform::ui;
 
 // The text sheet's sizes and colours, in points; W x H is the sheet's size.
 namespace TextSheetLook {
-constexpr Color kBorder = Color::gray(0.85);
+constexpr Color kBorder = Palette::kSheetBorder;
 constexpr double kBorderWidth = 1.0;
 constexpr double kTitleHeight = 30;
 constexpr double kTitleFontSize = 17;
@@ -25,7 +26,7 @@ constexpr double kTextInset = 4;
 constexpr double kTextTop = 34;
 constexpr double kTextShorter = 77;
 constexpr double kBottomBarHeight = 44;
-constexpr Color kBottomBar = Color::hex(0xf2f2f2);
+constexpr Color kBottomBar = Palette::kBarBackground;
 // The send button: 25 from the left, 37 above the bottom.
 constexpr double kSendLeft = 25;
 constexpr double kSendAboveBottom = 37;
@@ -34,17 +35,18 @@ constexpr Color kSendDisabledTitle = Color::white().withAlpha(0.6);
 constexpr double kButtonsHeight = 40;
 // The sheet sits this far above the middle of the window, clear of the keyboard.
 constexpr double kAboveMiddle = 110;
+constexpr Color kDimming = Palette::kDimming;
 }  // namespace TextSheetLook
 
 using namespace TextSheetLook;
 
 std::shared_ptr<E_TextView> E_TextView::initWithFrame(const Rect& frame) {
-  auto sheet = std::make_shared<E_TextView>(frame);
+  auto sheet = std::make_shared<E_TextView>(platform::ConstructionKey<E_TextView>{}, frame);
   sheet->initTheInterface();
   return sheet;
 }
 
-E_TextView::E_TextView(const Rect& frame) : View(frame) {}
+E_TextView::E_TextView(platform::ConstructionKey<E_TextView>, const Rect& frame) : View(frame) {}
 
 void E_TextView::initTheInterface() {
   const double W = frame().width(), H = frame().height();
@@ -138,7 +140,7 @@ void E_TextView::refreshTheUserInterface() {
   if (!cancelButton_ && !doneButton_) {
     if (!controlForDismiss_) {
       controlForDismiss_ = std::make_shared<Control>(Device::current().screenBounds());
-      controlForDismiss_->setBackgroundColor(Color{0.16, 0.17, 0.21, 0.5});
+      controlForDismiss_->setBackgroundColor(kDimming);
       controlForDismiss_->addTarget(weak_from_this(), [this](Control& sender) { touchForDismissSelf(&sender); },
                                     ControlEvent::TouchUpInside);
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/construction_key.h"
 #include "platform/foundation/main_loop.h"
 #include "platform/ui/button.h"
 #include "platform/ui/control.h"
@@ -29,7 +30,7 @@ class E_TextView : public platform::ui::View {
  public:
   // The sheet laid out for `frame`'s size, not yet on screen.
   static std::shared_ptr<E_TextView> initWithFrame(const platform::Rect& frame);
-  explicit E_TextView(const platform::Rect& frame);
+  E_TextView(platform::ConstructionKey<E_TextView>, const platform::Rect& frame);
 
   // Into the key window over a dimming layer, 110 points above the middle, the text area
   // taking the keyboard a second later (when the sheet is still up by then).

@@ -8,6 +8,7 @@
 #include "Home/EScrollView.h"
 #include "Home/PWNumberBadgeView.h"
 #include "Toolkit/CustomActionSheetButton.h"
+#include "Toolkit/Palette.h"
 #include "platform/foundation/log.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/device.h"
@@ -24,11 +25,11 @@ constexpr double kLine = 1;
 constexpr Color kLineColor = Color::hex(0xe7e9ea);
 // The page dots, below the menu's lower edge (y from the menu's height).
 constexpr Rect kPageDots{140, 10, 40, 6};
-constexpr Color kCurrentDot = Color::white();
-constexpr Color kOtherDot = Color::gray(0.5);
+constexpr Color kCurrentDot = Palette::kCurrentPageDot;
+constexpr Color kOtherDot = Palette::kPageDot;
 constexpr Rect kTraceBadge{45, 10, 45, 45};
 constexpr Rect kTaskBadge{245, 100, 45, 45};
-constexpr Color kBadgeFill{1, 0, 0, 1};
+constexpr Color kBadgeFill = Palette::kBadge;
 }  // namespace MenuLook
 
 const std::vector<EcouseListView::MenuItem>& EcouseListView::menuTable() {

@@ -90,10 +90,10 @@ void EmotionImageView::handleTap(GestureRecognizer& tap) {
 // ---------------------------------------------------------------------------------------
 // EmotionView
 
-EmotionView::EmotionView(const Rect& frame) : View(frame) {}
+EmotionView::EmotionView(platform::ConstructionKey<EmotionView>, const Rect& frame) : View(frame) {}
 
 std::shared_ptr<EmotionView> EmotionView::initWithFrame(const Rect& frame) {
-  auto v = std::make_shared<EmotionView>(frame);
+  auto v = std::make_shared<EmotionView>(platform::ConstructionKey<EmotionView>{}, frame);
   v->build();
   return v;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/construction_key.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/page_control.h"
@@ -77,7 +78,7 @@ class EmotionView : public platform::ui::View,
 
   // Builds the pad; call once it is owned by a shared_ptr.
   static std::shared_ptr<EmotionView> initWithFrame(const platform::Rect& frame);
-  explicit EmotionView(const platform::Rect& frame);
+  EmotionView(platform::ConstructionKey<EmotionView>, const platform::Rect& frame);
 
   std::shared_ptr<EmotionViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<EmotionViewDelegate> d) { delegate_ = std::move(d); }

@@ -36,12 +36,12 @@ constexpr const char* kSendTitle = "发送";
 constexpr const char* kVoiceTitle = "按住 说话";
 }  // namespace
 
-InputBar::InputBar(const Rect& frame) : View(frame) {}
+InputBar::InputBar(platform::ConstructionKey<InputBar>, const Rect& frame) : View(frame) {}
 
 InputBar::~InputBar() { NotificationCenter::defaultCenter().removeObserver(static_cast<const Object*>(this)); }
 
 std::shared_ptr<InputBar> InputBar::initWithFrame(const Rect& frame) {
-  auto bar = std::make_shared<InputBar>(frame);
+  auto bar = std::make_shared<InputBar>(platform::ConstructionKey<InputBar>{}, frame);
   bar->build();
   return bar;
 }

@@ -10,6 +10,7 @@
 
 #include "Home/EmotionView.h"
 #include "Home/MenuView.h"
+#include "platform/foundation/construction_key.h"
 #include "platform/ui/button.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text_field.h"
@@ -53,7 +54,7 @@ class InputBar : public platform::ui::View,
 
   // The bar with its inputs and buttons laid out; call once it is owned by a shared_ptr.
   static std::shared_ptr<InputBar> initWithFrame(const platform::Rect& frame);
-  explicit InputBar(const platform::Rect& frame);
+  InputBar(platform::ConstructionKey<InputBar>, const platform::Rect& frame);
   ~InputBar() override;
 
   std::shared_ptr<InputBarDelegate> delegate() const { return delegate_.lock(); }

@@ -8,14 +8,14 @@ using namespace platform::ui;
 // The strip's sizes and colours, in points.
 namespace MenuStripLook {
 constexpr double kWidth = 320;
-constexpr Color kBackground = Color::rgb255(0xf4, 0xf5, 0xf7, 0.98);
+constexpr Color kBackground = Color::hex(0xf4f5f7, 0.98);
 constexpr Color kTopLine = Color::hex(0xd5d5d5);
 constexpr double kButtonWidth = 64;
 constexpr double kIconTop = 8;
 constexpr double kIconSide = 44;
 constexpr double kCaptionTop = 56;
 constexpr double kCaptionHeight = 18;
-constexpr Color kCaption = Color::rgb255(0x55, 0x5b, 0x63);
+constexpr Color kCaption = Color::hex(0x555b63);
 constexpr double kCaptionSize = 11;
 }  // namespace MenuStripLook
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "Toolkit/Palette.h"
 #include "platform/foundation/text.h"
 
 using namespace platform;
@@ -17,7 +18,7 @@ void PWNumberBadgeView::initState() {
   shadowOffset_ = {0, 3};
   shine_ = true;
   font_ = Font::boldSystemFont(16);
-  fillColor_ = Color{1, 0, 0, 1};
+  fillColor_ = Palette::kBadge;
   strokeColor_ = Color::white();
   textColor_ = Color::white();
   alignment_ = TextAlignment::Center;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Toolkit/Palette.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/painter.h"
@@ -78,7 +79,7 @@ class PWNumberBadgeView : public platform::ui::View {
   platform::Size shadowOffset_{0, 3};
   bool shine_ = true;
   platform::Font font_ = platform::Font::boldSystemFont(16);
-  platform::Color fillColor_ = platform::Color{1, 0, 0, 1};
+  platform::Color fillColor_ = Palette::kBadge;
   platform::Color strokeColor_ = platform::Color::white();
   platform::Color textColor_ = platform::Color::white();
   platform::TextAlignment alignment_ = platform::TextAlignment::Center;

@@ -1,6 +1,7 @@
 #include "Home/SignInSheetBase.h"
 
 #include "Core/CLAccount.h"
+#include "Toolkit/Palette.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/device.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -26,7 +27,7 @@ constexpr Color kFieldText = Color::hex(0x959595);
 constexpr double kCardCornerRadius = 6;
 constexpr double kCardBorderWidth = 0.5;
 constexpr Color kCardBorder = Color::hex(0xd6d6d6);
-constexpr Color kRowSeparator = Color::hex(0xe3e3e3);
+constexpr Color kRowSeparator = Palette::kSeparator;
 constexpr double kRowSeparatorHeight = 0.5;
 // A row: its icon at the left, the field after it.
 constexpr double kRowIconLeft = 14;

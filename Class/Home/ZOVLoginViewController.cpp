@@ -5,6 +5,8 @@
 #include "Core/CLAccount.h"
 #include "Core/Utility.h"
 #include "Home/ZOVRegistViewController.h"
+#include "Toolkit/LinkButton.h"
+#include "Toolkit/Palette.h"
 #include "platform/ui/navigation_controller.h"
 
 using namespace platform;
@@ -13,7 +15,7 @@ using namespace platform::ui;
 // The login screen's sizes and colours, in points.
 namespace LoginLook {
 constexpr double kHeaderHeight = 200;
-constexpr Color kHeaderBlue = Color::hex(0x2f86d0);
+constexpr Color kHeaderBlue = Palette::kHeaderBlue;
 // The logo and the greeting sit low in the header: the form moves the screen up by as
 // much as 46 points for the password, and the status bar then lies over the header's
 // plain top, never over the logo.
@@ -34,11 +36,8 @@ constexpr double kButtonFontSize = 18;
 constexpr double kLinksGap = 14;
 constexpr double kLinkWidth = 130;
 constexpr double kLinkHeight = 30;
-constexpr double kLinkFontSize = 15;
-constexpr Color kRegisterLink = Color::hex(0x2f86d0);
-constexpr Color kRegisterLinkPressed = Color::hex(0x1f6db3, 0.5);
-constexpr Color kDemoLink = Color::hex(0x7c7c7c);
-constexpr Color kDemoLinkPressed = Color::hex(0x7c7c7c, 0.5);
+constexpr LinkButtonLook kRegisterLink{Palette::kLink, Palette::kLinkPressed};
+constexpr LinkButtonLook kDemoLink{Palette::kSecondaryText, Palette::kSecondaryText.withAlpha(0.5)};
 }  // namespace LoginLook
 
 namespace {
@@ -114,22 +113,14 @@ void ZOVLoginViewController::buildForm() {
   root->addSubview(loginButton_);
 
   const double linksY = loginButton_->frame().maxY() + kLinksGap;
-  regButton_ = std::make_shared<Button>(Rect{kMargin, linksY, kLinkWidth, kLinkHeight});
-  regButton_->setTitle("注册新公司", ControlState::Normal);
-  regButton_->setTitleColor(kRegisterLink, ControlState::Normal);
-  regButton_->setTitleColor(kRegisterLinkPressed, ControlState::Highlighted);
-  regButton_->titleLabel()->setFont(Font::named("Verdana", kLinkFontSize));
-  regButton_->setContentHorizontalAlignment(ContentHorizontalAlignment::Left);
+  regButton_ = makeLinkButton({kMargin, linksY, kLinkWidth, kLinkHeight}, "注册新公司", kRegisterLink,
+                              ContentHorizontalAlignment::Left);
   regButton_->addTarget(self, [this](Control&) { reg(); }, ControlEvent::TouchUpInside);
   root->addSubview(regButton_);
 
   // The third button signs in with the demonstration account; without one it is not shown.
-  autoLoginButton_ = std::make_shared<Button>(Rect{width - kMargin - kLinkWidth, linksY, kLinkWidth, kLinkHeight});
-  autoLoginButton_->setTitle("演示账号登录", ControlState::Normal);
-  autoLoginButton_->setTitleColor(kDemoLink, ControlState::Normal);
-  autoLoginButton_->setTitleColor(kDemoLinkPressed, ControlState::Highlighted);
-  autoLoginButton_->titleLabel()->setFont(Font::named("Verdana", kLinkFontSize));
-  autoLoginButton_->setContentHorizontalAlignment(ContentHorizontalAlignment::Right);
+  autoLoginButton_ = makeLinkButton({width - kMargin - kLinkWidth, linksY, kLinkWidth, kLinkHeight}, "演示账号登录",
+                                    kDemoLink, ContentHorizontalAlignment::Right);
   autoLoginButton_->addTarget(self, [this](Control& sender) { testLoginAction(&sender); },
                               ControlEvent::TouchUpInside);
   autoLoginButton_->setHidden(!demoAccount());

@@ -2,6 +2,7 @@
 
 #include "Core/CLAccount.h"
 #include "Core/Utility.h"
+#include "Toolkit/Palette.h"
 #include "platform/foundation/main_loop.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -22,14 +23,14 @@ constexpr double kTextLeft = 80;
 constexpr double kTitleTop = 60;
 constexpr double kTitleHeight = 24;
 constexpr double kTitleFontSize = 17;
-constexpr Color kTitleColor = Color::hex(0x474747);
+constexpr Color kTitleColor = Palette::kText;
 constexpr double kHintTop = 86;
 constexpr double kHintHeight = 20;
 constexpr double kHintFontSize = 13;
-constexpr Color kHintColor = Color::hex(0x7c7c7c);
+constexpr Color kHintColor = Palette::kSecondaryText;
 constexpr double kNoteGap = 12;
 constexpr double kNoteHeight = 20;
-constexpr Color kNoteColor = Color::hex(0xa1a1a1);
+constexpr Color kNoteColor = Palette::kTertiaryText;
 }  // namespace RegistLook
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Model/CLMessage.h"
+#include "Toolkit/Palette.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image_view.h"
@@ -43,7 +44,7 @@ constexpr double kSpinnerX = 125;
 constexpr double kSpinnerFromBottom = 188;
 constexpr double kSpinnerSize = 50;
 constexpr platform::Rect kDayLabel{5, 0, 0, 23};  // as wide as the screen
-constexpr platform::Color kDayLabelColor = platform::Color::hex(0xf2f2f2);
+constexpr platform::Color kDayLabelColor = Palette::kBarBackground;
 // The pull-down drop.
 constexpr platform::Color kDropBody = platform::Color::black();
 constexpr platform::Color kDropSkin = platform::Color::white();

@@ -9,7 +9,7 @@ using namespace platform::ui;
 
 // The sheet's geometry, in points.
 namespace CourseSheetLook {
-constexpr const char* kBackground = "000000";
+constexpr Color kBackground = Color::black();
 constexpr double kTopStart = -80;
 constexpr Rect kCaption{0, 3, 107, 10};
 constexpr Rect kButton{0, 0, 107, 80};
@@ -27,7 +27,7 @@ std::shared_ptr<staff_menu> staff_menu::init() {
 
 void staff_menu::build() {
   backgroundImageView_ = std::make_shared<View>();
-  backgroundImageView_->setBackgroundColor(Utility::colorWithHexString(CourseSheetLook::kBackground));
+  backgroundImageView_->setBackgroundColor(CourseSheetLook::kBackground);
   addSubview(backgroundImageView_);
   closeButton_ = std::make_shared<Button>(Device::current().screenBounds());
   closeButton_->setImage(Image::named("colseBtu"), ControlState::Normal);

@@ -29,10 +29,11 @@ constexpr double kSpinFrameSeconds = 1.0 / 30;
 }  // namespace AudioButtonLook
 using namespace AudioButtonLook;
 
-AudioButton::AudioButton(const Rect& frame) : Button(frame), image_(Image::named(kImage)) {}
+AudioButton::AudioButton(platform::ConstructionKey<AudioButton>, const Rect& frame)
+    : Button(frame), image_(Image::named(kImage)) {}
 
 std::shared_ptr<AudioButton> AudioButton::initWithFrame(const Rect& frame) {
-  return std::make_shared<AudioButton>(frame);
+  return std::make_shared<AudioButton>(platform::ConstructionKey<AudioButton>{}, frame);
 }
 
 void AudioButton::setProgress(float progress) {

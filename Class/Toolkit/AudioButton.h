@@ -4,6 +4,7 @@
 // turns over it (one turn every 2 s) and the ring's colour is clear.
 #include <memory>
 
+#include "platform/foundation/construction_key.h"
 #include "platform/foundation/main_loop.h"
 #include "platform/ui/button.h"
 
@@ -13,7 +14,7 @@ class ImageView;
 
 class AudioButton : public platform::ui::Button {
  public:
-  explicit AudioButton(const platform::Rect& frame);
+  AudioButton(platform::ConstructionKey<AudioButton>, const platform::Rect& frame);
   static std::shared_ptr<AudioButton> initWithFrame(const platform::Rect& frame);
 
   float progress() const { return progress_; }

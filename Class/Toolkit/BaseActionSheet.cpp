@@ -7,7 +7,7 @@ using namespace platform::ui;
 
 namespace {
 // The platform's grouped-table background.
-const Color kGroupedBackground = Color::rgb255(239, 239, 244);
+constexpr Color kGroupedBackground = Color::hex(0xefeff4);
 }  // namespace
 
 std::string BaseActionSheet::heightTitle(float height) {

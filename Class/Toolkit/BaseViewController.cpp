@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Toolkit/Palette.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/main_loop.h"
 #include "platform/foundation/notification_center.h"
@@ -20,7 +21,7 @@ using namespace platform::ui;
 
 // The look every screen shares, in points.
 namespace BaseScreenLook {
-constexpr Color kBackground = Color::hex(0xefefef);
+constexpr Color kBackground = Palette::kBackground;
 constexpr Rect kTitle{60, 0, 200, 30};
 constexpr double kTitleFontSize = 20;
 constexpr Color kTitleColor = Color::white();

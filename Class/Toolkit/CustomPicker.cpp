@@ -12,10 +12,10 @@ nlohmann::json table(std::initializer_list<std::pair<const char*, const char*>> 
 std::int64_t valueOf(const nlohmann::json& entry) { return Utility::legalInt(Utility::valueForKey(entry, "value")); }
 }  // namespace
 
-CustomPicker::CustomPicker(const platform::Rect& frame) : PickerView(frame) {}
+CustomPicker::CustomPicker(platform::ConstructionKey<CustomPicker>, const platform::Rect& frame) : PickerView(frame) {}
 
 std::shared_ptr<CustomPicker> CustomPicker::initWithFrame(const platform::Rect& frame) {
-  auto picker = std::make_shared<CustomPicker>(frame);
+  auto picker = std::make_shared<CustomPicker>(platform::ConstructionKey<CustomPicker>{}, frame);
   picker->setDataSource(picker->weakAs<platform::ui::PickerViewDataSource>());
   picker->setDelegate(picker->weakAs<platform::ui::PickerViewDelegate>());
   picker->setShowsSelectionIndicator(true);

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/construction_key.h"
 #include "platform/graphics/color.h"
 #include "platform/ui/picker_view.h"
 
@@ -26,7 +27,7 @@ class CustomPicker : public platform::ui::PickerView,
   // Table types.
   enum : int { kCaller = 0, kCoupon = 1, kDiscount = 2, kProduct = 3, kRole = 4, kCustomerStage = 5 };
 
-  explicit CustomPicker(const platform::Rect& frame);
+  CustomPicker(platform::ConstructionKey<CustomPicker>, const platform::Rect& frame);
   // The picker as its own data source and delegate, showing the selection band, empty.
   static std::shared_ptr<CustomPicker> initWithFrame(const platform::Rect& frame);
 

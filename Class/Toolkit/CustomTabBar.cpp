@@ -20,7 +20,7 @@ constexpr double kLabelHeight = 12;
 constexpr const char* kLabelFont = "Verdana-Bold";
 constexpr double kLabelFontSize = 12;
 constexpr EdgeInsets kImageInsets{6, 24, 1, 24};
-constexpr Color kBackgroundColor = Color::rgb255(255, 0, 0);
+constexpr Color kBackgroundColor = Color::hex(0xff0000);
 constexpr Color kNoBackground = Color::gray(2.0 / 3);  // light grey
 // Margins and width follow the superview, the height does not.
 constexpr unsigned kAutoresizing = Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleWidth |

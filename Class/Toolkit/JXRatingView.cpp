@@ -9,8 +9,8 @@ using namespace platform;
 using namespace platform::ui;
 
 namespace RatingLook {
-constexpr Color kScaleBg = Color::rgb255(27, 135, 224);
-constexpr Color kArrow = Color::rgb255(255, 0, 0);
+constexpr Color kScaleBg = Color::hex(0x1b87e0);
+constexpr Color kArrow = Color::hex(0xff0000);
 constexpr Color kDisabledText = Color::white();
 constexpr Color kSelectedText = Color::black();
 constexpr Color kSliderBorder = Color::white();

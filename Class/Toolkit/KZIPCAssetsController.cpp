@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Core/Utility.h"
 #include "Toolkit/KZIPCLook.h"
 #include "platform/foundation/localization.h"
 #include "platform/foundation/log.h"
@@ -33,7 +32,7 @@ std::shared_ptr<KZIPCAssetsController> KZIPCAssetsController::initWithImagePicke
 
 void KZIPCAssetsController::viewDidLoad() {
   ViewController::viewDidLoad();
-  view()->setBackgroundColor(Utility::colorWithHexString(KZIPCLook::kBackgroundHex));
+  view()->setBackgroundColor(KZIPCLook::kBackground);
   registerForNotifications();
   navigationItem()->setLeftBarButtonItem(kzipcImageBarItem(KZIPCLook::kBackImage, KZIPCLook::kBackImageHighlighted,
                                                            weak_from_this(), [this] { back(); }));

@@ -8,7 +8,7 @@
 #include "platform/ui/navigation_controller.h"
 
 namespace KZIPCLook {
-constexpr const char* kBackgroundHex = "e5e5e5";
+constexpr platform::Color kBackground = platform::Color::hex(0xe5e5e5);
 constexpr double kAlbumRowHeight = 57;
 constexpr double kItemSide = 75;
 constexpr double kCheckmarkSide = 28;

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "Core/SharedInstance.h"
-#include "Core/Utility.h"
 #include "Toolkit/KZIPCAlbumsController.h"
 #include "Toolkit/KZIPCGridItem.h"
 #include "Toolkit/KZIPCLook.h"
@@ -43,7 +42,7 @@ std::shared_ptr<BarButtonItem> kzipcImageBarItem(const std::string& image, const
 }
 
 void kzipcApplyLook(ViewController& screen) {
-  screen.view()->setBackgroundColor(Utility::colorWithHexString(KZIPCLook::kBackgroundHex));
+  screen.view()->setBackgroundColor(KZIPCLook::kBackground);
   if (auto nav = screen.navigationController()) {
     const char* background =
         Device::current().systemVersionNumber() >= 7.0 ? KZIPCLook::kNavigationBar : KZIPCLook::kNavigationBarBefore7;

@@ -113,10 +113,11 @@ std::shared_ptr<KivrelCell> KivrelCell::newKivrelCellWithTitle(const locus_log& 
 
 // ---- list ----
 
-Kivrel::Kivrel(const Rect& frame) : KivrelAccordion(frame, Geometry{kTitleHeight, 0, 0}) {}
+Kivrel::Kivrel(platform::ConstructionKey<Kivrel>, const Rect& frame)
+    : KivrelAccordion(frame, Geometry{kTitleHeight, 0, 0}) {}
 
 std::shared_ptr<Kivrel> Kivrel::initWithFrame(const Rect& frame) {
-  auto k = std::make_shared<Kivrel>(frame);
+  auto k = std::make_shared<Kivrel>(platform::ConstructionKey<Kivrel>{}, frame);
   k->setDelegate(k->weakAs<ScrollViewDelegate>());
   k->reloadKivrel();
   return k;

@@ -9,6 +9,7 @@
 
 #include "Model/locus_log.h"
 #include "Toolkit/KivrelAccordion.h"
+#include "platform/foundation/construction_key.h"
 #include "platform/graphics/color.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
@@ -88,8 +89,8 @@ class Kivrel : public KivrelAccordion {
  public:
   static constexpr double kTitleHeight = 40;
 
-  // Use initWithFrame: the list is its own scroll delegate, which needs it owned.
-  explicit Kivrel(const platform::Rect& frame);
+  // Made by initWithFrame only: the list is its own scroll delegate, which needs it owned.
+  Kivrel(platform::ConstructionKey<Kivrel>, const platform::Rect& frame);
   static std::shared_ptr<Kivrel> initWithFrame(const platform::Rect& frame);
 
   std::shared_ptr<::KivrelDelegate> KivrelDelegate() const { return delegate_.lock(); }

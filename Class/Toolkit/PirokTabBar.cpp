@@ -1,6 +1,6 @@
 #include "Toolkit/PirokTabBar.h"
 
-#include "Core/Utility.h"
+#include "Toolkit/Palette.h"
 #include "platform/ui/device.h"
 
 using namespace platform;
@@ -15,17 +15,17 @@ constexpr double kLabelHeight = 12;
 constexpr const char* kLabelFont = "Verdana-Bold";
 constexpr double kLabelFontSize = 12;
 constexpr EdgeInsets kImageInsets{6, 24, 1, 24};
-constexpr Color kBarColor = Color::rgb255(255, 0, 0);
-constexpr const char* kTitleHex = "595757";
-constexpr const char* kSelectedTitleHex = "007eff";
+constexpr Color kBarColor = Color::hex(0xff0000);
+constexpr Color kTitleColor = Color::hex(0x595757);
+constexpr Color kSelectedTitleColor = Palette::kSelectedBlue;
 }  // namespace PirokTabBarLook
 
 using namespace PirokTabBarLook;
 
-PirokTabBar::PirokTabBar(const Rect& frame) : View(frame) {}
+PirokTabBar::PirokTabBar(platform::ConstructionKey<PirokTabBar>, const Rect& frame) : View(frame) {}
 
 std::shared_ptr<PirokTabBar> PirokTabBar::initWithFrame(const Rect& frame, const std::vector<PirokTabDictionary>& tabs) {
-  auto bar = std::make_shared<PirokTabBar>(frame);
+  auto bar = std::make_shared<PirokTabBar>(platform::ConstructionKey<PirokTabBar>{}, frame);
   bar->setBackgroundColor(kBarColor);
   bar->backgroundView_ = std::make_shared<ImageView>(
       Rect{0, 0, Device::current().screenSize().width, kBackgroundHeight});
@@ -82,10 +82,10 @@ void PirokTabBar::selectTabAtIndex(int index) {
     buttons_[index]->setSelected(true);
     buttons_[index]->setUserInteractionEnabled(false);
   }
-  for (auto& label : titleLel_) label->setTextColor(Utility::colorWithHexString(kTitleHex));
+  for (auto& label : titleLel_) label->setTextColor(kTitleColor);
   // After insertions there can be fewer labels than buttons.
   if (index >= 0 && static_cast<std::size_t>(index) < titleLel_.size())
-    titleLel_[index]->setTextColor(Utility::colorWithHexString(kSelectedTitleHex));
+    titleLel_[index]->setTextColor(kSelectedTitleColor);
 }
 
 void PirokTabBar::layOutButtons(double width) {

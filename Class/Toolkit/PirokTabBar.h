@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/construction_key.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
@@ -49,7 +50,7 @@ class PirokTabBar : public platform::ui::View {
   const std::vector<std::shared_ptr<platform::ui::Button>>& buttons() const { return buttons_; }
   const std::vector<std::shared_ptr<platform::ui::Label>>& titleLel() const { return titleLel_; }
 
-  explicit PirokTabBar(const platform::Rect& frame);
+  PirokTabBar(platform::ConstructionKey<PirokTabBar>, const platform::Rect& frame);
 
  private:
   std::shared_ptr<platform::ui::Button> makeButton(const PirokTabDictionary& tab, int tag, const platform::Rect& frame);

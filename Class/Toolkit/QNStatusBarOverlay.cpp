@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "Core/Utility.h"
+#include "Toolkit/Palette.h"
 #include "platform/foundation/main_loop.h"
 #include "platform/foundation/resettable.h"
 #include "platform/graphics/image.h"
@@ -24,10 +24,10 @@ constexpr double kTextFontSize = 12;
 constexpr double kCloseGap = 10;
 constexpr double kCloseWidth = 40;
 constexpr const char* kCloseTitle = "X";
-constexpr const char* kProgressHex = "007eff";
-constexpr Color kLightText = Color::rgb255(17, 17, 17);
+constexpr Color kProgress = Palette::kSelectedBlue;
+constexpr Color kLightText = Color::hex(0x111111);
 constexpr Color kDarkText = Color::white();
-constexpr Color kProgressUnderPattern = Color::rgb255(48, 159, 211);
+constexpr Color kProgressUnderPattern = Color::hex(0x309fd3);
 constexpr const char* kDarkPattern = "status-bar-pattern-black.jpg";
 constexpr const char* kLightPattern = "status-bar-pattern-default.jpg";
 constexpr const char* kProgressPattern = "status-bar-progress.png";
@@ -85,7 +85,7 @@ void QNStatusBarOverlay::build() {
   addSubview(contentView_);
 
   progressView_ = std::make_shared<View>(Rect{0, 0, 0, H});
-  progressView_->setBackgroundColor(Utility::colorWithHexString(kProgressHex));
+  progressView_->setBackgroundColor(kProgress);
   contentView_->addSubview(progressView_);
 
   const Rect indicator{kIndicatorInset, kIndicatorInset, H - 2 * kIndicatorInset, H - 2 * kIndicatorInset};

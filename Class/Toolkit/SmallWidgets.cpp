@@ -130,13 +130,13 @@ void LeftCell::layoutSubviews() {
 
 // ---- ClickImage ----
 
-ClickImage::ClickImage(const Rect& frame) : View(frame) {
+ClickImage::ClickImage(platform::ConstructionKey<ClickImage>, const Rect& frame) : View(frame) {
   setBackgroundColor(ClickImageLook::kDim);
   setUserInteractionEnabled(true);
 }
 
 std::shared_ptr<ClickImage> ClickImage::initWithFrame(const Rect& frame) {
-  auto c = std::make_shared<ClickImage>(frame);
+  auto c = std::make_shared<ClickImage>(platform::ConstructionKey<ClickImage>{}, frame);
   auto tap = std::make_shared<TapGestureRecognizer>();
   std::weak_ptr<ClickImage> weak = c;
   tap->addTarget(weak, [weak](GestureRecognizer& g) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/construction_key.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
@@ -67,8 +68,8 @@ class ClickImage : public platform::ui::View,
                    public platform::ui::GestureRecognizerDelegate,
                    public platform::ui::ScrollViewDelegate {
  public:
-  // Use initWithFrame: the overlay's recognisers need it owned.
-  explicit ClickImage(const platform::Rect& frame);
+  // Made by initWithFrame only: the overlay's recognisers need it owned.
+  ClickImage(platform::ConstructionKey<ClickImage>, const platform::Rect& frame);
   static std::shared_ptr<ClickImage> initWithFrame(const platform::Rect& frame);
 
   // Shows `image` growing from `source`'s place (or, with a screen to click to, fading

@@ -3,19 +3,17 @@
 #include "platform/foundation/dates.h"
 #include "platform/ui/scroll_view.h"
 
-namespace BottomLook {
-constexpr platform::Color kText = platform::Color::rgb255(87, 108, 137);
-}  // namespace BottomLook
-
 std::shared_ptr<UlvRefreshTableBottomView> UlvRefreshTableBottomView::initWithFrame(const platform::Rect& frame) {
-  auto view = std::make_shared<UlvRefreshTableBottomView>(frame);
+  auto view =
+      std::make_shared<UlvRefreshTableBottomView>(platform::ConstructionKey<UlvRefreshTableBottomView>{}, frame);
   const double w = frame.size.width;
-  view->build(Layout{{0, 35, w, 20}, {0, 17, w, 20}, {25, 0, 30, 55}, {25, 27, 20, 20}}, BottomLook::kText,
-              "blueArrow.png");
+  view->build(Layout{{0, 35, w, 20}, {0, 17, w, 20}, {25, 0, 30, 55}, {25, 27, 20, 20}}, kTextColor, "blueArrow.png");
   return view;
 }
 
-UlvRefreshTableBottomView::UlvRefreshTableBottomView(const platform::Rect& frame) : UlvRefreshView(frame) {}
+UlvRefreshTableBottomView::UlvRefreshTableBottomView(platform::ConstructionKey<UlvRefreshTableBottomView>,
+                                                     const platform::Rect& frame)
+    : UlvRefreshView(frame) {}
 
 std::optional<bool> UlvRefreshTableBottomView::delegateIsLoading() {
   auto d = delegate();

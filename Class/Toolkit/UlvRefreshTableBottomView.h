@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "Toolkit/UlvRefreshView.h"
+#include "platform/foundation/construction_key.h"
 
 class UlvRefreshTableBottomView;
 
@@ -28,7 +29,7 @@ class UlvRefreshTableBottomView : public UlvRefreshView {
  public:
   // Made with a zero frame as a rule; the labels follow the width the screen gives later.
   static std::shared_ptr<UlvRefreshTableBottomView> initWithFrame(const platform::Rect& frame = {});
-  explicit UlvRefreshTableBottomView(const platform::Rect& frame);
+  UlvRefreshTableBottomView(platform::ConstructionKey<UlvRefreshTableBottomView>, const platform::Rect& frame);
 
   std::shared_ptr<UlvRefreshTableBottomDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<UlvRefreshTableBottomDelegate> d) { delegate_ = std::move(d); }

@@ -5,24 +5,23 @@
 #include "platform/foundation/dates.h"
 #include "platform/ui/scroll_view.h"
 
-namespace HeaderLook {
-constexpr platform::Color kText = platform::Color::rgb255(87, 108, 137);
-}  // namespace HeaderLook
-
 std::shared_ptr<UlvRefreshTableHeaderView> UlvRefreshTableHeaderView::initWithFrame(const platform::Rect& frame) {
-  return initWithFrame(frame, "blueArrow.png", HeaderLook::kText);
+  return initWithFrame(frame, "blueArrow.png", kTextColor);
 }
 
 std::shared_ptr<UlvRefreshTableHeaderView> UlvRefreshTableHeaderView::initWithFrame(
     const platform::Rect& frame, const std::string& arrowImageName, const platform::Color& textColor) {
-  auto view = std::make_shared<UlvRefreshTableHeaderView>(frame);
+  auto view =
+      std::make_shared<UlvRefreshTableHeaderView>(platform::ConstructionKey<UlvRefreshTableHeaderView>{}, frame);
   const double w = frame.size.width, h = frame.size.height;
   view->build(Layout{{0, h - 20, w, 20}, {0, h - 48, w, 20}, {25, h - 65, 30, 55}, {25, h - 38, 20, 20}}, textColor,
               arrowImageName);
   return view;
 }
 
-UlvRefreshTableHeaderView::UlvRefreshTableHeaderView(const platform::Rect& frame) : UlvRefreshView(frame) {}
+UlvRefreshTableHeaderView::UlvRefreshTableHeaderView(platform::ConstructionKey<UlvRefreshTableHeaderView>,
+                                                     const platform::Rect& frame)
+    : UlvRefreshView(frame) {}
 
 std::optional<bool> UlvRefreshTableHeaderView::delegateIsLoading() {
   auto d = delegate();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Toolkit/UlvRefreshView.h"
+#include "platform/foundation/construction_key.h"
 
 class UlvRefreshTableHeaderView;
 
@@ -31,7 +32,7 @@ class UlvRefreshTableHeaderView : public UlvRefreshView {
   static std::shared_ptr<UlvRefreshTableHeaderView> initWithFrame(const platform::Rect& frame,
                                                                   const std::string& arrowImageName,
                                                                   const platform::Color& textColor);
-  explicit UlvRefreshTableHeaderView(const platform::Rect& frame);
+  UlvRefreshTableHeaderView(platform::ConstructionKey<UlvRefreshTableHeaderView>, const platform::Rect& frame);
 
   std::shared_ptr<UlvRefreshTableHeaderDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<UlvRefreshTableHeaderDelegate> d) { delegate_ = std::move(d); }

@@ -19,7 +19,7 @@ using platform::Rect;
 using namespace platform::ui;
 
 namespace RefreshLook {
-constexpr Color kBackground = Color::rgb255(226, 231, 237);
+constexpr Color kBackground = Color::hex(0xe2e7ed);
 constexpr double kLastUpdatedFontSize = 12;
 constexpr double kStatusFontSize = 13;
 constexpr Color kLabelShadow = Color::gray(0.9);

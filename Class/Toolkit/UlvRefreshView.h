@@ -46,6 +46,8 @@ class UlvRefreshView : public platform::ui::View {
   static constexpr const char* kLastRefreshKey = "UlvRefreshTableView_LastRefresh";
 
  protected:
+  // The texts' colour, unless the header is made with another.
+  static constexpr platform::Color kTextColor = platform::Color::hex(0x576c89);
   // Where the parts go, in the view's own coordinates.
   struct Layout {
     platform::Rect lastUpdated, status, arrow, activity;

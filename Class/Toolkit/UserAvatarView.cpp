@@ -21,7 +21,7 @@ constexpr const char* kDeleteMarkImage = "deleteBtu.png";
 constexpr const char* kThumbnailMarkImage = "thunbnailBtu.png";
 // The full-screen picture.
 constexpr const char* kFullScreenPlaceholder = "defaultPhotoThum.png";
-constexpr Color kFullScreenBackground{0, 0, 0, 0.7};
+constexpr Color kFullScreenBackground = Color::black().withAlpha(0.7);
 constexpr double kFullScreenDuration = 0.5;
 }  // namespace AvatarCellLook
 using namespace AvatarCellLook;

@@ -15,10 +15,10 @@ constexpr double kNameY = 65;
 }  // namespace CheckPeopleLook
 using namespace CheckPeopleLook;
 
-checkPepoleView::checkPepoleView(const Rect& frame) : View(frame) {}
+checkPepoleView::checkPepoleView(platform::ConstructionKey<checkPepoleView>, const Rect& frame) : View(frame) {}
 
 std::shared_ptr<checkPepoleView> checkPepoleView::initWithFrame(const Rect& frame) {
-  return std::make_shared<checkPepoleView>(frame);
+  return std::make_shared<checkPepoleView>(platform::ConstructionKey<checkPepoleView>{}, frame);
 }
 
 void checkPepoleView::didMoveToSuperview() {

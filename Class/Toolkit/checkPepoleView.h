@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/construction_key.h"
 #include "platform/ui/view.h"
 
 namespace platform::ui {
@@ -20,7 +21,7 @@ class checkPepoleViewTarget {
 
 class checkPepoleView : public platform::ui::View {
  public:
-  explicit checkPepoleView(const platform::Rect& frame);
+  checkPepoleView(platform::ConstructionKey<checkPepoleView>, const platform::Rect& frame);
   static std::shared_ptr<checkPepoleView> initWithFrame(const platform::Rect& frame);
 
   // Entries with "imageName" (a package image, ".png" added) and "name".

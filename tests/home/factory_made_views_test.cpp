@@ -1,0 +1,34 @@
+// Views that finish setting themselves up once a shared_ptr owns them (their recognisers,
+// delegates and weak references to themselves) are made by their factory only: a view
+// built by a plain constructor call would lack those parts. Checked when this compiles.
+#include <type_traits>
+
+#include "Home/AudioView.h"
+#include "Home/EScrollView.h"
+#include "Home/E_AudioRecordView.h"
+#include "Home/E_TextView.h"
+#include "Home/EmotionView.h"
+#include "Home/InputBar.h"
+#include "Toolkit/AudioButton.h"
+#include "Toolkit/CustomPicker.h"
+#include "Toolkit/Kivrel.h"
+#include "Toolkit/PirokTabBar.h"
+#include "Toolkit/SmallWidgets.h"
+#include "Toolkit/UlvRefreshTableBottomView.h"
+#include "Toolkit/UlvRefreshTableHeaderView.h"
+#include "Toolkit/checkPepoleView.h"
+
+namespace {
+
+// No view of the list can be made from a frame alone, nor its key from outside the class.
+template <class View>
+constexpr bool madeOnlyByItsFactory = !std::is_constructible_v<View, const platform::Rect&> &&
+                                      !std::is_default_constructible_v<platform::ConstructionKey<View>>;
+template <class... Views>
+constexpr bool madeOnlyByTheirFactory = (madeOnlyByItsFactory<Views> && ...);
+
+static_assert(madeOnlyByTheirFactory<AudioView, AudioPlayView, EScrollView, E_AudioRecordView, E_TextView, EmotionView,
+                                     InputBar, AudioButton, CustomPicker, Kivrel, PirokTabBar, ClickImage,
+                                     UlvRefreshTableBottomView, UlvRefreshTableHeaderView, checkPepoleView>);
+
+}  // namespace
