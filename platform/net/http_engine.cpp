@@ -166,7 +166,9 @@ struct Running {
     error[0] = '\0';
 
     api().easy_setopt(easy, CURLOPT_URL, call.url.c_str());
-    api().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, call.compressed ? "" : nullptr);
+    // Named rather than "" (every encoding libcurl knows): libcurl writes the head through
+    // its own formatter a byte at a time, so a shorter head is a cheaper request.
+    api().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, call.compressed ? "gzip, deflate" : nullptr);
     // Refused at its head when its length says it is too long already.
     api().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(call.maxBodyBytes));
     const std::string& m = call.method;
