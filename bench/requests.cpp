@@ -4,9 +4,12 @@
 // here is the client's alone.
 //
 // BM_ClientAgainstPlainKeepAlive measures, in one run, the client one request at a time
-// and beside it a plain C client (a raw socket, HTTP/1.1 keep-alive, nothing else) posting
-// the same bodies to the same server, and prints both CPU times and their ratio.
+// and beside it two plain C clients posting the same bodies to the same server: one on
+// libcurl (one easy handle, kept alive, reused for every request) and one on a raw socket
+// (HTTP/1.1 keep-alive, nothing else: the floor). It prints the three CPU times and the
+// client's ratio to each.
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -105,7 +108,7 @@ struct Measured {
 };
 
 // kRequests signed requests through the manager, `window` in flight at a time.
-Measured runClient(Manager& manager, Sink& sink, int window) {
+[[gnu::noinline]] Measured runClient(Manager& manager, Sink& sink, int window) {
   int sent = 0, done = 0;
   std::function<void()> sendOne = [&] {
     manager.sendStatusCall(kPath, params(sent++), [&](const std::string&) {
@@ -197,6 +200,48 @@ class PlainClient {
   std::string buffer_;
 };
 
+// The plain libcurl peer: one easy handle set up once and kept, so its connection stays
+// alive; per request only the body changes.
+class PlainCurlClient {
+ public:
+  PlainCurlClient() : easy_(curl_easy_init()) {
+    url_ = g_baseURL + kPath;
+    headers_ = curl_slist_append(headers_, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
+    curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &PlainCurlClient::onWrite);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &answer_);
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  }
+  ~PlainCurlClient() {
+    curl_easy_cleanup(easy_);
+    curl_slist_free_all(headers_);
+  }
+  PlainCurlClient(const PlainCurlClient&) = delete;
+  PlainCurlClient& operator=(const PlainCurlClient&) = delete;
+
+  bool post(const std::string& body) {
+    answer_.clear();
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body.c_str());
+    long status = 0;
+    return curl_easy_perform(easy_) == CURLE_OK &&
+           curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200 &&
+           !answer_.empty();
+  }
+
+ private:
+  static size_t onWrite(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+  }
+
+  CURL* easy_;
+  curl_slist* headers_ = nullptr;
+  std::string url_;
+  std::string answer_;
+};
+
 // The bodies the manager sends for params(0..kRequests-1), made before the clock starts.
 std::vector<std::string> sameBodies() {
   std::vector<std::string> bodies;
@@ -208,16 +253,29 @@ std::vector<std::string> sameBodies() {
   return bodies;
 }
 
-Measured runPlain(const std::vector<std::string>& bodies) {
-  PlainClient client;
+// Posts every body through `post` one after the other.
+template <class Post>
+Measured runPeer(const std::vector<std::string>& bodies, Post post) {
   Measured m;
   m.ok = true;
   const double cpu0 = cpuSeconds();
   const auto t0 = std::chrono::steady_clock::now();
-  for (const auto& body : bodies) m.ok = client.post(kPath, body) && m.ok;
+  for (const auto& body : bodies) m.ok = post(body) && m.ok;
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   m.cpu = cpuSeconds() - cpu0;
   return m;
+}
+
+// Each side stays a function of its own, so that callgrind --toggle-collect can count the
+// instructions of one alone (see README).
+[[gnu::noinline]] Measured runPlain(const std::vector<std::string>& bodies) {
+  PlainClient client;
+  return runPeer(bodies, [&](const std::string& body) { return client.post(kPath, body); });
+}
+
+[[gnu::noinline]] Measured runPlainCurl(const std::vector<std::string>& bodies) {
+  PlainCurlClient client;
+  return runPeer(bodies, [&](const std::string& body) { return client.post(body); });
 }
 
 void BM_SignedRequests(benchmark::State& state) {
@@ -243,7 +301,7 @@ void BM_SignedRequests(benchmark::State& state) {
 }
 BENCHMARK(BM_SignedRequests)->Arg(1)->Arg(6)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Goal: the client's CPU per request within 3x of the plain client's.
+// Goal: the client's CPU per request within 1.3x of the plain libcurl client's.
 void BM_ClientAgainstPlainKeepAlive(benchmark::State& state) {
   fstest::Harness h;
   platform::Log::setDebugEnabled(false);  // as the client runs unless asked for debug lines
@@ -251,28 +309,35 @@ void BM_ClientAgainstPlainKeepAlive(benchmark::State& state) {
   auto manager = signIn(sink, state);
   if (!manager) return;
   const auto bodies = sameBodies();
-  Measured client, plain;
+  Measured client, curl, raw;
+  auto add = [](Measured& sum, const Measured& m) {
+    sum.seconds += m.seconds;
+    sum.cpu += m.cpu;
+  };
   for (auto _ : state) {
-    // Alternating, so both meet the same load on the machine.
+    // Alternating, so all three meet the same load on the machine.
     for (int round = 0; round < 3; ++round) {
       const Measured c = runClient(*manager, *sink, 1);
+      const Measured l = runPlainCurl(bodies);
       const Measured p = runPlain(bodies);
-      if (!c.ok || !p.ok) {
+      if (!c.ok || !l.ok || !p.ok) {
         state.SkipWithError("requests failed or timed out");
         return;
       }
-      client.seconds += c.seconds;
-      client.cpu += c.cpu;
-      plain.seconds += p.seconds;
-      plain.cpu += p.cpu;
+      add(client, c);
+      add(curl, l);
+      add(raw, p);
     }
   }
   const double total = 3.0 * kRequests * static_cast<double>(state.iterations());
   state.counters["client_cpu_us"] = client.cpu / total * 1e6;
-  state.counters["plain_cpu_us"] = plain.cpu / total * 1e6;
-  state.counters["cpu_ratio"] = client.cpu / plain.cpu;
+  state.counters["curl_cpu_us"] = curl.cpu / total * 1e6;
+  state.counters["raw_cpu_us"] = raw.cpu / total * 1e6;
+  state.counters["ratio_to_curl"] = client.cpu / curl.cpu;
+  state.counters["ratio_to_raw"] = client.cpu / raw.cpu;
   state.counters["client_per_second"] = total / client.seconds;
-  state.counters["plain_per_second"] = total / plain.seconds;
+  state.counters["curl_per_second"] = total / curl.seconds;
+  state.counters["raw_per_second"] = total / raw.seconds;
 }
 BENCHMARK(BM_ClientAgainstPlainKeepAlive)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

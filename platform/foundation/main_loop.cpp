@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -66,7 +65,10 @@ void Timer::setFireDate(double monotonicSeconds) {
 struct MainLoop::Impl {
   std::thread::id mainThread = std::this_thread::get_id();
   mutable std::mutex mutex;
-  std::deque<std::function<void()>> posted;
+  std::vector<std::function<void()>> posted;
+  // The room of the last batch run, handed back to `posted` by the next one, so that
+  // posting and running tasks allocate nothing once the loop has warmed up. Main thread.
+  std::vector<std::function<void()>> spare;
   std::vector<std::shared_ptr<Timer::State>> timers;  // unsorted; few at a time
   std::uint64_t nextSeq = 0;
   std::function<void()> waker;
@@ -214,7 +216,8 @@ int MainLoop::runPendingWork(bool pollSockets) {
   }
   // Posted tasks first (including those posted while running), then due timers.
   for (;;) {
-    std::deque<std::function<void()>> batch;
+    std::vector<std::function<void()>> batch = std::move(d_->spare);
+    d_->spare.clear();
     {
       std::lock_guard lock(d_->mutex);
       batch.swap(d_->posted);
@@ -223,6 +226,8 @@ int MainLoop::runPendingWork(bool pollSockets) {
       if (fn) fn();
       ++ran;
     }
+    batch.clear();
+    if (batch.capacity() > d_->spare.capacity()) d_->spare = std::move(batch);
     auto t = d_->earliest();
     const bool timerDue = t && t->due <= Clock::monotonic();
     if (timerDue) {

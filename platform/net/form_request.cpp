@@ -1,6 +1,7 @@
 #include "platform/net/form_request.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -17,10 +18,14 @@ namespace {
 
 constexpr const char* kOctetStream = "application/octet-stream";
 
-bool isUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
-}
+// The bytes that stay as they are, by value: one look-up a byte.
+constexpr auto kUnreserved = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+               c == '_' || c == '~';
+  return table;
+}();
 
 // Requests started and not yet delivered or cancelled. Main thread only.
 std::vector<FormRequest*>& inFlight() {
@@ -87,7 +92,7 @@ std::string percentEncode(std::string_view bytes) {
   std::string out(bytes.size() * 3, '\0');
   char* p = out.data();
   for (unsigned char c : bytes) {
-    if (isUnreserved(c)) {
+    if (kUnreserved[c]) {
       *p++ = static_cast<char>(c);
     } else {
       p[0] = '%';

@@ -2,11 +2,11 @@
 
 #include <curl/curl.h>
 #include <dlfcn.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <type_traits>
 #include <cstring>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/foundation/log.h"
@@ -109,14 +109,18 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// One transfer.
+// One easy handle and the transfer it carries. Handles are kept between transfers with
+// the options every transfer shares already set, so a request sets only what is its own.
 struct Running {
   TransferId id = 0;
   CURL* easy = nullptr;
   std::shared_ptr<Sink> sink;
   Call call;
+  // The request headers as handed to libcurl, kept while the next request of this handle
+  // asks for the same ones (a client sends the same few over and over).
   curl_slist* headerList = nullptr;
-  std::size_t bodyRead = 0;  // bytes of the body handed to libcurl so far
+  std::vector<std::string> listed;
+  bool sendsBody = false;
   std::size_t received = 0;  // bytes of the answer's body handed to the sink so far
   std::size_t headBytes = 0;
   bool tooLarge = false;
@@ -124,6 +128,89 @@ struct Running {
   bool headDelivered = false;
   bool stopped = false;
   char error[CURL_ERROR_SIZE] = {};
+
+  explicit Running(CURL* handle) : easy(handle) {
+    api().easy_setopt(easy, CURLOPT_PRIVATE, this);
+    api().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    api().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    api().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api().easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    api().easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
+    api().easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+    api().easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
+    api().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Running::onHeaderLine);
+    api().easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    api().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Running::onWrite);
+    api().easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    api().easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Running::onOpenSocket);
+    api().easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
+    api().easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  }
+  ~Running() {
+    api().easy_cleanup(easy);
+    api().slist_free_all(headerList);
+  }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+  // Sets every option that differs between transfers, each one every time, so nothing of
+  // an earlier transfer of this handle carries over.
+  void configure(TransferId transfer, Call c, std::shared_ptr<Sink> s) {
+    id = transfer;
+    call = std::move(c);
+    sink = std::move(s);
+    received = headBytes = 0;
+    tooLarge = headDelivered = stopped = false;
+    head.status = 0;
+    head.lines.clear();  // keeps its room for the next answer
+    error[0] = '\0';
+
+    api().easy_setopt(easy, CURLOPT_URL, call.url.c_str());
+    // Named rather than "" (every encoding libcurl knows): libcurl writes the head through
+    // its own formatter a byte at a time, so a shorter head is a cheaper request.
+    api().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, call.compressed ? "gzip, deflate" : nullptr);
+    // Refused at its head when its length says it is too long already.
+    api().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(call.maxBodyBytes));
+    const std::string& m = call.method;
+    const bool bodyless = m == "GET" || m == "HEAD";
+    sendsBody = !bodyless;
+    if (bodyless) {
+      api().easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
+      api().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+      api().easy_setopt(easy, CURLOPT_NOBODY, m == "HEAD" ? 1L : 0L);
+      api().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+    } else {
+      // Handed over in place: a small body leaves in the same packet as the head.
+      api().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.body.size()));
+      api().easy_setopt(easy, CURLOPT_POSTFIELDS, call.body.data());
+      api().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m == "POST" ? nullptr : m.c_str());
+    }
+    // Redirects are followed for GET and HEAD only: a body is never sent on elsewhere.
+    api().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, bodyless ? 1L : 0L);
+    setHeaders(bodyless);
+  }
+
+  void setHeaders(bool bodyless) {
+    const std::size_t extra = bodyless ? 0 : 1;
+    bool same = listed.size() == call.headers.size() + extra;
+    if (same && extra) same = listed[0] == kNoExpect;
+    for (std::size_t i = 0; same && i < call.headers.size(); ++i) same = listed[i + extra] == call.headers[i];
+    if (same && (headerList || listed.empty())) return;
+    api().slist_free_all(headerList);
+    headerList = nullptr;
+    listed.clear();
+    if (!bodyless) listed.emplace_back(kNoExpect);  // the body goes with the request
+    listed.insert(listed.end(), call.headers.begin(), call.headers.end());
+    for (const auto& h : listed) headerList = api().slist_append(headerList, h.c_str());
+    api().easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+  }
+
+  // What this handle no longer needs once its transfer is over.
+  void release() {
+    sink.reset();
+    api().easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);  // the body goes with the call
+    call = Call{};
+  }
 
   bool deliverHead() {
     if (headDelivered) return true;
@@ -141,11 +228,8 @@ struct Running {
       r->tooLarge = true;
       return 0;
     }
-    if (line.rfind("HTTP/", 0) == 0) {
-      r->head.headers.clear();  // a new answer (after a redirect or an interim answer)
-    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-      r->head.headers.emplace_back(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
-    }
+    if (line.rfind("HTTP/", 0) == 0) r->head.lines.clear();  // a new answer (after a redirect or an interim one)
+    else r->head.lines.append(line);
     return size * count;
   }
 
@@ -165,30 +249,26 @@ struct Running {
     return size * count;
   }
 
-  static size_t onRead(char* buffer, size_t size, size_t count, void* user) {
+  // libcurl sends a request again on a fresh connection when a reused one died before any
+  // answer byte came. Once any of a body went out that would send the request twice (the
+  // server may have acted on it): that connection is refused, and the transfer fails.
+  static curl_socket_t onOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
     auto* r = static_cast<Running*>(user);
-    const std::size_t n = std::min(size * count, r->call.body.size() - r->bodyRead);
-    std::memcpy(buffer, r->call.body.data() + r->bodyRead, n);
-    r->bodyRead += n;
-    return n;
+    long sent = 0;
+    if (r->sendsBody && api().easy_getinfo(r->easy, CURLINFO_REQUEST_SIZE, &sent) == CURLE_OK && sent > 0)
+      return CURL_SOCKET_BAD;
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
   }
 
-  // libcurl rewinds a body to send it again (its retry on a fresh connection when a reused
-  // one died). Once any of the body went out that would send the request twice: refuse.
-  static int onSeek(void* user, curl_off_t offset, int origin) {
-    auto* r = static_cast<Running*>(user);
-    if (origin == SEEK_SET && offset == 0 && r->bodyRead == 0) return CURL_SEEKFUNC_OK;
-    return CURL_SEEKFUNC_FAIL;
-  }
+  static constexpr const char* kNoExpect = "Expect:";
 };
 
 // Runs on the main thread: libcurl's sockets are watched by the main loop and its time-outs
 // are the main loop's socket deadline, so a request costs no thread hop and no wake-up.
 struct Engine {
   CURLM* multi = nullptr;
-  std::unordered_map<CURL*, std::unique_ptr<Running>> running;
-  std::unordered_map<TransferId, CURL*> byId;
-  std::vector<CURL*> spare;
+  std::vector<std::unique_ptr<Running>> running;  // few at a time
+  std::vector<std::unique_ptr<Running>> spare;
   std::unordered_set<int> watched;  // sockets libcurl asked the main loop to watch
   TransferId nextId = 0;
   bool closePending = false;
@@ -270,92 +350,43 @@ struct Engine {
     closeIfPending();
   }
 
-  CURL* takeEasy() {
-    if (spare.empty()) return api().easy_init();
-    CURL* e = spare.back();
+  std::unique_ptr<Running> take() {
+    if (spare.empty()) return std::make_unique<Running>(api().easy_init());
+    auto r = std::move(spare.back());
     spare.pop_back();
-    return e;
-  }
-
-  void recycle(CURL* easy) {
-    api().easy_reset(easy);
-    if (spare.size() < kSpareHandles) spare.push_back(easy);
-    else api().easy_cleanup(easy);
-  }
-
-  void configure(Running& r) {
-    CURL* e = r.easy;
-    api().easy_setopt(e, CURLOPT_URL, r.call.url.c_str());
-    api().easy_setopt(e, CURLOPT_PRIVATE, &r);
-    api().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    api().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    api().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    api().easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    api().easy_setopt(e, CURLOPT_TCP_NODELAY, 1L);
-    api().easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
-    api().easy_setopt(e, CURLOPT_ERRORBUFFER, r.error);
-    api().easy_setopt(e, CURLOPT_HEADERFUNCTION, &Running::onHeaderLine);
-    api().easy_setopt(e, CURLOPT_HEADERDATA, &r);
-    api().easy_setopt(e, CURLOPT_WRITEFUNCTION, &Running::onWrite);
-    api().easy_setopt(e, CURLOPT_WRITEDATA, &r);
-    if (r.call.compressed) api().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    // Refused at its head when its length says it is too long already.
-    if (r.call.maxBodyBytes)
-      api().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.call.maxBodyBytes));
-    const std::string& m = r.call.method;
-    if (m == "GET" || m == "HEAD") {
-      api().easy_setopt(e, CURLOPT_HTTPGET, 1L);
-      if (m == "HEAD") api().easy_setopt(e, CURLOPT_NOBODY, 1L);
-      api().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-      api().easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-    } else {
-      api().easy_setopt(e, CURLOPT_POST, 1L);
-      if (m != "POST") api().easy_setopt(e, CURLOPT_CUSTOMREQUEST, m.c_str());
-      api().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.call.body.size()));
-      api().easy_setopt(e, CURLOPT_READFUNCTION, &Running::onRead);
-      api().easy_setopt(e, CURLOPT_READDATA, &r);
-      api().easy_setopt(e, CURLOPT_SEEKFUNCTION, &Running::onSeek);
-      api().easy_setopt(e, CURLOPT_SEEKDATA, &r);
-      api().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-      r.headerList = api().slist_append(r.headerList, "Expect:");  // the body goes with the request
-    }
-    for (const auto& h : r.call.headers) r.headerList = api().slist_append(r.headerList, h.c_str());
-    if (r.headerList) api().easy_setopt(e, CURLOPT_HTTPHEADER, r.headerList);
+    return r;
   }
 
   TransferId start(Call call, std::shared_ptr<Sink> sink) {
     if (!multi) return failWithoutLibrary(std::move(sink));
-    auto r = std::make_unique<Running>();
-    r->id = ++nextId;
-    r->call = std::move(call);
-    r->sink = std::move(sink);
-    r->easy = takeEasy();
-    configure(*r);
+    auto r = take();
+    const TransferId id = ++nextId;
+    r->configure(id, std::move(call), std::move(sink));
     CURL* easy = r->easy;
-    const TransferId id = r->id;
-    byId.emplace(id, easy);
-    running.emplace(easy, std::move(r));
+    running.push_back(std::move(r));
     // libcurl asks for a time-out of 0 through onTimer; the main loop then starts it.
     api().multi_add_handle(multi, easy);
     return id;
   }
 
+  std::vector<std::unique_ptr<Running>>::iterator find(CURL* easy) {
+    return std::find_if(running.begin(), running.end(), [easy](const auto& r) { return r->easy == easy; });
+  }
+
   // Takes the transfer off the multi handle (closing its connection when it had not
-  // finished) and gives its easy handle back.
-  void retire(CURL* easy) {
-    api().multi_remove_handle(multi, easy);
-    auto it = running.find(easy);
-    if (it == running.end()) return;
-    byId.erase(it->second->id);
-    api().slist_free_all(it->second->headerList);
-    recycle(easy);
+  // finished) and keeps its handle for the next one.
+  void retire(std::vector<std::unique_ptr<Running>>::iterator it) {
+    std::unique_ptr<Running> r = std::move(*it);
     running.erase(it);
+    api().multi_remove_handle(multi, r->easy);
+    r->release();
+    if (spare.size() < kSpareHandles) spare.push_back(std::move(r));
   }
 
   void finish(CURL* easy, CURLcode code) {
-    auto it = running.find(easy);
+    auto it = find(easy);
     if (it == running.end()) return;
-    Running& r = *it->second;
+    Running& r = **it;
     End end;
     if (code == CURLE_OK) {
       r.deliverHead();
@@ -371,16 +402,16 @@ struct Engine {
       end.badScheme = code == CURLE_UNSUPPORTED_PROTOCOL;
       end.error = r.error[0] ? std::string(r.error) : std::string(api().easy_strerror(code));
     }
-    auto sink = r.sink;
-    retire(easy);
+    auto sink = std::move(r.sink);
+    retire(it);
     sink->onEnd(end);
   }
 
   void cancel(TransferId id) {
     unloadable.erase(id);
-    auto it = byId.find(id);
-    if (it == byId.end()) return;
-    retire(it->second);
+    auto it = std::find_if(running.begin(), running.end(), [id](const auto& r) { return r->id == id; });
+    if (it == running.end()) return;
+    retire(it);
     closeIfPending();
   }
 
@@ -414,8 +445,15 @@ Engine& engine() {
 }  // namespace
 
 std::string Head::header(std::string_view name) const {
-  for (const auto& [k, v] : headers)
-    if (equalsIgnoringCase(k, name)) return v;
+  std::string_view rest(lines);
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    const auto colon = line.find(':');
+    if (colon != std::string_view::npos && equalsIgnoringCase(trim(line.substr(0, colon)), name))
+      return std::string(trim(line.substr(colon + 1)));
+  }
   return {};
 }
 

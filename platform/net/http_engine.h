@@ -6,9 +6,9 @@
 // answers accepted and inflated, loopback never through a proxy). Time-outs are not the
 // engine's business: callers run them on MainLoop timers and cancel().
 //
-// A body is fed to libcurl through a read callback that refuses to rewind once any of it
-// was read, so a request whose connection dies after it went out is never sent again by
-// libcurl's own retry on a fresh connection: it fails instead.
+// A request whose body went out is never sent again by libcurl's own retry on a fresh
+// connection (when a reused one died before any answer byte): the engine refuses that
+// connection, and the transfer fails instead.
 //
 // Every answer is bounded: its body as the sink receives it (after inflating, so a small
 // compressed body cannot grow without end) and its head. A longer one ends the transfer
@@ -28,8 +28,11 @@ namespace platform::net::engine {
 // The status and headers of the final answer (after any redirect that was followed).
 struct Head {
   long status = 0;
-  std::vector<std::pair<std::string, std::string>> headers;
-  // The value of the first header of that name (any case); "" when absent.
+  // The header lines of the answer as they came, each ending in CRLF; read them through
+  // header().
+  std::string lines;
+  // The value of the first header of that name (any case), without surrounding blanks;
+  // "" when absent.
   std::string header(std::string_view name) const;
 };
 
