@@ -1,5 +1,8 @@
 #include "platform/media/video.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/foundation/main_loop.h"
 #include "platform/foundation/module.h"
 #include "platform/foundation/owner_only_file.h"
@@ -34,7 +37,13 @@ ExportStatus transcodeMovie(const std::string& source, const std::string& destin
     if (error) *error = "cannot write " + destination;
     return ExportStatus::Failed;
   }
-  return c->transcode(source, destination, width, height, cancel, error);
+  const ExportStatus status = c->transcode(source, destination, width, height, cancel, error);
+  // The file was made before the muxer ran; an export that did not finish leaves none.
+  if (status != ExportStatus::Completed) {
+    std::error_code ignored;
+    std::filesystem::remove(destination, ignored);
+  }
+  return status;
 }
 
 bool writeSampleClip(const std::string& path, double seconds, int width, int height, int fps, bool withSound,
@@ -48,7 +57,10 @@ bool writeSampleClip(const std::string& path, double seconds, int width, int hei
     if (error) *error = "cannot write " + path;
     return false;
   }
-  return c->writeSampleClip(path, seconds, width, height, fps, withSound, error);
+  if (c->writeSampleClip(path, seconds, width, height, fps, withSound, error)) return true;
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return false;
 }
 
 VideoExportSession::VideoExportSession(std::string source, std::string destination, int width, int height)
