@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -41,6 +42,7 @@ const char* kProbe = "API/spot/bench/probe.do";
 const char* kMobile = "13800009998";
 const char* kPassword = "bench password";
 
+// Set up as fieldstaff-server is (in the child, where the server runs).
 standin::Server::Options asDeployed() {
   standin::Server::Options options;
   options.keepAlive = true;
@@ -64,11 +66,13 @@ std::unique_ptr<httplib::Client> client(const fsbench::ServerChild& child) {
   auto c = std::make_unique<httplib::Client>("127.0.0.1", child.port());
   c->set_read_timeout(std::chrono::seconds(120));
   c->set_write_timeout(std::chrono::seconds(120));
+  c->set_tcp_nodelay(true);  // as the client's own HTTP layer sends
   return c;
 }
 
 // A person who signs in, and an open route that answers at once.
 void setUp(standin::Server& s) {
+  standin::giveLargeBlocksBack();
   standin::users::NewUser details;
   details.mobile = kMobile;
   details.password = kPassword;
@@ -166,7 +170,9 @@ void BM_ListsOfABusyDay(benchmark::State& state) {
         return;
       }
       if (i == 0) {
-        for (const auto& g : nlohmann::json::parse(r->body)["ret"]) records += g["instructions"].size();
+        const auto answer = nlohmann::json::parse(r->body, nullptr, false);
+        if (answer.is_object() && answer["ret"].is_array())
+          for (const auto& g : answer["ret"]) records += g["instructions"].size();
       }
     }
     state.counters["lists_s"] = since(start);
@@ -179,12 +185,24 @@ BENCHMARK(BM_ListsOfABusyDay)->Iterations(1)->Unit(benchmark::kMillisecond)->Use
 void BM_MemoryAfterLargeBodies(benchmark::State& state) {
   fsbench::ServerChild child(setUp, asDeployed());
   const std::string body = "data=" + std::string((32 << 20) - 64, 'x');
+  const std::string request = "POST /" + std::string(kProbe) +
+                              " HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   for (auto _ : state) {
     state.counters["before_MiB"] = memoryMiB(child.pid(), "VmRSS");
     std::vector<std::thread> senders;
+    int answered = 0;
+    std::mutex mutex;
+    // From 32 addresses: one peer would be held to its share of connections.
     for (int i = 0; i < 32; ++i)
-      senders.emplace_back([&] { client(child)->Post("/" + std::string(kProbe), body, "application/x-www-form-urlencoded"); });
+      senders.emplace_back([&, i] {
+        fstest::RawHttpClient c(child.port(), ("127.0.0." + std::to_string(10 + i)).c_str());
+        const bool ok = c.send(request) && fstest::RawHttpClient::status(c.answer(120)) == 200;
+        std::lock_guard lock(mutex);
+        answered += ok ? 1 : 0;
+      });
     for (auto& t : senders) t.join();
+    state.counters["answered"] = answered;
     state.counters["after_MiB"] = memoryMiB(child.pid(), "VmRSS");
     state.counters["peak_MiB"] = memoryMiB(child.pid(), "VmHWM");
   }

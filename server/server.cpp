@@ -1,6 +1,7 @@
 #include "server/server.h"
 
 #include <httplib.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <charconv>
@@ -376,9 +377,9 @@ struct Server::Impl {
     Context ctx{self, db, request, request.data(), std::nullopt};
     try {
       if (route->access == Access::Signed) {
-        const auto data = request.field("data");
-        const auto token = request.field("token");
-        if (token) ctx.session = sessions.forSignature(data.value_or(""), *token);
+        const std::string* data = request.fieldValue("data");
+        const std::string* token = request.fieldValue("token");
+        if (token) ctx.session = sessions.forSignature(data ? *data : std::string_view(), *token);
         if (!ctx.session) return envelope(1, "登录已失效，请重新登录");
         if (actsForSomeoneElse(ctx.data, *ctx.session)) return envelope(3, "无权操作");
       }
@@ -497,6 +498,8 @@ void Server::closeSession(const std::string& code) { d_->sessions.close(code); }
 std::size_t Server::sessionCount() const { return d_->sessions.count(); }
 
 std::vector<Session> Server::sessions() const { return d_->sessions.list(); }
+
+void giveLargeBlocksBack() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
 
 std::optional<Session> Server::sessionForSignature(const std::string& data, const std::string& token) {
   return d_->sessions.forSignature(data, token);

@@ -119,4 +119,11 @@ class Server {
   std::unique_ptr<Impl> d_;
 };
 
+// For a process that runs the server, as fieldstaff-server does: blocks of 1 MiB and more
+// are mapped on their own and go back to the system when freed. Left to itself the
+// allocator raises that bound as large blocks come and go, and then keeps what each worker
+// thread's arena held at its peak (about 2 GB after 32 bodies of 32 MiB at once). It is
+// a setting of the whole process, so the server never makes it on its own.
+void giveLargeBlocksBack();
+
 }  // namespace standin

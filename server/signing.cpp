@@ -76,6 +76,7 @@ int hexValue(char c) {
 
 std::string formDecode(std::string_view s) {
   std::string out;
+  out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '+') {
       out += ' ';
