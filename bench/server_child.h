@@ -51,6 +51,7 @@ class ServerChild {
   ServerChild& operator=(const ServerChild&) = delete;
 
   int port() const { return port_ > 0 ? port_ : 0; }
+  int pid() const { return child_; }
   std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port()) + "/"; }
 
  private:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
 #include <map>
 
 #include "server/access.h"
@@ -220,6 +221,44 @@ Reply list(Context& ctx) {
 
 constexpr std::int64_t kMostDaysPerPage = 31;
 
+// One group of a page: a day, or a part of a busy day.
+struct DayPart {
+  std::int64_t day = 0;  // its start
+  std::int64_t skip = 0;  // records of the day before it, newest first
+  std::int64_t count = 0;
+};
+
+// Page `page` of the person's groups before `until`, `perPage` groups a page, newest
+// first. Each day is one group, or several of at most kMostPerDayGroup records when it is
+// busier: a page then holds its groups' worth of records whatever a day holds, and the
+// lists of the client, which add a page's groups after the ones they have, show a busy day
+// as a few sections in a row. Only the days' counts are read to find the page.
+std::vector<DayPart> pageOfDays(Database& db, std::int64_t person, std::int64_t until, std::int64_t page,
+                                std::int64_t perPage) {
+  constexpr auto kPart = static_cast<std::int64_t>(kMostPerDayGroup);
+  // The day of a moment as dayStart() counts it, in days since 1970.
+  const std::string local = "(add_time + " + std::to_string(kDayOffset) + ")";
+  const auto days = db.query("SELECT (" + local + " - CASE WHEN " + local +
+                                 " < 0 THEN 86399 ELSE 0 END) / 86400 AS day, COUNT(*) AS n FROM instructions "
+                                 "WHERE user_id = ? AND add_time < ? GROUP BY day ORDER BY day DESC",
+                             {person, until});
+  std::int64_t skip = (page - 1) * perPage;
+  std::vector<DayPart> out;
+  for (const auto& row : days) {
+    const std::int64_t n = row["n"].get<std::int64_t>();
+    const std::int64_t parts = (n + kPart - 1) / kPart;
+    if (skip >= parts) {
+      skip -= parts;
+      continue;
+    }
+    for (std::int64_t p = skip; p < parts && static_cast<std::int64_t>(out.size()) < perPage; ++p)
+      out.push_back({row["day"].get<std::int64_t>() * 86400 - kDayOffset, p * kPart, std::min(kPart, n - p * kPart)});
+    skip = 0;
+    if (static_cast<std::int64_t>(out.size()) == perPage) break;
+  }
+  return out;
+}
+
 Reply groupList(Context& ctx) {
   const auto& d = ctx.data;
   const std::int64_t self = ctx.session->userId;
@@ -227,33 +266,24 @@ Reply groupList(Context& ctx) {
   const std::int64_t staffId = id(d, "staffId");
   const std::int64_t target = staffId > 0 ? staffId : self;
   if (!access::mayRead(ctx.db, self, target)) return envelope(3, "无权查看");
-  // Pages count from 1; with at most 31 days a page the first day asked for stays far
+  // Pages count from 1; with at most 31 groups a page the first group asked for stays far
   // inside 64 bits.
   const std::int64_t page = wholeParam(d, "pageNow", 1, kMaxWireInt).value_or(1);
   const std::int64_t days = wholeParam(d, "days", 1, kMostDaysPerPage).value_or(5);
   const std::int64_t date = moment(d, "date");
+  const std::int64_t until = date > 0 ? dayStart(date) + 86400 : std::numeric_limits<std::int64_t>::max();
 
-  auto rows = date > 0 ? ctx.db.query(
-                             "SELECT * FROM instructions WHERE user_id = ? AND add_time < ? "
-                             "ORDER BY add_time DESC, id DESC",
-                             {target, dayStart(date) + 86400})
-                       : ctx.db.query("SELECT * FROM instructions WHERE user_id = ? ORDER BY add_time DESC, id DESC",
-                                      {target});
+  std::lock_guard lock(ctx.db.mutex());
   auto person = ctx.db.queryOne("SELECT realname FROM users WHERE id = ?", {target});
   const std::string name = person ? (*person)["realname"].get<std::string>() : std::string();
-
-  // Days newest first, each with its instructions newest first.
-  std::vector<std::pair<std::int64_t, std::vector<nlohmann::json>>> groups;
-  for (const auto& r : rows) {
-    const std::int64_t day = dayStart(r["add_time"].get<std::int64_t>());
-    if (groups.empty() || groups.back().first != day) groups.push_back({day, {}});
-    groups.back().second.push_back(r);
-  }
   nlohmann::json ret = nlohmann::json::array();
-  const std::int64_t from = (page - 1) * days;
-  const auto count = static_cast<std::int64_t>(groups.size());
-  for (std::int64_t i = from; i < from + days && i < count; ++i) {
-    const auto& [day, items] = groups[static_cast<std::size_t>(i)];
+  for (const auto& part : pageOfDays(ctx.db, target, until, page, days)) {
+    // Each group's instructions newest first.
+    const auto items = ctx.db.query(
+        "SELECT * FROM instructions WHERE user_id = ? AND add_time >= ? AND add_time < ? "
+        "ORDER BY add_time DESC, id DESC LIMIT ? OFFSET ?",
+        {target, part.day, std::min(part.day + 86400, until), part.count, part.skip});
+    if (items.empty()) continue;
     const auto& newest = items.front();
     std::int64_t start = newest["start_time"].get<std::int64_t>(), end = start, updated = 0;
     nlohmann::json children = nlohmann::json::array();
@@ -265,7 +295,7 @@ Reply groupList(Context& ctx) {
     }
     ret.push_back({
         {"id", newest["id"]},
-        {"date", day},
+        {"date", part.day},
         {"startTime", start},
         {"endTime", end},
         {"updateTime", updated},

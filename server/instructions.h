@@ -2,6 +2,7 @@
 // Instructions: check-ins, texts, pictures, voice recordings and videos that people send,
 // stored per person with their media; the flat list, the day groups of a trace and the
 // binding of an instruction to a customer.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,10 @@ std::optional<std::int64_t> addTask(Database& db, const NewTask& task);
 std::optional<nlohmann::json> instructionRow(Database& db, std::int64_t id);
 // The bytes of a stored media file, or nothing.
 std::optional<std::string> mediaBytes(Database& db, const std::string& key);
+
+// The most instructions one day group of "instruction/group/list.do" holds: a busier day
+// comes as several groups in a row.
+constexpr std::size_t kMostPerDayGroup = 50;
 
 Feature feature();
 

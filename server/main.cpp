@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+  standin::giveLargeBlocksBack();
   try {
     standin::Server server(options);
     if (server.start(host, port) < 0) {

@@ -98,13 +98,19 @@ std::string textParam(const nlohmann::json& data, const char* key, std::size_t m
 }
 
 std::optional<std::string> RecordedRequest::field(const std::string& key) const {
+  const std::string* v = fieldValue(key);
+  if (!v) return std::nullopt;
+  return *v;
+}
+
+const std::string* RecordedRequest::fieldValue(const std::string& key) const {
   for (const auto& [k, v] : fields)
-    if (k == key) return v;
-  return std::nullopt;
+    if (k == key) return &v;
+  return nullptr;
 }
 
 nlohmann::json RecordedRequest::data() const {
-  auto d = field("data");
+  const std::string* d = fieldValue("data");
   if (!d || d->size() > kMaxDataBytes || !jsonNestingWithin(*d, kMaxDataDepth)) return nullptr;
   auto parsed = nlohmann::json::parse(*d, nullptr, false);
   if (parsed.is_discarded()) return nullptr;

@@ -43,6 +43,8 @@ struct RecordedRequest {
 
   // First value posted under the key.
   std::optional<std::string> field(const std::string& key) const;
+  // The same without a copy (a value may be megabytes); null when there is none.
+  const std::string* fieldValue(const std::string& key) const;
   // "data" parsed as JSON (null when absent, not JSON, or nested deeper than
   // kMaxDataDepth).
   nlohmann::json data() const;

@@ -1,8 +1,10 @@
 #include "server/server.h"
 
 #include <httplib.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -11,13 +13,14 @@
 #include <mutex>
 #include <thread>
 
+#include "server/connections.h"
+#include "server/sessions.h"
 #include "server/signing.h"
 
 namespace standin {
 
 namespace {
 
-constexpr std::size_t kSessionsPerUser = 8;
 constexpr auto kLongestStall = std::chrono::seconds(120);
 constexpr std::size_t kCompressFrom = 1024;
 
@@ -68,6 +71,115 @@ const char* kErrorPage =
     "<!DOCTYPE html>\n<html><head><title>500 Internal Server Error</title></head>\n"
     "<body><h1>Internal Server Error</h1><p>The server could not complete the request.</p></body></html>\n";
 
+// The request as its head gives it: method, path, query and the headers routes read.
+RecordedRequest requestHead(const httplib::Request& req) {
+  RecordedRequest rec;
+  rec.method = req.method;
+  rec.path = req.path;
+  while (!rec.path.empty() && rec.path.front() == '/') rec.path.erase(0, 1);
+  if (auto q = req.target.find('?'); q != std::string::npos) rec.query = req.target.substr(q + 1);
+  rec.contentType = req.get_header_value("Content-Type");
+  rec.acceptEncoding = req.get_header_value("Accept-Encoding");
+  rec.range = req.get_header_value("Range");
+  rec.ifRange = req.get_header_value("If-Range");
+  return rec;
+}
+
+// The body reader: a form or multipart body into the request's fields and files, read up
+// to `limit` bytes. A body that is longer, broken off or too slow is refused in `res`
+// (false), and its connection closes after the answer: the rest is still on its way.
+bool readBody(const httplib::Request& req, const httplib::ContentReader& reader, std::size_t limit,
+              RecordedRequest& rec, httplib::Response& res) {
+  std::size_t received = 0;
+  auto within = [&received, limit](std::size_t n) {
+    received += n;
+    return received <= limit;
+  };
+  std::vector<httplib::MultipartFormData> items;
+  std::string body;
+  const bool multipart = req.is_multipart_form_data();
+  if (!multipart) {
+    const std::string declared = req.get_header_value("Content-Length");
+    std::size_t length = 0;
+    const auto [end, ec] = std::from_chars(declared.data(), declared.data() + declared.size(), length);
+    if (ec == std::errc() && end == declared.data() + declared.size() && length <= limit) body.reserve(length);
+  }
+  const bool read = multipart ? reader(
+                                    [&](const httplib::MultipartFormData& item) {
+                                      items.push_back(item);
+                                      return within(item.name.size() + item.filename.size() +
+                                                    item.content_type.size());
+                                    },
+                                    [&](const char* data, std::size_t n) {
+                                      if (items.empty() || !within(n)) return false;
+                                      items.back().content.append(data, n);
+                                      return true;
+                                    })
+                              : reader([&](const char* data, std::size_t n) {
+                                  if (!within(n)) return false;
+                                  body.append(data, n);
+                                  return true;
+                                });
+  if (!read) {
+    Connections::closeAfterAnswer();
+    const bool tooLarge = received > limit || res.status == 413;
+    const bool late = !tooLarge && Connections::readTimedOut();
+    const Reply r = envelope(3, tooLarge ? "请求内容过大" : late ? "请求超时" : "请求无效");
+    res.status = tooLarge ? 413 : late ? 408 : 400;
+    res.set_content(r.body, r.contentType);
+    return false;
+  }
+  for (auto& item : items) {
+    if (item.filename.empty() && item.content_type.empty()) {
+      rec.fields.emplace_back(item.name, std::move(item.content));
+    } else {
+      const std::size_t size = item.content.size();
+      rec.files.push_back(RecordedFile{item.name, item.filename, item.content_type, std::move(item.content), size});
+    }
+  }
+  if (!multipart && startsWith(rec.contentType, "application/x-www-form-urlencoded")) rec.fields = parseFormBody(body);
+  return true;
+}
+
+// The reply: status, headers and body as the route made them; a body cut short where the
+// reply says so; compressed for clients that take it, as the company's web server does.
+void sendReply(Reply reply, const RecordedRequest& rec, httplib::Response& res) {
+  res.status = reply.status;
+  for (const auto& [k, v] : reply.headers) res.set_header(k, v);
+  if (reply.cutAfter) {
+    // The headers promise the whole body; the connection closes at the cut.
+    auto body = std::make_shared<std::string>(std::move(reply.body));
+    const std::size_t cut = *reply.cutAfter;
+    res.set_content_provider(body->size(), reply.contentType,
+                             [body, cut](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               if (offset >= cut) return false;
+                               sink.write(body->data() + offset, std::min(length, cut - offset));
+                               return true;
+                             });
+    return;
+  }
+  if (!rec.range.empty() && res.status != 206 && !reply.body.empty()) {
+    // The HTTP layer would cut any answer to the range asked for; one that is not a
+    // partial answer goes out whole.
+    auto body = std::make_shared<std::string>(std::move(reply.body));
+    res.set_chunked_content_provider(reply.contentType, [body](std::size_t offset, httplib::DataSink& sink) {
+      if (offset < body->size()) sink.write(body->data() + offset, body->size() - offset);
+      else sink.done();
+      return true;
+    });
+    return;
+  }
+  if (reply.body.size() >= kCompressFrom && rec.acceptEncoding.find("gzip") != std::string::npos &&
+      reply.headers.empty())
+    reply.gzip = true;
+  if (reply.gzip) {
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content(gzipCompress(reply.body), reply.contentType);
+  } else {
+    res.set_content(reply.body, reply.contentType);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -105,26 +217,80 @@ Fault Fault::passing(int n) const {
 }
 
 struct Server::Impl {
-  explicit Impl(Options o) : options(std::move(o)), db(options.databasePath) {}
+  Impl(Server& s, Options o)
+      : self(s),
+        options(std::move(o)),
+        db(options.databasePath),
+        http(limitsOf(options)),
+        sessions(options.sessionIdleSeconds, options.clock) {}
 
+  Server& self;
   Options options;
   Database db;
   RouteRegistry routes;
-  httplib::Server http;
+  Connections http;
+  Sessions sessions;
   std::thread thread;
   std::string host;
   int port = -1;
 
-  mutable std::mutex mutex;  // record, faults, sessions, stalls
+  mutable std::mutex mutex;  // record, faults, stalls
   std::deque<RecordedRequest> record;
   std::size_t recordBytes = 0;
   std::deque<Fault> faults;
-  std::map<std::string, Session> sessions;  // by code
-  std::deque<std::string> sessionOrder;     // oldest first
   std::condition_variable stallCv;
   std::uint64_t stallsTaken = 0;
   std::uint64_t stallsReleased = 0;
   bool stopping = false;
+
+  static Connections::Limits limitsOf(const Options& o) {
+    Connections::Limits l;
+    l.idleTimeout = o.idleTimeout;
+    l.readTimeout = o.readTimeout;
+    l.writeTimeout = o.writeTimeout;
+    l.maxConnectionsPerPeer = o.maxConnectionsPerPeer;
+    l.workers = o.workers;
+    l.maxBodyBytes = o.maxBodyBytes;
+    l.keepAlive = o.keepAlive;
+    return l;
+  }
+
+  // The route table: every feature's tables and routes, then its demonstration data.
+  void installFeatures() {
+    for (const auto& f : features()) {
+      if (f.schema) f.schema(db);
+      if (f.routes) f.routes(routes);
+    }
+    if (options.demo)
+      for (const auto& f : features())
+        if (f.demo) f.demo(db);
+  }
+
+  // Every request is read (its head, then its body) and answered by one of two handlers.
+  // Errors the HTTP layer answers by itself (a malformed request, a method no route takes)
+  // get the envelope too. Those are the answers without a content type: every answer of
+  // a route has one, even with an empty body (a 416 of a picture).
+  void installHandlers() {
+    http.Post(".*", [this](const httplib::Request& req, httplib::Response& res,
+                           const httplib::ContentReader& reader) {
+      RecordedRequest rec = requestHead(req);
+      if (readBody(req, reader, options.maxBodyBytes, rec, res)) sendReply(answer(rec), rec, res);
+    });
+    http.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      RecordedRequest rec = requestHead(req);
+      rec.fields = parseFormBody(rec.query);
+      sendReply(answer(rec), rec, res);
+    });
+    http.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+          if (res.has_header("Content-Type") || !res.body.empty() || res.content_provider_)
+            return httplib::Server::HandlerResponse::Unhandled;
+          const Reply r = envelope(3, res.status == 413 ? "请求内容过大" : "请求无效");
+          res.set_content(r.body, r.contentType);
+          return httplib::Server::HandlerResponse::Handled;
+        }));
+    http.set_tcp_nodelay(true);
+  }
 
   std::optional<Fault> takeFault(const std::string& path) {
     std::lock_guard lock(mutex);
@@ -142,12 +308,65 @@ struct Server::Impl {
     return std::nullopt;
   }
 
+  // Adds the request to the record; with `stalls`, also counts a stall and returns its
+  // ticket. Both in one step, so a test that saw the request in the record and then
+  // releases the stalls always releases this one.
+  std::uint64_t keep(const RecordedRequest& rec, bool stalls) {
+    std::lock_guard lock(mutex);
+    record.push_back(recordedCopy(rec));
+    recordBytes += recordedBytes(record.back());
+    while (record.size() > options.recordLimit || (record.size() > 1 && recordBytes > options.recordByteLimit)) {
+      recordBytes -= recordedBytes(record.front());
+      record.pop_front();
+    }
+    return stalls ? ++stallsTaken : 0;
+  }
+
   void stall(std::uint64_t ticket) {
     std::unique_lock lock(mutex);
     stallCv.wait_for(lock, kLongestStall, [&] { return stopping || stallsReleased >= ticket; });
   }
 
-  Reply dispatch(Server& server, const RecordedRequest& request) {
+  // The answer to a request read whole: a fault switched on for it, or its route's.
+  Reply answer(const RecordedRequest& rec) {
+    auto fault = takeFault(rec.path);
+    const std::uint64_t stallTicket = keep(rec, fault && fault->kind == Fault::Kind::Stall);
+    if (!options.quiet) std::printf("%s /%s\n", rec.method.c_str(), rec.path.c_str());
+    if (stallTicket) {
+      stall(stallTicket);
+      fault.reset();
+    }
+    if (!fault) return dispatch(rec);
+    switch (fault->kind) {
+      case Fault::Kind::Refuse: return envelope(fault->errorcode, fault->msg);
+      case Fault::Kind::ServerErrorPage: {
+        Reply r;
+        r.status = 500;
+        r.contentType = "text/html; charset=utf-8";
+        r.body = kErrorPage;
+        return r;
+      }
+      case Fault::Kind::NotJson: {
+        Reply r;
+        r.contentType = "text/plain; charset=utf-8";
+        r.body = "Service temporarily unavailable, please try again later.";
+        return r;
+      }
+      case Fault::Kind::Drop: {
+        // Headers promise more than ever comes, then the connection closes.
+        Reply r;
+        r.body = "{\"errorcode\":0,\"ms";
+        r.cutAfter = r.body.size();
+        r.body.resize(256, ' ');
+        return r;
+      }
+      case Fault::Kind::Stall:
+      case Fault::Kind::Answer: break;
+    }
+    return fault->reply;
+  }
+
+  Reply dispatch(const RecordedRequest& request) {
     auto route = routes.find(request.path);
     if (!route) return withStatus(envelope(404, "未知的操作"), 404);
     if (route->access != Access::Open && request.method != "POST") {
@@ -155,12 +374,12 @@ struct Server::Impl {
       r.headers.emplace_back("Allow", "POST");
       return r;
     }
-    Context ctx{server, db, request, request.data(), std::nullopt};
+    Context ctx{self, db, request, request.data(), std::nullopt};
     try {
       if (route->access == Access::Signed) {
-        const auto data = request.field("data");
-        const auto token = request.field("token");
-        if (token) ctx.session = server.sessionForSignature(data.value_or(""), *token);
+        const std::string* data = request.fieldValue("data");
+        const std::string* token = request.fieldValue("token");
+        if (token) ctx.session = sessions.forSignature(data ? *data : std::string_view(), *token);
         if (!ctx.session) return envelope(1, "登录已失效，请重新登录");
         if (actsForSomeoneElse(ctx.data, *ctx.session)) return envelope(3, "无权操作");
       }
@@ -175,186 +394,9 @@ struct Server::Impl {
 
 Server::Server() : Server(Options{}) {}
 
-Server::Server(Options options) : d_(std::make_unique<Impl>(std::move(options))) {
-  for (const auto& f : features()) {
-    if (f.schema) f.schema(d_->db);
-    if (f.routes) f.routes(d_->routes);
-  }
-  if (d_->options.demo)
-    for (const auto& f : features())
-      if (f.demo) f.demo(d_->db);
-
-  auto toRecord = [](const httplib::Request& req) {
-    RecordedRequest rec;
-    rec.method = req.method;
-    rec.path = req.path;
-    while (!rec.path.empty() && rec.path.front() == '/') rec.path.erase(0, 1);
-    if (auto q = req.target.find('?'); q != std::string::npos) rec.query = req.target.substr(q + 1);
-    rec.contentType = req.get_header_value("Content-Type");
-    rec.acceptEncoding = req.get_header_value("Accept-Encoding");
-    rec.range = req.get_header_value("Range");
-    rec.ifRange = req.get_header_value("If-Range");
-    return rec;
-  };
-
-  auto respond = [this](const RecordedRequest& rec, httplib::Response& res) {
-    // The fault is chosen (and a stall counted) before the request shows in the record, so
-    // a test that saw it there and then releases the stalls always releases this one.
-    auto fault = d_->takeFault(rec.path);
-    std::uint64_t stallTicket = 0;
-    {
-      std::lock_guard lock(d_->mutex);
-      if (fault && fault->kind == Fault::Kind::Stall) stallTicket = ++d_->stallsTaken;
-      d_->record.push_back(recordedCopy(rec));
-      d_->recordBytes += recordedBytes(d_->record.back());
-      while (d_->record.size() > d_->options.recordLimit ||
-             (d_->record.size() > 1 && d_->recordBytes > d_->options.recordByteLimit)) {
-        d_->recordBytes -= recordedBytes(d_->record.front());
-        d_->record.pop_front();
-      }
-    }
-    if (!d_->options.quiet) std::printf("%s /%s\n", rec.method.c_str(), rec.path.c_str());
-    Reply reply;
-    if (stallTicket) {
-      d_->stall(stallTicket);
-      fault.reset();
-    }
-    if (fault && fault->kind == Fault::Kind::Drop) {
-      // Headers promise more than ever comes, then the connection closes.
-      res.set_content_provider(
-          256, "application/json",
-          [](std::size_t, std::size_t, httplib::DataSink& sink) {
-            sink.write("{\"errorcode\":0,\"ms", 18);
-            return false;
-          });
-      return;
-    }
-    if (!fault) {
-      reply = d_->dispatch(*this, rec);
-    } else if (fault->kind == Fault::Kind::Refuse) {
-      reply = envelope(fault->errorcode, fault->msg);
-    } else if (fault->kind == Fault::Kind::ServerErrorPage) {
-      reply.status = 500;
-      reply.contentType = "text/html; charset=utf-8";
-      reply.body = kErrorPage;
-    } else if (fault->kind == Fault::Kind::NotJson) {
-      reply.contentType = "text/plain; charset=utf-8";
-      reply.body = "Service temporarily unavailable, please try again later.";
-    } else {
-      reply = fault->reply;
-    }
-    res.status = reply.status;
-    for (const auto& [k, v] : reply.headers) res.set_header(k, v);
-    if (reply.cutAfter) {
-      // The headers promise the whole body; the connection closes at the cut.
-      auto body = std::make_shared<std::string>(std::move(reply.body));
-      const std::size_t cut = *reply.cutAfter;
-      res.set_content_provider(body->size(), reply.contentType,
-                               [body, cut](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                 if (offset >= cut) return false;
-                                 sink.write(body->data() + offset, std::min(length, cut - offset));
-                                 return true;
-                               });
-      return;
-    }
-    if (!rec.range.empty() && res.status != 206 && !reply.body.empty()) {
-      // The HTTP layer would cut any answer to the range asked for; one that is not a
-      // partial answer goes out whole.
-      auto body = std::make_shared<std::string>(std::move(reply.body));
-      res.set_chunked_content_provider(reply.contentType, [body](std::size_t offset, httplib::DataSink& sink) {
-        if (offset < body->size()) sink.write(body->data() + offset, body->size() - offset);
-        else sink.done();
-        return true;
-      });
-      return;
-    }
-    // Like the company's web server, longer answers go out compressed to clients that
-    // accept it.
-    if (reply.body.size() >= kCompressFrom && rec.acceptEncoding.find("gzip") != std::string::npos &&
-        reply.headers.empty())
-      reply.gzip = true;
-    if (reply.gzip) {
-      res.set_header("Content-Encoding", "gzip");
-      res.set_content(gzipCompress(reply.body), reply.contentType);
-    } else {
-      res.set_content(reply.body, reply.contentType);
-    }
-  };
-
-  d_->http.Post(".*", [this, toRecord, respond](const httplib::Request& req, httplib::Response& res,
-                                                const httplib::ContentReader& reader) {
-    RecordedRequest rec = toRecord(req);
-    // The body is read up to the limit; a longer one is refused before it is kept.
-    const std::size_t limit = d_->options.maxBodyBytes;
-    std::size_t received = 0;
-    auto within = [&received, limit](std::size_t n) {
-      received += n;
-      return received <= limit;
-    };
-    std::vector<httplib::MultipartFormData> items;
-    std::string body;
-    const bool read =
-        req.is_multipart_form_data()
-            ? reader(
-                  [&](const httplib::MultipartFormData& item) {
-                    items.push_back(item);
-                    return within(item.name.size() + item.filename.size() + item.content_type.size());
-                  },
-                  [&](const char* data, std::size_t n) {
-                    if (items.empty() || !within(n)) return false;
-                    items.back().content.append(data, n);
-                    return true;
-                  })
-            : reader([&](const char* data, std::size_t n) {
-                if (!within(n)) return false;
-                body.append(data, n);
-                return true;
-              });
-    if (!read) {
-      const bool tooLarge = received > limit || res.status == 413;
-      const Reply r = envelope(3, tooLarge ? "请求内容过大" : "请求无效");
-      res.status = tooLarge ? 413 : 400;
-      res.set_content(r.body, r.contentType);
-      return;
-    }
-    for (auto& item : items) {
-      if (item.filename.empty() && item.content_type.empty())
-        rec.fields.emplace_back(item.name, std::move(item.content));
-      else
-        rec.files.push_back(
-            RecordedFile{item.name, item.filename, item.content_type, std::move(item.content), 0});
-    }
-    for (auto& f : rec.files) f.size = f.content.size();
-    if (!req.is_multipart_form_data() && startsWith(rec.contentType, "application/x-www-form-urlencoded"))
-      rec.fields = parseFormBody(body);
-    respond(rec, res);
-  });
-  d_->http.Get(".*", [toRecord, respond](const httplib::Request& req, httplib::Response& res) {
-    RecordedRequest rec = toRecord(req);
-    rec.fields = parseFormBody(rec.query);
-    respond(rec, res);
-  });
-  // Errors the HTTP layer answers by itself (a body past the limit, a malformed request, a
-  // method no route takes) get the envelope too. Those are the answers without a content
-  // type: every answer of a route has one, even with an empty body (a 416 of a picture).
-  d_->http.set_payload_max_length(d_->options.maxBodyBytes);
-  d_->http.set_error_handler(
-      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (res.has_header("Content-Type") || !res.body.empty() || res.content_provider_)
-          return httplib::Server::HandlerResponse::Unhandled;
-        const Reply r = envelope(3, res.status == 413 ? "请求内容过大" : "请求无效");
-        res.set_content(r.body, r.contentType);
-        return httplib::Server::HandlerResponse::Handled;
-      }));
-  d_->http.set_tcp_nodelay(true);
-  if (d_->options.keepAlive) {
-    d_->http.set_keep_alive_max_count(1000);
-    d_->http.set_keep_alive_timeout(1);
-  } else {
-    d_->http.set_keep_alive_max_count(1);
-  }
-  // Stalled answers hold a worker each; leave room for the others.
-  d_->http.new_task_queue = [] { return new httplib::ThreadPool(32); };
+Server::Server(Options options) : d_(std::make_unique<Impl>(*this, std::move(options))) {
+  d_->installFeatures();
+  d_->installHandlers();
 }
 
 Server::~Server() { stop(); }
@@ -371,6 +413,7 @@ int Server::start(const std::string& host, int port) {
   if (bound <= 0) return -1;
   d_->host = host;
   d_->port = bound;
+  d_->http.open();
   d_->thread = std::thread([this] { d_->http.listen_after_bind(); });
   // stop() only reaches a server whose accept loop runs.
   while (!d_->http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -387,6 +430,7 @@ void Server::stop() {
     d_->http.stop();
     d_->thread.join();
   }
+  d_->http.close();
 }
 
 int Server::port() const { return d_->port; }
@@ -443,61 +487,22 @@ void Server::releaseStalls() {
   d_->stallCv.notify_all();
 }
 
-void Server::expireSessions() {
-  std::lock_guard lock(d_->mutex);
-  d_->sessions.clear();
-  d_->sessionOrder.clear();
-}
+void Server::expireSessions() { d_->sessions.closeAll(); }
 
 std::string Server::openSession(std::int64_t userId, std::int64_t companyId) {
-  const std::string code = randomHex(16);
-  std::lock_guard lock(d_->mutex);
-  // A user keeps a few sessions (several devices, or several sign-ins racing); the oldest
-  // goes first.
-  std::size_t mine = 0;
-  for (const auto& [c, s] : d_->sessions)
-    if (s.userId == userId) ++mine;
-  if (mine >= kSessionsPerUser) {
-    for (auto it = d_->sessionOrder.begin(); it != d_->sessionOrder.end(); ++it) {
-      auto s = d_->sessions.find(*it);
-      if (s != d_->sessions.end() && s->second.userId == userId) {
-        d_->sessions.erase(s);
-        d_->sessionOrder.erase(it);
-        break;
-      }
-    }
-  }
-  d_->sessions[code] = Session{code, userId, companyId};
-  d_->sessionOrder.push_back(code);
-  return code;
+  return d_->sessions.open(userId, companyId);
 }
 
-void Server::closeSession(const std::string& code) {
-  std::lock_guard lock(d_->mutex);
-  d_->sessions.erase(code);
-  d_->sessionOrder.erase(std::remove(d_->sessionOrder.begin(), d_->sessionOrder.end(), code),
-                         d_->sessionOrder.end());
-}
+void Server::closeSession(const std::string& code) { d_->sessions.close(code); }
 
-std::size_t Server::sessionCount() const {
-  std::lock_guard lock(d_->mutex);
-  return d_->sessions.size();
-}
+std::size_t Server::sessionCount() const { return d_->sessions.count(); }
 
-std::vector<Session> Server::sessions() const {
-  std::lock_guard lock(d_->mutex);
-  std::vector<Session> out;
-  for (const auto& code : d_->sessionOrder) out.push_back(d_->sessions.at(code));
-  return out;
-}
+std::vector<Session> Server::sessions() const { return d_->sessions.list(); }
 
-std::optional<Session> Server::sessionForSignature(const std::string& data, const std::string& token) const {
-  // The request does not say who signed it: find the session whose code gives this token.
-  const std::string escaped = escapeForSignature(data);
-  std::lock_guard lock(d_->mutex);
-  for (const auto& [code, session] : d_->sessions)
-    if (sameSecret(md5Hex(escaped + code), token)) return session;
-  return std::nullopt;
+void giveLargeBlocksBack() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
+
+std::optional<Session> Server::sessionForSignature(const std::string& data, const std::string& token) {
+  return d_->sessions.forSignature(data, token);
 }
 
 }  // namespace standin

@@ -3,6 +3,7 @@
 // with the reply envelope, session codes and the request signature checked as the company
 // server does. It records every request it gets, and tests can switch faults on.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,8 +49,8 @@ class Server {
     std::string databasePath = ":memory:";
     bool demo = false;  // seed the demonstration company
     bool quiet = true;  // no line per request on stdout
-    // Keep connections open for further requests. Off by default: an idle kept-alive
-    // connection holds a worker, and stop(), until it times out.
+    // Keep connections open for further requests. A connection waiting for its next
+    // request holds no worker, only its socket, until `idleTimeout`.
     bool keepAlive = false;
     // The request record keeps the newest this many requests, and no more than about this
     // many bytes of them.
@@ -57,6 +58,20 @@ class Server {
     std::size_t recordByteLimit = 64u << 20;
     // A longer request body is refused (413) unread.
     std::size_t maxBodyBytes = kMaxBodyBytes;
+    // Connections (server/connections.h), in seconds: how long one may wait for its
+    // (next) request, how long a request may take to arrive whole from its first byte,
+    // how long an answer may wait for the client to take more of it.
+    double idleTimeout = 5;
+    double readTimeout = 30;
+    double writeTimeout = 5;
+    // Connections one peer address may hold at once, and requests served at once.
+    std::size_t maxConnectionsPerPeer = 16;
+    std::size_t workers = 32;
+    // A session unused this many seconds ends: its next request gets "errorcode" 1.
+    double sessionIdleSeconds = 30 * 60;
+    // Seconds on a steady clock, for session expiry (tests turn one by hand); empty: the
+    // system's.
+    std::function<double()> clock;
   };
   Server();
   explicit Server(Options options);
@@ -95,12 +110,20 @@ class Server {
   std::size_t sessionCount() const;
   // The live sessions, oldest first.
   std::vector<Session> sessions() const;
-  // The session whose code makes `token` the signature of `data`.
-  std::optional<Session> sessionForSignature(const std::string& data, const std::string& token) const;
+  // The live session whose code makes `token` the signature of `data`; using it keeps it
+  // alive.
+  std::optional<Session> sessionForSignature(const std::string& data, const std::string& token);
 
  private:
   struct Impl;
   std::unique_ptr<Impl> d_;
 };
+
+// For a process that runs the server, as fieldstaff-server does: blocks of 1 MiB and more
+// are mapped on their own and go back to the system when freed. Left to itself the
+// allocator raises that bound as large blocks come and go, and then keeps what each worker
+// thread's arena held at its peak (about 2 GB after 32 bodies of 32 MiB at once). It is
+// a setting of the whole process, so the server never makes it on its own.
+void giveLargeBlocksBack();
 
 }  // namespace standin

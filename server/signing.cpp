@@ -6,7 +6,6 @@
 #include <zlib.h>
 
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -21,14 +20,31 @@ constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
 std::string toHex(const unsigned char* p, std::size_t n) {
+  static constexpr char kDigits[] = "0123456789abcdef";
   std::string out;
   out.reserve(n * 2);
-  char buf[3];
   for (std::size_t i = 0; i < n; ++i) {
-    std::snprintf(buf, sizeof buf, "%02x", p[i]);
-    out += buf;
+    out += kDigits[p[i] >> 4];
+    out += kDigits[p[i] & 15];
   }
   return out;
+}
+
+// RFC 3986: A-Z a-z 0-9 - . _ ~ stay, every other byte becomes "%XX" (upper-case hex).
+void appendEscaped(std::string& out, std::string_view text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '.' || c == '_' || c == '~';
+    if (keep) {
+      out += ch;
+    } else {
+      out += '%';
+      out += kDigits[c >> 4];
+      out += kDigits[c & 15];
+    }
+  }
 }
 
 bool fromHex(std::string_view hex, std::string& out) {
@@ -60,6 +76,7 @@ int hexValue(char c) {
 
 std::string formDecode(std::string_view s) {
   std::string out;
+  out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '+') {
       out += ' ';
@@ -78,17 +95,8 @@ std::string formDecode(std::string_view s) {
 
 std::string escapeForSignature(std::string_view text) {
   std::string out;
-  char buf[4];
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    const bool keep = std::isalnum(c) && c < 0x80;
-    if (keep || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += ch;
-    } else {
-      std::snprintf(buf, sizeof buf, "%%%02X", c);
-      out += buf;
-    }
-  }
+  out.reserve(text.size());
+  appendEscaped(out, text);
   return out;
 }
 
@@ -101,9 +109,43 @@ std::string md5Hex(std::string_view bytes) {
 }
 
 std::string signatureFor(std::string_view data, std::string_view sessionCode) {
-  std::string input = escapeForSignature(data);
-  input.append(sessionCode);
-  return md5Hex(input);
+  return SignatureCheck(data).tokenFor(sessionCode);
+}
+
+struct SignatureCheck::Digest {
+  Digest() : ctx(EVP_MD_CTX_new()) {
+    if (!ctx) throw std::runtime_error("MD5 failed");
+  }
+  ~Digest() { EVP_MD_CTX_free(ctx); }
+  void update(std::string_view bytes) const {
+    if (EVP_DigestUpdate(ctx, bytes.data(), bytes.size()) != 1) throw std::runtime_error("MD5 failed");
+  }
+  EVP_MD_CTX* ctx;
+};
+
+SignatureCheck::SignatureCheck(std::string_view data) : text_(std::make_unique<Digest>()) {
+  if (EVP_DigestInit_ex(text_->ctx, EVP_md5(), nullptr) != 1) throw std::runtime_error("MD5 failed");
+  // Escaped a piece at a time: a large text is never held three times over.
+  constexpr std::size_t kPiece = 16384;
+  std::string escaped;
+  escaped.reserve(3 * kPiece);
+  for (std::size_t at = 0; at < data.size(); at += kPiece) {
+    escaped.clear();
+    appendEscaped(escaped, data.substr(at, kPiece));
+    text_->update(escaped);
+  }
+}
+
+SignatureCheck::~SignatureCheck() = default;
+
+std::string SignatureCheck::tokenFor(std::string_view sessionCode) const {
+  Digest code;
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (EVP_MD_CTX_copy_ex(code.ctx, text_->ctx) != 1) throw std::runtime_error("MD5 failed");
+  code.update(sessionCode);
+  if (EVP_DigestFinal_ex(code.ctx, digest, &len) != 1) throw std::runtime_error("MD5 failed");
+  return toHex(digest, len);
 }
 
 bool sameSecret(std::string_view a, std::string_view b) {

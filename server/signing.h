@@ -3,6 +3,7 @@
 // codes and stored passwords. Written independently of the client on purpose, so that a
 // client that escapes or hashes differently is refused here as it would be in production.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,23 @@ std::string md5Hex(std::string_view bytes);
 // The "token" a signed request must carry: MD5 of the escaped "data" followed by the
 // session code.
 std::string signatureFor(std::string_view data, std::string_view sessionCode);
+
+// The signatures of one "data" text under any number of session codes. The request does
+// not say which session signed it, so every live code is tried: the text is escaped and
+// hashed once, here, and each code then costs one more MD5 block, not another pass over
+// the text.
+class SignatureCheck {
+ public:
+  explicit SignatureCheck(std::string_view data);
+  ~SignatureCheck();
+  SignatureCheck(const SignatureCheck&) = delete;
+  SignatureCheck& operator=(const SignatureCheck&) = delete;
+  std::string tokenFor(std::string_view sessionCode) const;
+
+ private:
+  struct Digest;
+  std::unique_ptr<Digest> text_;  // the MD5 state after the escaped text
+};
 // Compares in time independent of where the texts differ.
 bool sameSecret(std::string_view a, std::string_view b);
 

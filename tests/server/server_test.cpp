@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <regex>
 #include <set>
 
@@ -333,6 +334,32 @@ httplib::Params signedParams(const nlohmann::json& data, const std::string& code
 std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 }  // namespace
+
+TEST(ServerSessions, ASessionUnusedPastItsIdleTimeEnds) {
+  std::atomic<double> now{0};
+  standin::Server::Options options;
+  options.sessionIdleSeconds = 600;
+  options.clock = [&now] { return now.load(); };
+  standin::Server server(options);
+  server.routes().add("API/spot/probe/get.do", standin::Access::Signed,
+                      [](standin::Context& c) { return standin::success({{"userId", c.session->userId}}); });
+  ASSERT_GT(server.start(), 0);
+  const std::string used = server.openSession(7, 1);
+  server.openSession(8, 1);  // never used
+  Raw raw(server.port());
+  struct Step {
+    double at;
+    int errorcode;
+    std::size_t live;
+  };
+  // Each use keeps the session for another 600 seconds; past them it is gone for good.
+  for (const auto& step : std::vector<Step>{{0, 0, 2}, {599, 0, 2}, {1198, 0, 1}, {1799, 1, 0}, {1800, 1, 0}}) {
+    now = step.at;
+    auto r = raw.post("API/spot/probe/get.do", signedParams({{"userId", "7"}}, used));
+    EXPECT_EQ(r.json.value("errorcode", -1), step.errorcode) << step.at;
+    EXPECT_EQ(server.sessionCount(), step.live) << step.at;
+  }
+}
 
 TEST(ServerBadInput, NestingIsCountedOutsideStringsOnly) {
   struct Case {

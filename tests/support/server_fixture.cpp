@@ -23,8 +23,7 @@ ServerFixture::ServerFixture(bool demo, bool keepAlive) {
 }
 
 ServerFixture::~ServerFixture() {
-  // A connection the client opened and never used would hold a server worker until it
-  // timed out.
+  // The connections the client keeps for this server end with it.
   platform::net::FormRequest::closeIdleConnections();
   server_->stop();
   if (previousBaseURL_) setenv("FIELDSTAFF_BASE_URL", previousBaseURL_->c_str(), 1);

@@ -1,0 +1,214 @@
+// The stand-in server, in a child process and set up as fieldstaff-server runs (keep-alive
+// on, full-strength password hashing), under the loads that once stopped it:
+//
+// BM_SignInBesideIdleConnections: 1,000 connections from 1,000 other addresses are opened
+// and left idle; then a person signs in. Reports the sign-in's time (it is mostly the
+// password hash).
+//
+// BM_RequestBesideAWrongTokenWithLargeData: 200 sessions live; one request brings 30 MiB of
+// "data" with a wrong token, and while the server checks it another signed request is
+// sent. Reports both times.
+//
+// BM_ListsOfABusyDay: a person with 2,000 check-ins on one day; 1,000 first pages of their
+// day groups. Reports the time of the 1,000 and the child's peak resident memory.
+//
+// BM_MemoryAfterLargeBodies: 32 requests of 32 MiB at once; reports the child's resident
+// memory before and after them (what the allocator kept).
+#include <benchmark/benchmark.h>
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "server/instructions.h"
+#include "server/server.h"
+#include "server/signing.h"
+#include "server/users.h"
+#include "server_child.h"
+#include "support/raw_http_client.h"
+
+namespace {
+
+const char* kLogin = "API/spot/user/login.do";
+const char* kProbe = "API/spot/bench/probe.do";
+const char* kMobile = "13800009998";
+const char* kPassword = "bench password";
+
+// Set up as fieldstaff-server is (in the child, where the server runs).
+standin::Server::Options asDeployed() {
+  standin::Server::Options options;
+  options.keepAlive = true;
+  return options;
+}
+
+double since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// "VmRSS" or "VmHWM" of a process, in MiB.
+double memoryMiB(int pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;
+  return 0;
+}
+
+std::unique_ptr<httplib::Client> client(const fsbench::ServerChild& child) {
+  auto c = std::make_unique<httplib::Client>("127.0.0.1", child.port());
+  c->set_read_timeout(std::chrono::seconds(120));
+  c->set_write_timeout(std::chrono::seconds(120));
+  c->set_tcp_nodelay(true);  // as the client's own HTTP layer sends
+  return c;
+}
+
+// A person who signs in, and an open route that answers at once.
+void setUp(standin::Server& s) {
+  standin::giveLargeBlocksBack();
+  standin::users::NewUser details;
+  details.mobile = kMobile;
+  details.password = kPassword;
+  standin::users::addUser(s.db(), details);
+  s.routes().add(kProbe, standin::Access::Open, [](standin::Context&) { return standin::success("ok"); });
+}
+
+void BM_SignInBesideIdleConnections(benchmark::State& state) {
+  fsbench::ServerChild child(setUp, asDeployed());
+  std::vector<std::unique_ptr<fstest::RawHttpClient>> idle;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string from = "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250);
+    idle.push_back(std::make_unique<fstest::RawHttpClient>(child.port(), from.c_str()));
+  }
+  const std::string login = nlohmann::json({{"mobile", kMobile}, {"password", kPassword}, {"iosToken", ""}}).dump();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto r = client(child)->Post("/" + std::string(kLogin), httplib::Params{{"data", login}});
+    state.counters["sign_in_ms"] = since(start) * 1e3;
+    if (!r || r->body.find("\"errorcode\":0") == std::string::npos) state.SkipWithError("no sign-in");
+  }
+}
+BENCHMARK(BM_SignInBesideIdleConnections)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RequestBesideAWrongTokenWithLargeData(benchmark::State& state) {
+  std::string code;
+  int codePipe[2];
+  if (pipe(codePipe) != 0) return;
+  fsbench::ServerChild child(
+      [&](standin::Server& s) {
+        setUp(s);
+        s.routes().add("API/spot/bench/signed.do", standin::Access::Signed,
+                       [](standin::Context&) { return standin::success("ok"); });
+        for (int user = 1; user < 200; ++user) s.openSession(user, 1);
+        const std::string c = s.openSession(200, 1);
+        if (write(codePipe[1], c.data(), c.size()) != static_cast<ssize_t>(c.size())) _exit(1);
+      },
+      asDeployed());
+  code.resize(32);
+  if (read(codePipe[0], code.data(), code.size()) != static_cast<ssize_t>(code.size())) return;
+  const std::string big = "data=" + standin::escapeForSignature(std::string(30 << 20, 'x')) + "&token=" + code;
+  const std::string small = R"({"userId":"200"})";
+  const std::string head = "POST /API/spot/bench/signed.do HTTP/1.1\r\nHost: a\r\n"
+                           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                           std::to_string(big.size()) + "\r\n\r\n";
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    fstest::RawHttpClient wrong(child.port(), "127.0.0.2");
+    // Sent whole (the server has taken it in) before the other request starts.
+    wrong.send(head + big);
+    const auto asked = std::chrono::steady_clock::now();
+    auto r = client(child)->Post("/API/spot/bench/signed.do",
+                                 httplib::Params{{"data", small}, {"token", standin::signatureFor(small, code)}});
+    state.counters["beside_ms"] = since(asked) * 1e3;
+    const std::string answer = wrong.answer(120);
+    state.counters["wrong_token_ms"] = since(start) * 1e3;
+    if (!r || r->body.find("\"errorcode\":0") == std::string::npos ||
+        answer.find("\"errorcode\":1") == std::string::npos)
+      state.SkipWithError("no answer");
+  }
+}
+BENCHMARK(BM_RequestBesideAWrongTokenWithLargeData)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ListsOfABusyDay(benchmark::State& state) {
+  int codePipe[2];
+  if (pipe(codePipe) != 0) return;
+  fsbench::ServerChild child(
+      [&](standin::Server& s) {
+        setUp(s);
+        auto row = s.db().queryOne("SELECT id FROM users WHERE mobile = ?", {std::string(kMobile)});
+        const std::int64_t id = (*row)["id"].get<std::int64_t>();
+        const std::int64_t day = 1773072000;
+        for (int i = 0; i < 2000; ++i)
+          standin::instructions::addInstruction(s.db(), {id, "signin", "签到", "", 3, 30, 120, "", "", day + i * 30});
+        const std::string c = s.openSession(id, 0) + std::to_string(id);
+        if (write(codePipe[1], c.data(), c.size()) != static_cast<ssize_t>(c.size())) _exit(1);
+      },
+      asDeployed());
+  std::string code(64, '\0');
+  const ssize_t n = read(codePipe[0], code.data(), code.size());
+  if (n <= 32) return;
+  const std::string userId = code.substr(32, static_cast<std::size_t>(n) - 32);
+  code.resize(32);
+  const std::string data = nlohmann::json({{"userId", userId}, {"pageNow", "1"}, {"days", "5"}}).dump();
+  const httplib::Params fields{{"data", data}, {"token", standin::signatureFor(data, code)}};
+  auto c = client(child);
+  c->set_keep_alive(true);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t records = 0;
+    for (int i = 0; i < 1000; ++i) {
+      auto r = c->Post("/API/spot/instruction/group/list.do", fields);
+      if (!r) {
+        state.SkipWithError("no answer");
+        return;
+      }
+      if (i == 0) {
+        const auto answer = nlohmann::json::parse(r->body, nullptr, false);
+        if (answer.is_object() && answer["ret"].is_array())
+          for (const auto& g : answer["ret"]) records += g["instructions"].size();
+      }
+    }
+    state.counters["lists_s"] = since(start);
+    state.counters["records_per_answer"] = static_cast<double>(records);
+    state.counters["peak_MiB"] = memoryMiB(child.pid(), "VmHWM");
+  }
+}
+BENCHMARK(BM_ListsOfABusyDay)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MemoryAfterLargeBodies(benchmark::State& state) {
+  fsbench::ServerChild child(setUp, asDeployed());
+  const std::string body = "data=" + std::string((32 << 20) - 64, 'x');
+  const std::string request = "POST /" + std::string(kProbe) +
+                              " HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  for (auto _ : state) {
+    state.counters["before_MiB"] = memoryMiB(child.pid(), "VmRSS");
+    std::vector<std::thread> senders;
+    int answered = 0;
+    std::mutex mutex;
+    // From 32 addresses: one peer would be held to its share of connections.
+    for (int i = 0; i < 32; ++i)
+      senders.emplace_back([&, i] {
+        fstest::RawHttpClient c(child.port(), ("127.0.0." + std::to_string(10 + i)).c_str());
+        const bool ok = c.send(request) && fstest::RawHttpClient::status(c.answer(120)) == 200;
+        std::lock_guard lock(mutex);
+        answered += ok ? 1 : 0;
+      });
+    for (auto& t : senders) t.join();
+    state.counters["answered"] = answered;
+    state.counters["after_MiB"] = memoryMiB(child.pid(), "VmRSS");
+    state.counters["peak_MiB"] = memoryMiB(child.pid(), "VmHWM");
+  }
+}
+BENCHMARK(BM_MemoryAfterLargeBodies)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,537 @@
+#include "server/connections.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/routes.h"
+
+namespace standin {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::duration toDuration(double seconds) {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
+}
+
+int millisecondsUntil(Clock::time_point until) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+}
+
+// After a request or answer this large, freed memory goes back to the system: the
+// allocator would otherwise keep the peak of every worker's arena for good.
+constexpr std::size_t kTrimAfterBytes = 1u << 20;
+// What a refusal reads of a request it leaves unread before closing, so that the close
+// does not reset the connection under the answer.
+constexpr std::size_t kMostDrainedBytes = 256u << 10;
+
+// The HTTP layer hands over each accepted connection through its task queue; adopting one
+// only registers it, so it runs at once on the accepting thread.
+class HandOver : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> fn) override { fn(); }
+  void shutdown() override {}
+};
+
+// Waits until `fd` is ready for `events`; false when `until` passes or the server stops
+// first.
+bool waitFor(int fd, short events, Clock::time_point until, int stopFd) {
+  for (;;) {
+    pollfd p[2] = {{fd, events, 0}, {stopFd, POLLIN, 0}};
+    const int n = ::poll(p, 2, millisecondsUntil(until));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || p[1].revents) return false;
+    if (p[0].revents) return true;
+  }
+}
+
+std::string addressText(const sockaddr_storage& a, int& port) {
+  char text[INET6_ADDRSTRLEN] = "";
+  if (a.ss_family == AF_INET) {
+    const auto& v4 = reinterpret_cast<const sockaddr_in&>(a);
+    ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+    port = ntohs(v4.sin_port);
+  } else if (a.ss_family == AF_INET6) {
+    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(a);
+    ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+    port = ntohs(v6.sin6_port);
+  }
+  return text;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+const char* reasonOf(int status) {
+  switch (status) {
+    case 408: return "Request Timeout";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 431: return "Request Header Fields Too Large";
+    default: return "Bad Request";
+  }
+}
+
+struct Connection {
+  int fd = -1;
+  std::string peer;
+  int peerPort = 0;
+  std::string in;  // received and not yet handed to the HTTP layer, from `inOffset`
+  std::size_t inOffset = 0;
+  Clock::time_point idleUntil;
+  bool registered = false;  // with the poller
+  bool closeAfterAnswer = false;
+
+  std::size_t buffered() const { return in.size() - inOffset; }
+};
+
+// What the head of a request says about what follows it.
+struct Head {
+  enum class Outcome { Ready, Closed, TimedOut, LineTooLong, TooLong };
+  Outcome outcome = Outcome::Closed;
+  bool inFirstLine = false;  // where a line was too long
+  std::size_t size = 0;
+  std::optional<std::uint64_t> contentLength;  // nothing: none, or not a number
+  bool framed = true;  // the body's end is known (no chunks, no unreadable length)
+};
+
+// One request's reading and its answer's writing on a connection, as the HTTP layer sees
+// them.
+class RequestStream : public httplib::Stream {
+ public:
+  RequestStream(Connection& c, Clock::time_point deadline, double writeTimeout, int stopFd)
+      : c_(c), deadline_(deadline), writeTimeout_(writeTimeout), stopFd_(stopFd) {}
+
+  // Reads until the head is whole and checks it against its limits. The head stays
+  // buffered for the HTTP layer to read.
+  Head readHead() {
+    c_.in.erase(0, c_.inOffset);
+    c_.inOffset = 0;
+    Head head;
+    std::size_t scan = 0, lineStart = 0;
+    bool firstLine = true;
+    for (;;) {
+      for (; scan < c_.in.size(); ++scan) {
+        if (c_.in[scan] != '\n') continue;
+        const std::size_t length = scan + 1 - lineStart;
+        if (length > kMaxHeadLineBytes) break;
+        if (!firstLine && length == 2 && c_.in[lineStart] == '\r') {
+          head.outcome = Head::Outcome::Ready;
+          head.size = scan + 1;
+          readFraming(head);
+          headLeft_ = head.size;
+          return head;
+        }
+        firstLine = false;
+        lineStart = scan + 1;
+      }
+      // A line that has not ended by the limit is over it.
+      if (scan - lineStart >= kMaxHeadLineBytes) {
+        head.outcome = Head::Outcome::LineTooLong;
+        head.inFirstLine = firstLine;
+        return head;
+      }
+      if (c_.in.size() >= kMaxHeadBytes) {
+        head.outcome = Head::Outcome::TooLong;
+        return head;
+      }
+      const ssize_t n = receiveMore();
+      if (n <= 0) {
+        head.outcome = n < 0 && timedOut_ && !c_.in.empty() ? Head::Outcome::TimedOut : Head::Outcome::Closed;
+        return head;
+      }
+    }
+  }
+
+  bool is_readable() const override {
+    return c_.buffered() > 0 || waitFor(c_.fd, POLLIN, deadline_, stopFd_);
+  }
+  bool is_writable() const override {
+    return waitFor(c_.fd, POLLOUT, Clock::now() + toDuration(writeTimeout_), stopFd_);
+  }
+
+  ssize_t read(char* ptr, std::size_t size) override {
+    std::size_t n = 0;
+    if (c_.buffered() > 0) {
+      n = std::min(size, c_.buffered());
+      std::memcpy(ptr, c_.in.data() + c_.inOffset, n);
+      c_.inOffset += n;
+    } else {
+      const ssize_t got = receive(ptr, size);
+      if (got <= 0) return got;
+      n = static_cast<std::size_t>(got);
+    }
+    const std::size_t ofHead = std::min(n, headLeft_);
+    headLeft_ -= ofHead;
+    bodyBytes_ += n - ofHead;
+    return static_cast<ssize_t>(n);
+  }
+
+  ssize_t write(const char* ptr, std::size_t size) override {
+    std::size_t sent = 0;
+    while (sent < size) {
+      const ssize_t n = ::send(c_.fd, ptr + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        sent += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (!is_writable()) return -1;
+      } else {
+        return -1;
+      }
+    }
+    written_ += size;
+    return static_cast<ssize_t>(size);
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    ip = c_.peer;
+    port = c_.peerPort;
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    port = 0;
+    ip = ::getsockname(c_.fd, reinterpret_cast<sockaddr*>(&a), &len) == 0 ? addressText(a, port) : std::string();
+  }
+  socket_t socket() const override { return c_.fd; }
+
+  bool timedOut() const { return timedOut_; }
+  std::uint64_t bodyBytes() const { return bodyBytes_; }
+  std::uint64_t bytesMoved() const { return bodyBytes_ + written_; }
+  bool wroteNothing() const { return written_ == 0; }
+
+ private:
+  // Appends what arrives next to the buffer: its size, 0 at the end of the connection, -1
+  // when the time is up or the server stops.
+  ssize_t receiveMore() {
+    char chunk[16384];
+    const ssize_t n = receive(chunk, sizeof chunk);
+    if (n > 0) c_.in.append(chunk, static_cast<std::size_t>(n));
+    return n;
+  }
+
+  ssize_t receive(char* ptr, std::size_t size) {
+    for (;;) {
+      if (!waitFor(c_.fd, POLLIN, deadline_, stopFd_)) {
+        timedOut_ = Clock::now() >= deadline_;
+        return -1;
+      }
+      const ssize_t n = ::recv(c_.fd, ptr, size, 0);
+      if (n >= 0) return n;
+      if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    }
+  }
+
+  // Content-Length and Transfer-Encoding, as far as the connection needs them: whether a
+  // declared body is too large, and whether the request will have been read to its end.
+  void readFraming(Head& head) const {
+    std::string_view text(c_.in.data(), head.size);
+    text.remove_prefix(text.find('\n') + 1);
+    bool haveLength = false;
+    while (!text.empty()) {
+      const auto end = text.find('\n');
+      const std::string_view line = text.substr(0, end);
+      text.remove_prefix(end + 1);
+      const auto colon = line.find(':');
+      if (colon == std::string_view::npos) continue;
+      const std::string_view name = line.substr(0, colon), value = trimmed(line.substr(colon + 1));
+      if (sameName(name, "Transfer-Encoding")) {
+        head.framed = false;
+      } else if (sameName(name, "Content-Length") && !haveLength) {
+        haveLength = true;
+        std::uint64_t n = 0;
+        bool digits = !value.empty();
+        for (const char ch : value) {
+          if (ch < '0' || ch > '9') digits = false;
+          else n = n > (UINT64_MAX - 9) / 10 ? UINT64_MAX : n * 10 + static_cast<std::uint64_t>(ch - '0');
+        }
+        if (digits) head.contentLength = n;
+        else head.framed = false;
+      }
+    }
+  }
+
+  Connection& c_;
+  Clock::time_point deadline_;
+  double writeTimeout_;
+  int stopFd_;
+  std::size_t headLeft_ = 0;
+  std::uint64_t bodyBytes_ = 0;
+  std::uint64_t written_ = 0;
+  bool timedOut_ = false;
+};
+
+// What the worker on this thread serves, for the route handlers it calls.
+thread_local Connection* tServing = nullptr;
+thread_local const RequestStream* tReading = nullptr;
+
+}  // namespace
+
+struct Connections::Impl {
+  Impl(Connections& o, Limits l) : owner(o), limits(l) {}
+
+  Connections& owner;
+  Limits limits;
+  int epollFd = -1;
+  int stopFd = -1;  // readable once the server stops
+  int wakeFd = -1;  // wakes the poller for an earlier deadline
+
+  std::mutex mutex;
+  std::condition_variable readyCv;
+  std::deque<Connection*> ready;  // has bytes to read; waits for a worker
+  std::set<std::pair<Clock::time_point, Connection*>> parked;
+  std::map<std::string, std::size_t> perPeer;
+  bool stopping = true;
+  std::thread poller;
+  std::vector<std::thread> workers;
+
+  void adopt(int fd) {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    int port = 0;
+    const std::string peer =
+        ::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0 ? addressText(a, port) : std::string();
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    std::lock_guard lock(mutex);
+    auto& count = perPeer[peer];
+    if (stopping || count >= limits.maxConnectionsPerPeer) {
+      if (count == 0) perPeer.erase(peer);
+      ::close(fd);
+      return;
+    }
+    ++count;
+    auto* c = new Connection;
+    c->fd = fd;
+    c->peer = peer;
+    c->peerPort = port;
+    park(c);
+  }
+
+  // With `mutex` held. The connection waits for its next request without a worker.
+  void park(Connection* c) {
+    c->idleUntil = Clock::now() + toDuration(limits.idleTimeout);
+    parked.emplace(c->idleUntil, c);
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    ev.data.ptr = c;
+    ::epoll_ctl(epollFd, c->registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c->fd, &ev);
+    c->registered = true;
+    if (parked.begin()->second == c) {
+      const std::uint64_t one = 1;
+      [[maybe_unused]] auto n = ::write(wakeFd, &one, sizeof one);
+    }
+  }
+
+  // With `mutex` held.
+  void drop(Connection* c) {
+    ::close(c->fd);
+    auto it = perPeer.find(c->peer);
+    if (it != perPeer.end() && --it->second == 0) perPeer.erase(it);
+    delete c;
+  }
+
+  void poll() {
+    std::vector<epoll_event> events(64);
+    for (;;) {
+      int timeout = -1;
+      {
+        std::lock_guard lock(mutex);
+        if (stopping) return;
+        if (!parked.empty()) timeout = millisecondsUntil(parked.begin()->first);
+      }
+      const int n = ::epoll_wait(epollFd, events.data(), static_cast<int>(events.size()), timeout);
+      std::lock_guard lock(mutex);
+      for (int i = 0; i < n; ++i) {
+        auto* c = static_cast<Connection*>(events[static_cast<std::size_t>(i)].data.ptr);
+        if (c == nullptr) {
+          std::uint64_t count;
+          [[maybe_unused]] auto r = ::read(wakeFd, &count, sizeof count);
+        } else if (parked.erase({c->idleUntil, c})) {
+          ready.push_back(c);
+          readyCv.notify_one();
+        }
+      }
+      const auto now = Clock::now();
+      while (!parked.empty() && parked.begin()->first <= now) {
+        Connection* c = parked.begin()->second;
+        parked.erase(parked.begin());
+        drop(c);
+      }
+    }
+  }
+
+  void work() {
+    for (;;) {
+      Connection* c = nullptr;
+      {
+        std::unique_lock lock(mutex);
+        readyCv.wait(lock, [&] { return stopping || !ready.empty(); });
+        if (stopping) return;
+        c = ready.front();
+        ready.pop_front();
+      }
+      serve(c);
+    }
+  }
+
+  // Answers the requests the connection has sent, then parks or closes it.
+  void serve(Connection* c) {
+    tServing = c;
+    bool keep = true;
+    do keep = serveOne(*c);
+    while (keep && c->buffered() > 0);
+    tServing = nullptr;
+    std::lock_guard lock(mutex);
+    if (keep && !stopping) park(c);
+    else drop(c);
+  }
+
+  // One request: true when the connection stays open for another.
+  bool serveOne(Connection& c) {
+    RequestStream stream(c, Clock::now() + toDuration(limits.readTimeout), limits.writeTimeout, stopFd);
+    const Head head = stream.readHead();
+    switch (head.outcome) {
+      case Head::Outcome::Closed: return false;
+      case Head::Outcome::TimedOut: return refuse(c, stream, 408, "请求超时");
+      case Head::Outcome::LineTooLong: return refuse(c, stream, head.inFirstLine ? 414 : 431, "请求无效");
+      case Head::Outcome::TooLong: return refuse(c, stream, 431, "请求无效");
+      case Head::Outcome::Ready: break;
+    }
+    if (head.contentLength && *head.contentLength > limits.maxBodyBytes)
+      return refuse(c, stream, 413, "请求内容过大");
+    c.closeAfterAnswer = false;
+    bool closedByClient = false;
+    tReading = &stream;
+    const bool answered = owner.process_request(stream, !limits.keepAlive, closedByClient, nullptr);
+    tReading = nullptr;
+    if (!answered && stream.timedOut() && stream.wroteNothing()) refuse(c, stream, 408, "请求超时");
+    if (stream.bytesMoved() >= kTrimAfterBytes) ::malloc_trim(0);
+    return answered && limits.keepAlive && !closedByClient && !c.closeAfterAnswer && head.framed &&
+           stream.bodyBytes() == head.contentLength.value_or(0);
+  }
+
+  // Answers with the envelope and `status` and ends the connection without reading the
+  // rest of the request. Always false: the connection does not stay.
+  bool refuse(Connection& c, RequestStream& stream, int status, const std::string& msg) {
+    const Reply r = envelope(3, msg);
+    const std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + reasonOf(status) +
+                               "\r\nContent-Type: " + r.contentType +
+                               "\r\nContent-Length: " + std::to_string(r.body.size()) +
+                               "\r\nConnection: close\r\n\r\n" + r.body;
+    if (stream.write(answer.data(), answer.size()) < 0) return false;
+    ::shutdown(c.fd, SHUT_WR);
+    char sink[16384];
+    for (std::size_t drained = 0; drained < kMostDrainedBytes;) {
+      const ssize_t n = ::recv(c.fd, sink, sizeof sink, MSG_DONTWAIT);
+      if (n <= 0) break;
+      drained += static_cast<std::size_t>(n);
+    }
+    return false;
+  }
+};
+
+Connections::Connections(Limits limits) : d_(std::make_unique<Impl>(*this, limits)) {
+  new_task_queue = [] { return new HandOver; };
+  set_payload_max_length(limits.maxBodyBytes);
+  // Only what the answers' Keep-Alive header tells the client.
+  set_keep_alive_timeout(static_cast<time_t>(std::max(1.0, limits.idleTimeout)));
+}
+
+Connections::~Connections() { close(); }
+
+void Connections::open() {
+  // The HTTP layer listens with a backlog of five: a burst of connections would wait for
+  // the kernel's retries, seconds, before they were ever accepted.
+  if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, SOMAXCONN);
+  std::lock_guard lock(d_->mutex);
+  if (!d_->stopping) return;
+  d_->stopping = false;
+  d_->epollFd = ::epoll_create1(EPOLL_CLOEXEC);
+  d_->stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  d_->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.ptr = nullptr;
+  ::epoll_ctl(d_->epollFd, EPOLL_CTL_ADD, d_->wakeFd, &ev);
+  d_->poller = std::thread([this] { d_->poll(); });
+  for (std::size_t i = 0; i < std::max<std::size_t>(1, d_->limits.workers); ++i)
+    d_->workers.emplace_back([this] { d_->work(); });
+}
+
+void Connections::close() {
+  {
+    std::lock_guard lock(d_->mutex);
+    if (d_->stopping) return;
+    d_->stopping = true;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto a = ::write(d_->stopFd, &one, sizeof one);
+    [[maybe_unused]] auto b = ::write(d_->wakeFd, &one, sizeof one);
+  }
+  d_->readyCv.notify_all();
+  d_->poller.join();
+  for (auto& w : d_->workers) w.join();
+  d_->workers.clear();
+  std::lock_guard lock(d_->mutex);
+  for (const auto& [until, c] : d_->parked) d_->drop(c);
+  d_->parked.clear();
+  for (auto* c : d_->ready) d_->drop(c);
+  d_->ready.clear();
+  for (int* fd : {&d_->epollFd, &d_->stopFd, &d_->wakeFd}) {
+    ::close(*fd);
+    *fd = -1;
+  }
+}
+
+void Connections::closeAfterAnswer() {
+  if (tServing) tServing->closeAfterAnswer = true;
+}
+
+bool Connections::readTimedOut() { return tReading && tReading->timedOut(); }
+
+bool Connections::process_and_close_socket(socket_t sock) {
+  d_->adopt(sock);
+  return true;
+}
+
+}  // namespace standin

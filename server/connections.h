@@ -1,0 +1,57 @@
+#pragma once
+// The stand-in server's connections: the HTTP layer parses and routes, this decides who
+// gets served and for how long.
+// - A connection waiting for its (next) request holds no worker: it waits in one poller
+//   until it has bytes to read, and closes after `idleTimeout` seconds without any.
+// - A request must arrive whole, head and body, within `readTimeout` seconds of its first
+//   byte (a sender too slow for that gets 408), and its answer must keep moving: the
+//   client takes more of it at least every `writeTimeout` seconds.
+// - The head is read and checked before anything else sees it: a line past
+//   kMaxHeadLineBytes or a head past kMaxHeadBytes is refused (414, 431), as is a
+//   declared body past `maxBodyBytes` (413), without reading on.
+// - One peer (an address) holds at most `maxConnectionsPerPeer` connections; more are
+//   closed as they come.
+#include <httplib.h>
+
+#include <cstddef>
+#include <memory>
+
+namespace standin {
+
+// The longest line of a request's head, and the longest head, ends of lines included.
+constexpr std::size_t kMaxHeadLineBytes = 8192;
+constexpr std::size_t kMaxHeadBytes = 64u << 10;
+
+class Connections : public httplib::Server {
+ public:
+  struct Limits {
+    double idleTimeout = 5;
+    double readTimeout = 30;
+    double writeTimeout = 5;
+    std::size_t maxConnectionsPerPeer = 16;
+    std::size_t workers = 32;
+    std::size_t maxBodyBytes = 32u << 20;
+    bool keepAlive = false;  // false: every answer closes its connection
+  };
+  explicit Connections(Limits limits);
+  ~Connections() override;
+
+  // Around the HTTP layer's accept loop: open() after binding and before it runs, close()
+  // after it ended (every connection then closes; requests being served finish first).
+  void open();
+  void close();
+
+  // From a route's handler: the connection closes after this answer (its request was not
+  // read to the end).
+  static void closeAfterAnswer();
+  // From a route's handler: whether reading the request ran past the read time-out.
+  static bool readTimedOut();
+
+ private:
+  bool process_and_close_socket(socket_t sock) override;
+
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace standin

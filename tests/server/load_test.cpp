@@ -1,0 +1,196 @@
+// The stand-in server under load and abuse: idle and slow connections, one peer opening too
+// many, heads and bodies past their limits, a wrong token with a large body. Each case is
+// one a plain thread-per-connection server with read-whole-then-check limits falls to.
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/server.h"
+#include "server/signing.h"
+#include "support/raw_http_client.h"
+
+namespace {
+
+const char* kLogin = "API/spot/user/login.do";
+const char* kProbe = "API/spot/probe/get.do";
+
+// The time a test gives an answer that should come at once; far past what any of these
+// requests costs, far below the waits the faults caused.
+constexpr double kPrompt = 3.0;
+
+struct Running {
+  explicit Running(standin::Server::Options options = {}) : server(std::move(options)) {
+    standin::setPasswordIterations(1000);
+    server.routes().add(kProbe, standin::Access::Open, [](standin::Context&) { return standin::success("ok"); });
+    server.start();
+  }
+  // A plain request from 127.0.0.1, answered within kPrompt or not at all.
+  httplib::Result get(const std::string& path = kProbe) {
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_connection_timeout(std::chrono::duration<double>(kPrompt));
+    client.set_read_timeout(std::chrono::duration<double>(kPrompt));
+    return client.Get("/" + path);
+  }
+  standin::Server server;
+};
+
+std::vector<std::unique_ptr<fstest::RawHttpClient>> connect(int port, int count, const char* from) {
+  std::vector<std::unique_ptr<fstest::RawHttpClient>> out;
+  for (int i = 0; i < count; ++i) out.push_back(std::make_unique<fstest::RawHttpClient>(port, from));
+  return out;
+}
+
+std::string envelopeMsg(const std::string& answer) {
+  const auto e = nlohmann::json::parse(fstest::RawHttpClient::body(answer), nullptr, false);
+  return e.is_object() ? e.value("msg", "") : "";
+}
+
+}  // namespace
+
+TEST(ServerConnections, IdleConnectionsLeaveTheServerFree) {
+  standin::Server::Options options;
+  options.maxConnectionsPerPeer = 1000;  // the cap is not what is tested here
+  options.idleTimeout = 60;
+  Running s(options);
+  auto idle = connect(s.server.port(), 300, "127.0.0.2");
+  for (const auto& c : idle) ASSERT_TRUE(c->connected());
+  auto r = s.get();
+  ASSERT_TRUE(r) << httplib::to_string(r.error());
+  EXPECT_EQ(r->status, 200);
+  // They are still open and served when they speak.
+  ASSERT_TRUE(idle.back()->send("GET /" + std::string(kProbe) + " HTTP/1.1\r\nHost: a\r\n\r\n"));
+  EXPECT_EQ(fstest::RawHttpClient::status(idle.back()->answer(kPrompt)), 200);
+}
+
+TEST(ServerConnections, TimeOutsEndIdleAndSlowConnections) {
+  standin::Server::Options options;
+  options.keepAlive = true;
+  options.idleTimeout = 0.1;
+  options.readTimeout = 0.3;
+  Running s(options);
+  const std::string head = "POST /" + std::string(kProbe) + " HTTP/1.1\r\nHost: a\r\nContent-Length: 40\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string sent;     // at once
+    std::string drip;     // then a byte at a time, each well within any per-read time-out
+    int answeredStatus;   // the last answer before the close, 0 for none
+  };
+  const std::vector<Case> cases = {
+      {"nothing sent", "", "", 0},
+      {"a head sent slowly", "", head, 408},
+      {"a body sent slowly", head, std::string(40, 'x'), 408},
+      {"silent after an answer", "GET /" + std::string(kProbe) + " HTTP/1.1\r\nHost: a\r\n\r\n", "", 200},
+  };
+  for (const auto& c : cases) {
+    fstest::RawHttpClient client(s.server.port());
+    ASSERT_TRUE(client.send(c.sent)) << c.name;
+    auto out = client.untilClosed(kPrompt, c.drip);
+    EXPECT_TRUE(out.closed) << c.name;
+    const auto last = out.received.rfind("HTTP/1.1 ");
+    EXPECT_EQ(last == std::string::npos ? 0 : fstest::RawHttpClient::status(out.received.substr(last)),
+              c.answeredStatus)
+        << c.name << ": " << out.received;
+  }
+  EXPECT_EQ(s.server.requestCount(kProbe), 1u);
+}
+
+TEST(ServerConnections, OnePeerGetsNoMoreThanItsConnections) {
+  standin::Server::Options options;
+  options.idleTimeout = 60;
+  Running s(options);
+  const std::string head = "GET /" + std::string(kProbe) + " HTTP/1.1\r\nHost: a\r\n";
+  // Heads that do not end: each would hold whatever serves it.
+  auto held = connect(s.server.port(), 40, "127.0.0.2");
+  for (auto& c : held) ASSERT_TRUE(c->send(head));
+  // Another peer is served all the while.
+  auto r = s.get();
+  ASSERT_TRUE(r) << httplib::to_string(r.error());
+  EXPECT_EQ(r->status, 200);
+  // Past the cap, connections close unanswered; within it, they are answered once their
+  // heads end.
+  const std::size_t cap = options.maxConnectionsPerPeer;
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    if (i < cap) {
+      ASSERT_TRUE(held[i]->send("\r\n"));
+      EXPECT_EQ(fstest::RawHttpClient::status(held[i]->answer(kPrompt)), 200) << i;
+    } else {
+      const auto out = held[i]->untilClosed(kPrompt);
+      EXPECT_TRUE(out.closed && out.received.empty()) << i << ": " << out.received;
+    }
+  }
+  // A peer that lets go of its connections gets new ones.
+  held.clear();
+  bool servedAgain = false;
+  for (int attempt = 0; attempt < 100 && !servedAgain; ++attempt) {
+    fstest::RawHttpClient again(s.server.port(), "127.0.0.2");
+    again.send(head + "\r\n");
+    servedAgain = fstest::RawHttpClient::status(again.answer(kPrompt)) == 200;
+  }
+  EXPECT_TRUE(servedAgain);
+}
+
+TEST(ServerRequests, HeadsAndBodiesPastTheirLimitsAreRefusedBeforeTheyArrive) {
+  standin::Server::Options options;
+  options.maxBodyBytes = 1 << 20;
+  Running s(options);
+  std::string manyLines = "POST /" + std::string(kLogin) + " HTTP/1.1\r\n";
+  for (int i = 0; i < 100; ++i) manyLines += "X-" + std::to_string(i) + ": " + std::string(1000, 'h') + "\r\n";
+  struct Case {
+    const char* name;
+    std::string sent;  // never the whole request: the answer must not wait for the rest
+    int status;
+    const char* msg;
+  };
+  const std::vector<Case> cases = {
+      {"request line", "POST /" + std::string(16 << 10, 'a'), 414, "请求无效"},
+      {"header line", "POST /x HTTP/1.1\r\nX-Long: " + std::string(16 << 10, 'h'), 431, "请求无效"},
+      {"head", manyLines, 431, "请求无效"},
+      {"declared body", "POST /" + std::string(kLogin) +
+                            " HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                            "Content-Length: 536870912\r\n\r\ndata=",
+       413, "请求内容过大"},
+  };
+  for (const auto& c : cases) {
+    fstest::RawHttpClient client(s.server.port());
+    ASSERT_TRUE(client.send(c.sent)) << c.name;
+    auto out = client.untilClosed(kPrompt);
+    EXPECT_TRUE(out.closed) << c.name;
+    EXPECT_EQ(fstest::RawHttpClient::status(out.received), c.status) << c.name << ": " << out.received.substr(0, 200);
+    EXPECT_EQ(envelopeMsg(out.received), c.msg) << c.name;
+  }
+  EXPECT_EQ(s.server.requestCount(), 0u);
+  auto r = s.get();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+}
+
+TEST(ServerSessions, AWrongTokenCostsOnePassOverTheDataHoweverManySessionsLive) {
+  Running s;
+  s.server.routes().add("API/spot/probe/signed.do", standin::Access::Signed,
+                        [](standin::Context& c) { return standin::success({{"userId", c.session->userId}}); });
+  for (int user = 1; user <= 200; ++user) s.server.openSession(user, 1);
+  const std::string code = s.server.openSession(201, 1);
+  // Every byte of it is escaped for the signature: three times its size.
+  const std::string data = "{\"userId\":\"201\",\"x\":\"" + std::string(2 << 20, '%') + "\"}";
+  httplib::Client client("127.0.0.1", s.server.port());
+  client.set_read_timeout(std::chrono::duration<double>(kPrompt));
+  struct Case {
+    const char* name;
+    std::string token;
+    int errorcode;
+  };
+  for (const auto& c : std::vector<Case>{{"wrong", std::string(32, '0'), 1},
+                                         {"right", standin::signatureFor(data, code), 0}}) {
+    // The signature's escaping is a valid form encoding too.
+    const std::string body = "data=" + standin::escapeForSignature(data) + "&token=" + c.token;
+    auto r = client.Post("/API/spot/probe/signed.do", body, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r) << c.name << ": " << httplib::to_string(r.error());
+    EXPECT_EQ(nlohmann::json::parse(r->body, nullptr, false).value("errorcode", -1), c.errorcode) << c.name;
+  }
+}
