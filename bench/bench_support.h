@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -48,6 +49,26 @@ class TimesReporter : public benchmark::ConsoleReporter {
 // The heap in use, for memory figures taken before and after a run.
 inline std::size_t heapInUse() { return mallinfo2().uordblks; }
 
+// The most memory the process has had resident since the last reset, in MiB ("VmHWM").
+inline double peakResidentMiB() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  long kib = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  std::fclose(f);
+  return static_cast<double>(kib) / 1024;
+}
+// Starts the peak above again from what is resident now, so that each benchmark of a
+// program reports its own.
+inline void resetPeakResident() {
+  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
 // This thread's processor time in milliseconds: on a busy machine the wall clock also
 // counts the time other processes had the processor.
 inline double threadMs() {
@@ -75,7 +96,9 @@ struct Spread {
 struct ScrollFigures {
   std::vector<double> frames, cpuFrames;  // the last pass's, in milliseconds
   std::size_t mostCells = 0;
-  long heapGrowth = 0, sincePreviousPass = 0;
+  // The heap from the first frame of a pass to its last: the first pass (caches filling)
+  // and the last; and from the end of one pass to the end of the next.
+  long firstPassGrowth = 0, heapGrowth = 0, sincePreviousPass = 0;
 };
 template <class Table, class Root, class Canvas>
 ScrollFigures scrollEndToEnd(benchmark::State& state, Table& table, Root& root, Canvas& canvas, double step) {
@@ -100,6 +123,7 @@ ScrollFigures scrollEndToEnd(benchmark::State& state, Table& table, Root& root, 
     const std::size_t heapAtEnd = heapInUse();
     f.heapGrowth = static_cast<long>(heapAtEnd) - static_cast<long>(heapAtStart);
     if (previousEnd) f.sincePreviousPass = static_cast<long>(heapAtEnd) - static_cast<long>(previousEnd);
+    else f.firstPassGrowth = f.heapGrowth;
     previousEnd = heapAtEnd;
   }
   const Spread wall(f.frames), cpu(f.cpuFrames);
@@ -113,10 +137,11 @@ ScrollFigures scrollEndToEnd(benchmark::State& state, Table& table, Root& root, 
   state.counters["cpu_worst_ms"] = cpu.worst;
   state.counters["cpu_over_4ms"] = cpu.over4;
   state.counters["cells_alive_most"] = static_cast<double>(f.mostCells);
+  state.counters["first_pass_heap_KiB"] = static_cast<double>(f.firstPassGrowth) / 1024;
   state.counters["heap_growth_KiB"] = static_cast<double>(f.heapGrowth) / 1024;
-  // The same pass again ends where the last one did, but for the text layout cache's
-  // fill (it holds up to 4,097 layouts and empties when full).
+  // The same pass again ends where the last one did: the caches it fills are bounded.
   state.counters["pass_to_pass_KiB"] = static_cast<double>(f.sincePreviousPass) / 1024;
+  state.counters["peak_rss_MiB"] = peakResidentMiB();
   return f;
 }
 

@@ -1,12 +1,24 @@
 // Capture speed: a 3264 x 2448 camera JPEG scaled to 300 x 225 and stored, on the
 // "processImg" queue with the hand-back to the main loop (goal: under 150 ms), and an 8 s
 // 960 x 540 clip with sound exported to 640 x 480 QuickTime (goal: faster than real time).
+// The photo is made here to look like one to the decoder: texture, grain and hard edges
+// fill it with detail, where a smooth gradient of the same size decodes several times
+// faster than any real photo would.
 #include <benchmark/benchmark.h>
 
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -21,14 +33,65 @@ namespace {
 namespace fs = std::filesystem;
 using namespace platform::media;
 
+// A street scene as far as a JPEG decoder can tell: light falling across the frame, blocks
+// of wall and window with hard edges, a surface texture at two scales and sensor grain,
+// saved at a camera's quality. Returns the file's size in bytes (0 when not written).
+std::uintmax_t writePhotoLikePicture(const std::string& path, int width, int height) {
+  QImage img(width, height, QImage::Format_RGB32);
+  std::mt19937 random(20261214);
+  // Coarse texture: a grid of random values every 24 pixels, blended between (value noise).
+  constexpr int kCell = 24;
+  const int gw = width / kCell + 2, gh = height / kCell + 2;
+  std::vector<float> coarse(static_cast<std::size_t>(gw) * gh);
+  std::uniform_real_distribution<float> unit(0, 1);
+  for (auto& v : coarse) v = unit(random);
+  std::normal_distribution<float> grain(0, 9);
+  for (int y = 0; y < height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    const int cy = y / kCell;
+    const float fy = static_cast<float>(y % kCell) / kCell;
+    for (int x = 0; x < width; ++x) {
+      const int cx = x / kCell;
+      const float fx = static_cast<float>(x % kCell) / kCell;
+      const auto at = [&](int i, int j) { return coarse[static_cast<std::size_t>(j) * gw + i]; };
+      const float texture = (at(cx, cy) * (1 - fx) + at(cx + 1, cy) * fx) * (1 - fy) +
+                            (at(cx, cy + 1) * (1 - fx) + at(cx + 1, cy + 1) * fx) * fy;
+      const float light = 0.55f + 0.45f * static_cast<float>(x + y) / static_cast<float>(width + height);
+      const float base = (70 + 120 * texture) * light;
+      const auto channel = [&](float tint) {
+        return static_cast<int>(std::clamp(base * tint + grain(random), 0.0f, 255.0f));
+      };
+      line[x] = qRgb(channel(1.05f), channel(0.95f), channel(0.85f));
+    }
+  }
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  std::uniform_int_distribution<int> px(0, width), py(0, height), side(width / 40, width / 8), shade(20, 235);
+  for (int i = 0; i < 120; ++i) {
+    p.setPen(QPen(QColor(shade(random), shade(random), shade(random)), 2));
+    p.setBrush(QColor(shade(random), shade(random), shade(random), 140));
+    const QRect r(px(random), py(random), side(random), side(random));
+    if (i % 3 == 0) p.drawEllipse(r);
+    else p.drawRect(r);
+  }
+  p.end();
+  QImageWriter writer(QString::fromStdString(path), "jpeg");
+  writer.setQuality(92);
+  if (!writer.write(img)) return 0;
+  std::error_code ec;
+  const auto bytes = fs::file_size(path, ec);
+  return ec ? 0 : bytes;
+}
+
 struct Files {
   std::string dir, photo, clip;
+  std::uintmax_t photoBytes = 0;
   Files() {
     dir = (fs::temp_directory_path() / ("fieldstaff-bench-capture-" + std::to_string(::getpid()))).string();
     fs::create_directories(dir);
     photo = dir + "/IMG_0001.jpg";
     clip = dir + "/clip-8s.mov";
-    writeSamplePicture(photo, 3264, 2448);
+    photoBytes = writePhotoLikePicture(photo, 3264, 2448);
     writeSampleClip(clip, 8, 960, 540, 30, true);
   }
   ~Files() {
@@ -53,6 +116,7 @@ void BM_StorePhoto3264x2448(benchmark::State& state) {
                      });
     if (!fsbench::waitFor([&] { return done; }, 10) || !ok) state.SkipWithError("not stored");
   }
+  state.counters["jpeg_KiB"] = static_cast<double>(files().photoBytes) / 1024;
 }
 BENCHMARK(BM_StorePhoto3264x2448)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,9 +1,11 @@
-// Scrolling a long list: 10,000 rows of plain cells (picture, text, detail text, accessory)
-// scrolled from the first row to the last, 50 points a frame, each frame painted at the
-// phone's scale into one canvas kept between frames, as the window paints. Reports the
-// time per frame (mean, 99th percentile and worst; goal: each under 4 ms), the cells alive
-// (goal: the rows in view plus a few) and how the heap in use moved from the first frame to
-// the last (goal: within 1 MiB), and from the end of one pass to the end of the next.
+// Scrolling a long list: 10,000 and 100,000 rows of plain cells (picture, text, detail
+// text, accessory) scrolled from the first row to the last, 50 points a frame, each frame
+// painted at the phone's scale into one canvas kept between frames, as the window paints.
+// Reports the time per frame (mean, 99th percentile and worst; goal: each under 4 ms, the
+// same for any length), the cells alive (goal: the rows in view plus a few), how the heap
+// in use moved from the first frame to the last of the first pass and of the last (goal:
+// within a few MiB, whatever the length), from the end of one pass to the end of the
+// next, and the peak resident memory.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <string>
@@ -21,7 +23,6 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr int kRows = 10000;
 constexpr double kRowHeight = 60;
 constexpr double kStep = 50;
 
@@ -34,8 +35,9 @@ class CountedCell : public TableViewCell {
 
 class PlainRows : public Object, public TableViewDataSource, public TableViewDelegate {
  public:
+  explicit PlainRows(int rows) : rows_(rows) {}
   Image icon = Image::named("37x-Checkmark.png");
-  int tableViewNumberOfRowsInSection(TableView&, int) override { return kRows; }
+  int tableViewNumberOfRowsInSection(TableView&, int) override { return rows_; }
   std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView& t, IndexPath p) override {
     auto cell = t.dequeueReusableCellWithIdentifier("plain");
     if (!cell) {
@@ -48,12 +50,16 @@ class PlainRows : public Object, public TableViewDataSource, public TableViewDel
     return cell;
   }
   std::optional<double> tableViewHeightForRowAtIndexPath(TableView&, IndexPath) override { return kRowHeight; }
+
+ private:
+  int rows_;
 };
 
-void BM_ScrollTenThousandPlainRows(benchmark::State& state) {
+void BM_ScrollPlainRows(benchmark::State& state) {
   fstest::Harness h;
+  fsbench::resetPeakResident();
   auto window = std::make_shared<Window>();
-  auto rows = std::make_shared<PlainRows>();
+  auto rows = std::make_shared<PlainRows>(static_cast<int>(state.range(0)));
   auto table = std::make_shared<TableView>(Rect{0, 64, 320, window->bounds().height() - 64});
   table->setDataSource(rows);
   table->setDelegate(rows);
@@ -65,7 +71,8 @@ void BM_ScrollTenThousandPlainRows(benchmark::State& state) {
   state.counters["rows_in_view"] = static_cast<double>(visibleRows);
   state.counters["cells_made"] = CountedCell::alive;
 }
-BENCHMARK(BM_ScrollTenThousandPlainRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// Two passes: the first fills the caches, the second shows what stays.
+BENCHMARK(BM_ScrollPlainRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace
 

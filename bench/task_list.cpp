@@ -1,11 +1,12 @@
 // The tasks screen with a long list, and the store of each list it receives.
 //
-// BM_ScrollTenThousandTasks: the real screen on its navigation stack, without a server, shows
-// 10,000 cached tasks (ten a day, every kind, a third done) grouped by day; the list is
-// scrolled from the first row to the last, 50 points a frame, each frame painted at the
-// phone's scale into a canvas kept between frames. Goals: each frame under 4 ms, cells
-// never more than the rows in view plus a few, the heap at the end of a pass within 1 MiB
-// of its start.
+// BM_ScrollTasks: the real screen on its navigation stack, without a server, shows 1,000,
+// 10,000 or 100,000 cached tasks (ten a day, every kind, a third done) grouped by day; the
+// list is scrolled from the first row to the last, 50 points a frame, each frame painted at
+// the phone's scale into a canvas kept between frames. Goals: each frame under 4 ms and
+// the same for any length, cells never more than the rows in view plus a few, the heap's
+// growth over the first pass within a few MiB whatever the length, and at the end of a
+// later pass within 1 MiB of its start.
 //
 // BM_StoreTwoHundredReceivedTasks: a list reply of 200 tasks read into records and stored
 // the way the screen stores it (a new TaskDao, one transaction). Goal: under 50 ms.
@@ -36,7 +37,6 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr int kTasks = 10000;
 constexpr int kPerDay = 10;
 constexpr int kStoredList = 200;
 constexpr double kStep = 50;
@@ -72,11 +72,13 @@ std::vector<std::shared_ptr<CLMessage>> records(const nlohmann::json& reply) {
   return out;
 }
 
-void BM_ScrollTenThousandTasks(benchmark::State& state) {
+void BM_ScrollTasks(benchmark::State& state) {
+  const auto tasks = static_cast<std::size_t>(state.range(0));
   fstest::Harness h;
+  fsbench::resetPeakResident();
   // Nothing listens on port 1: the list call fails at once and the screen shows the cache.
   setenv("FIELDSTAFF_BASE_URL", "http://127.0.0.1:1/", 1);
-  if (!TaskDao().insertQalProducts(records(listReply(kTasks, static_cast<std::int64_t>(Clock::now()))), true)) {
+  if (!TaskDao().insertQalProducts(records(listReply(static_cast<int>(tasks), static_cast<std::int64_t>(Clock::now()))), true)) {
     state.SkipWithError("the tasks could not be cached");
     return;
   }
@@ -84,7 +86,7 @@ void BM_ScrollTenThousandTasks(benchmark::State& state) {
   auto nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
   h.showRoot(nav);
   nav->pushViewController(screen, false);
-  if (!h.runUntil([&] { return screen->messArray().size() == kTasks; }, 30)) {
+  if (!h.runUntil([&] { return screen->messArray().size() == tasks; }, 300)) {
     state.SkipWithError("the cached tasks did not show");
     return;
   }
@@ -101,7 +103,8 @@ void BM_ScrollTenThousandTasks(benchmark::State& state) {
   state.counters["sections"] = static_cast<double>(table->numberOfSections());
   unsetenv("FIELDSTAFF_BASE_URL");
 }
-BENCHMARK(BM_ScrollTenThousandTasks)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// Two passes: the first fills the caches, the second shows what stays.
+BENCHMARK(BM_ScrollTasks)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_StoreTwoHundredReceivedTasks(benchmark::State& state) {
   fstest::Harness h;

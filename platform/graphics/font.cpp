@@ -1,12 +1,14 @@
 #include "platform/graphics/font.h"
 
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <cmath>
-#include <deque>
+#include <list>
 #include <limits>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/qt/qt_graphics.h"
@@ -143,15 +145,29 @@ bool truncates(LineBreakMode mode) {
          mode == LineBreakMode::TruncateMiddle;
 }
 
-// One laid-out line before its glyphs are taken: where it starts and ends in its paragraph.
-struct PendingLine {
-  int paragraph = 0;
-  int start = 0, length = 0;
-};
+thread_local std::size_t t_layoutWork = 0;
+
+// The text layouts and lines below are made and read through these, which count the work.
+QTextLayout newLayout(const QString& text, const QFont& font) {
+  t_layoutWork += static_cast<std::size_t>(text.size());
+  return QTextLayout(text, font, referenceDevice());
+}
+QString elide(const QFontMetricsF& m, const QString& text, LineBreakMode mode, double width) {
+  t_layoutWork += static_cast<std::size_t>(text.size());
+  return m.elidedText(text, elideModeFor(mode), width);
+}
+QTextLine nextLine(QTextLayout& tl) {
+  ++t_layoutWork;
+  return tl.createLine();
+}
+QTextLine lineOf(const QTextLayout& tl, int index) {
+  ++t_layoutWork;
+  return tl.lineAt(index);
+}
 
 TextLayout::Line lineFromLayout(QTextLayout& tl, int lineIndex, double top, double ascent) {
   TextLayout::Line out;
-  QTextLine line = tl.lineAt(lineIndex);
+  QTextLine line = lineOf(tl, lineIndex);
   line.setPosition(QPointF(0, top + ascent - line.ascent()));
   out.width = line.naturalTextWidth();
   out.y = top;
@@ -161,18 +177,20 @@ TextLayout::Line lineFromLayout(QTextLayout& tl, int lineIndex, double top, doub
 }
 
 TextLayout::Line singleLine(const QString& text, const QFont& font, double top, double ascent) {
-  QTextLayout tl(text, font, referenceDevice());
+  QTextLayout tl = newLayout(text, font);
   QTextOption opt;
   opt.setWrapMode(QTextOption::NoWrap);
   tl.setTextOption(opt);
   tl.beginLayout();
-  QTextLine line = tl.createLine();
+  QTextLine line = nextLine(tl);
   if (line.isValid()) line.setLineWidth(std::numeric_limits<float>::max() / 4);
   tl.endLayout();
   if (tl.lineCount() == 0) return TextLayout::Line{{}, 0, top};
   return lineFromLayout(tl, 0, top, ascent);
 }
 
+// Every step below visits each line once and each character a bounded number of times, so
+// the time grows with the text's length: a long text must never freeze the main thread.
 std::shared_ptr<const TextLayout> doLayout(const std::string& utf8, const Font& font, double maxWidth,
                                            double maxHeight, int maxLines, LineBreakMode mode) {
   const FontEntry& fe = fontEntry(font);
@@ -190,75 +208,97 @@ std::shared_ptr<const TextLayout> doLayout(const std::string& utf8, const Font& 
   QTextOption opt;
   opt.setWrapMode(wrapModeFor(mode, maxWidth, lineLimit));
   const double lineWidth = maxWidth > 0 ? maxWidth : std::numeric_limits<float>::max() / 4;
+  const double asc = fe.metrics.ascent;
 
   bool dropped = false;
-  std::vector<std::unique_ptr<QTextLayout>> layouts;
-  std::vector<PendingLine> pending;
-  for (int p = 0; p < paragraphs.size() && !dropped; ++p) {
-    auto tl = std::make_unique<QTextLayout>(paragraphs[p], fe.font, referenceDevice());
-    tl->setTextOption(opt);
-    tl->beginLayout();
-    for (;;) {
-      QTextLine line = tl->createLine();
+  // Where the last line kept starts, for eliding the rest of its paragraph.
+  qsizetype lastParagraph = 0;
+  int lastStart = 0;
+  for (qsizetype p = 0; p < paragraphs.size() && !dropped; ++p) {
+    const int room = lineLimit - static_cast<int>(result->lines.size());
+    if (room <= 0) {
+      dropped = true;
+      break;
+    }
+    QTextLayout tl = newLayout(paragraphs[p], fe.font);
+    tl.setTextOption(opt);
+    tl.beginLayout();
+    // One line past the room says that text was dropped; the lines after it are not laid
+    // out at all.
+    while (tl.lineCount() <= room) {
+      QTextLine line = nextLine(tl);
       if (!line.isValid()) break;
       line.setLineWidth(lineWidth);
     }
-    tl->endLayout();
-    const int count = std::max(1, tl->lineCount());
-    for (int i = 0; i < count; ++i) {
-      if (static_cast<int>(pending.size()) == lineLimit) {
-        dropped = true;
-        break;
+    tl.endLayout();
+    const int made = tl.lineCount();
+    dropped = made > room;
+    const int kept = std::min(std::max(1, made), room);
+    for (int i = 0; i < kept; ++i) {
+      const double top = static_cast<double>(result->lines.size()) * fe.metrics.lineHeight;
+      if (made == 0) {
+        result->lines.push_back(TextLayout::Line{{}, 0, top});
+        lastStart = 0;
+      } else {
+        result->lines.push_back(lineFromLayout(tl, i, top, asc));
+        lastStart = lineOf(tl, i).textStart();
       }
-      PendingLine pl{p, 0, 0};
-      if (tl->lineCount() > 0) {
-        pl.start = tl->lineAt(i).textStart();
-        pl.length = tl->lineAt(i).textLength();
-      }
-      pending.push_back(pl);
+      lastParagraph = p;
     }
-    layouts.push_back(std::move(tl));
   }
 
-  const double asc = fe.metrics.ascent;
-  for (std::size_t i = 0; i < pending.size(); ++i) {
-    const PendingLine& pl = pending[i];
-    const double top = static_cast<double>(i) * fe.metrics.lineHeight;
-    QTextLayout& tl = *layouts[static_cast<std::size_t>(pl.paragraph)];
-    const bool last = i + 1 == pending.size();
-    TextLayout::Line line;
-    if (tl.lineCount() == 0) {
-      line.y = top;
-    } else {
-      const int idx = [&] {
-        for (int k = 0; k < tl.lineCount(); ++k)
-          if (tl.lineAt(k).textStart() == pl.start) return k;
-        return 0;
-      }();
-      line = lineFromLayout(tl, idx, top, asc);
-    }
+  if (truncates(mode) && !result->lines.empty()) {
+    TextLayout::Line& line = result->lines.back();
     const bool overflows = maxWidth > 0 && line.width > maxWidth + 0.01;
-    if (last && truncates(mode) && (dropped || overflows)) {
+    if (dropped || overflows) {
       // The last line kept shows the rest of its paragraph, elided to the width.
-      QString rest = paragraphs[pl.paragraph].mid(pl.start);
-      if (dropped && pl.paragraph + 1 < paragraphs.size()) rest += QLatin1Char(' ');
+      QString rest = paragraphs[lastParagraph].mid(lastStart);
+      if (dropped && lastParagraph + 1 < paragraphs.size()) rest += QLatin1Char(' ');
       const double width = maxWidth > 0 ? maxWidth : line.width;
       QFontMetricsF m(fe.font, referenceDevice());
-      QString elided = m.elidedText(rest, elideModeFor(mode), width);
+      QString elided = elide(m, rest, mode, width);
       if (dropped && elided == rest) {
         // Everything left fits on the line, yet lines were dropped: still show the cut.
         const QString marked = rest.trimmed() + QChar(0x2026);
         elided = m.horizontalAdvance(marked) <= width
                      ? marked
-                     : m.elidedText(rest + QChar(0x2026) + QChar(0x2026), elideModeFor(mode), width);
+                     : elide(m, rest + QChar(0x2026) + QChar(0x2026), mode, width);
       }
-      line = singleLine(elided, fe.font, top, asc);
+      line = singleLine(elided, fe.font, line.y, asc);
     }
-    result->size.width = std::max(result->size.width, std::min(line.width, maxWidth > 0 ? maxWidth : line.width));
-    result->lines.push_back(std::move(line));
   }
+  for (const auto& line : result->lines)
+    result->size.width = std::max(result->size.width, std::min(line.width, maxWidth > 0 ? maxWidth : line.width));
   result->size.height = static_cast<double>(result->lines.size()) * fe.metrics.lineHeight;
   return result;
+}
+
+}  // namespace
+
+namespace {
+
+// One raw font per face and device size, shared by every layout drawn at that size. Each
+// resize makes a font engine of its own, with its own glyph cache: one per layout cost
+// thousands of engines on a long list, and drawing re-rendered glyphs the shared engine
+// already had.
+QRawFont rawFontAtScale(const QRawFont& font, double scale) {
+  struct Key {
+    QRawFont font;
+    double scale;
+    bool operator==(const Key& o) const { return scale == o.scale && font == o.font; }
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const { return qHash(k.font) ^ std::hash<double>()(k.scale); }
+  };
+  static std::mutex mutex;
+  static auto* fonts = new std::unordered_map<Key, QRawFont, KeyHash>();
+  std::lock_guard lock(mutex);
+  auto [it, added] = fonts->try_emplace(Key{font, scale});
+  if (added) {
+    it->second = font;
+    it->second.setPixelSize(font.pixelSize() * scale);
+  }
+  return it->second;
 }
 
 }  // namespace
@@ -272,9 +312,7 @@ const std::vector<std::vector<QGlyphRun>>& TextLayout::runsAtScale(double scale)
     std::vector<QGlyphRun> scaledLine;
     for (const auto& run : line.runs) {
       QGlyphRun r = run;
-      QRawFont font = run.rawFont();
-      font.setPixelSize(font.pixelSize() * scale);
-      r.setRawFont(font);
+      r.setRawFont(rawFontAtScale(run.rawFont(), scale));
       QList<QPointF> positions = run.positions();
       for (auto& p : positions) p *= scale;
       r.setPositions(positions);
@@ -291,16 +329,83 @@ const QFont& resolveFont(const Font& font) { return fontEntry(font).font; }
 FontMetrics metricsOf(const Font& font) { return fontEntry(font).metrics; }
 
 namespace {
-constexpr std::size_t kLayoutCacheSize = 4096;
+
+// What a layout holds on to, roughly: its glyphs and their places, twice (as laid out and
+// at the device's scale, made on its first drawing), and the key it is found by.
+std::size_t layoutBytes(const TextLayout& layout, std::size_t keyBytes) {
+  std::size_t bytes = sizeof(TextLayout) + keyBytes + 128;
+  for (const auto& line : layout.lines) {
+    bytes += sizeof(TextLayout::Line);
+    for (const auto& run : line.runs)
+      bytes += 2 * (sizeof(QGlyphRun) + 96 + static_cast<std::size_t>(run.glyphIndexes().size()) *
+                                                 (sizeof(quint32) + sizeof(QPointF)));
+  }
+  return bytes;
+}
+
+// Layouts by their text, font and bounds, the least recently used dropped first once their
+// bytes pass the budget (the newest is always kept, however long its text).
+class LayoutCache {
+ public:
+  static constexpr std::size_t kBudgetBytes = 8u << 20;
+
+  std::shared_ptr<const TextLayout> find(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    auto it = index_.find(key);
+    if (it == index_.end()) return nullptr;
+    entries_.splice(entries_.begin(), entries_, it->second);
+    return it->second->layout;
+  }
+
+  std::shared_ptr<const TextLayout> add(std::string key, std::shared_ptr<const TextLayout> layout) {
+    const std::size_t bytes = layoutBytes(*layout, key.size());
+    std::lock_guard lock(mutex_);
+    if (auto it = index_.find(key); it != index_.end()) return it->second->layout;  // laid out meanwhile
+    entries_.push_front(Entry{std::move(key), layout, bytes});
+    index_.emplace(entries_.front().key, entries_.begin());
+    bytes_ += bytes;
+    // Usually one or two go for each new one, so the cost of freeing them stays spread out:
+    // emptying thousands at once stalled a frame for tens of milliseconds.
+    while (bytes_ > kBudgetBytes && entries_.size() > 1) {
+      const Entry& old = entries_.back();
+      bytes_ -= old.bytes;
+      index_.erase(old.key);
+      entries_.pop_back();
+    }
+    return layout;
+  }
+
+  LayoutCacheStats stats() {
+    std::lock_guard lock(mutex_);
+    return {entries_.size(), bytes_};
+  }
+
+ private:
+  struct Entry {
+    std::string key;
+    std::shared_ptr<const TextLayout> layout;
+    std::size_t bytes;
+  };
+  std::mutex mutex_;
+  std::list<Entry> entries_;  // most recently used first
+  // Keys view the entries' own strings, which stay put while the entry lives.
+  std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;
+  std::size_t bytes_ = 0;
+};
+
+LayoutCache& layoutCache() {
+  static auto* cache = new LayoutCache();
+  return *cache;
+}
+
 }  // namespace
+
+LayoutCacheStats layoutCacheStats() { return layoutCache().stats(); }
+
+std::size_t layoutWorkOnThisThread() { return t_layoutWork; }
 
 std::shared_ptr<const TextLayout> layoutText(const std::string& text, const Font& font, double maxWidth,
                                              double maxHeight, int maxLines, LineBreakMode mode) {
-  static std::mutex mutex;
-  static auto* cache = new std::unordered_map<std::string, std::shared_ptr<const TextLayout>>();
-  // Oldest first. Evicting one layout per new one when full keeps the cost of freeing them
-  // spread out: emptying thousands at once stalled a frame for tens of milliseconds.
-  static auto* order = new std::deque<const std::string*>();
   // The key holds the numbers' bytes: formatting them would cost more than a cache hit.
   struct Numbers {
     double size, maxWidth, maxHeight;
@@ -313,20 +418,8 @@ std::shared_ptr<const TextLayout> layoutText(const std::string& text, const Font
   key += font.name();
   key += '\x1f';
   key += text;
-  {
-    std::lock_guard lock(mutex);
-    if (auto it = cache->find(key); it != cache->end()) return it->second;
-  }
-  auto layout = doLayout(text, font, maxWidth, maxHeight, maxLines, mode);
-  std::lock_guard lock(mutex);
-  auto [it, added] = cache->emplace(std::move(key), layout);
-  if (!added) return it->second;  // another thread laid the same text out meanwhile
-  order->push_back(&it->first);   // element keys stay put when the table rehashes
-  if (order->size() > kLayoutCacheSize) {
-    cache->erase(*order->front());
-    order->pop_front();
-  }
-  return layout;
+  if (auto found = layoutCache().find(key)) return found;
+  return layoutCache().add(std::move(key), doLayout(text, font, maxWidth, maxHeight, maxLines, mode));
 }
 
 }  // namespace platform::qt

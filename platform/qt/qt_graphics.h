@@ -84,11 +84,22 @@ struct TextLayout {
   mutable std::vector<std::pair<double, std::vector<std::vector<QGlyphRun>>>> scaled_;
 };
 
-// Lays out `text` (cached). maxWidth 0 = unbounded; maxHeight 0 = unbounded; maxLines 0 =
+// Lays out `text` (cached; the least recently used layouts go once the cache passes its
+// budget of bytes). maxWidth 0 = unbounded; maxHeight 0 = unbounded; maxLines 0 =
 // unlimited. Lines beyond the limits are dropped; the truncating modes elide the last line
 // kept when text was dropped or does not fit.
 std::shared_ptr<const TextLayout> layoutText(const std::string& text, const Font& font, double maxWidth,
                                              double maxHeight, int maxLines, LineBreakMode mode);
+
+// What the layout cache holds: how many layouts and about how many bytes.
+struct LayoutCacheStats {
+  std::size_t layouts = 0, bytes = 0;
+};
+LayoutCacheStats layoutCacheStats();
+// The layout work done on this thread so far: characters handed to the shaper or the
+// eliding and lines broken or looked up. Lets a test see how layout grows with a text's
+// length without timing it.
+std::size_t layoutWorkOnThisThread();
 
 Image imageFromQImage(QImage image, double scale);
 

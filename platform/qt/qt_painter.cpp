@@ -348,9 +348,15 @@ void QtPainter::drawImage(const Image& image, const Rect& r) {
   const QImage pixels = d.atPixelSize(QSize(x1 - x0, y1 - y0), device.m11());
   const QTransform world = p_.worldTransform();
   const double ratio = p_.device()->devicePixelRatio();
+  // Pixels put down one to one have nothing to filter. Asking for smoothing anyway sends
+  // the picture down the engine's general path, which hands every larger picture out to
+  // worker threads and waits for them: a third of a home frame went on waking them.
+  const bool smooth = p_.testRenderHint(QPainter::SmoothPixmapTransform);
+  if (smooth) p_.setRenderHint(QPainter::SmoothPixmapTransform, false);
   p_.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
   p_.drawImage(QPoint(x0, y0), pixels);
   p_.setWorldTransform(world);
+  if (smooth) p_.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
 }  // namespace platform::qt

@@ -244,6 +244,10 @@ int TableView::numberOfRowsInSection(int section) const {
   return sections_[static_cast<std::size_t>(section)].rows();
 }
 
+std::vector<TableView::Section>::const_iterator TableView::firstSectionEndingBelow(double y) const {
+  return std::upper_bound(sections_.begin(), sections_.end(), y, [](double at, const Section& s) { return at < s.end(); });
+}
+
 bool TableView::isRow(IndexPath p) const { return p.row >= 0 && p.row < numberOfRowsInSection(p.section); }
 
 Rect TableView::rectForRowAtIndexPath(IndexPath p) const {
@@ -273,8 +277,7 @@ Rect TableView::rectForFooterInSection(int section) const {
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) const {
   // The first section whose end lies below the point, then the row by its top.
-  auto sec = std::upper_bound(sections_.begin(), sections_.end(), p.y,
-                              [](double y, const Section& s) { return y < s.end(); });
+  auto sec = firstSectionEndingBelow(p.y);
   if (sec == sections_.end() || p.y < sec->rowsTop() || p.y >= sec->rowsEnd()) return std::nullopt;
   auto next = std::upper_bound(sec->rowTops.begin(), sec->rowTops.end(), p.y);
   const int row = static_cast<int>(next - sec->rowTops.begin()) - 1;
@@ -334,8 +337,7 @@ void TableView::tile() {
   const double width = visible.width();
   // Rows that show now: every section overlapping the view, from its first row in view.
   std::vector<std::pair<IndexPath, Rect>> wanted;
-  auto first = std::upper_bound(sections_.begin(), sections_.end(), visible.minY(),
-                                [](double y, const Section& s) { return y < s.end(); });
+  auto first = firstSectionEndingBelow(visible.minY());
   for (auto sec = first; sec != sections_.end() && sec->top < visible.maxY(); ++sec) {
     const int s = static_cast<int>(sec - sections_.begin());
     auto from = std::upper_bound(sec->rowTops.begin(), sec->rowTops.end(), visible.minY());
@@ -384,7 +386,10 @@ void TableView::tile() {
 void TableView::placeSectionViews(const Rect& visible) {
   auto d = delegate();
   std::set<std::pair<int, bool>> shown;
-  for (int s = 0; s < numberOfSections(); ++s) {
+  // Only the sections overlapping the view: a frame costs the same for any number of them.
+  auto first = firstSectionEndingBelow(visible.minY());
+  for (auto sec = first; sec != sections_.end() && sec->top < visible.maxY(); ++sec) {
+    const int s = static_cast<int>(sec - sections_.begin());
     for (bool footer : {false, true}) {
       const Rect r = footer ? rectForFooterInSection(s) : rectForHeaderInSection(s);
       if (r.isEmpty() || !r.intersects(visible)) continue;

@@ -187,6 +187,9 @@ class TableView : public ScrollView {
     double end() const { return rowsEnd() + footerHeight; }
   };
   void computeGeometry();
+  // Sections in content order: the first whose end lies below `y` (sections' ends never
+  // decrease, so this is a binary search).
+  std::vector<Section>::const_iterator firstSectionEndingBelow(double y) const;
   bool isRow(IndexPath p) const;
   // Gives showing rows cells and takes them from rows that went out of view.
   void tile();

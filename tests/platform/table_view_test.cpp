@@ -48,6 +48,21 @@ class Rows : public Object, public TableViewDataSource, public TableViewDelegate
     return footers.count(s) ? std::optional(footers[s]) : std::nullopt;
   }
   void tableViewDidSelectRowAtIndexPath(TableView&, IndexPath p) override { selected.push_back(p); }
+  // Header and footer views when asked for, tagged with their section (footers + 100000).
+  bool sectionViews = false;
+  std::shared_ptr<View> tableViewViewForHeaderInSection(TableView&, int s) override { return sectionView(s); }
+  std::shared_ptr<View> tableViewViewForFooterInSection(TableView&, int s) override {
+    return sectionView(s + kFooterTag);
+  }
+  static constexpr int kFooterTag = 100000;
+
+ private:
+  std::shared_ptr<View> sectionView(int tag) {
+    if (!sectionViews) return nullptr;
+    auto v = std::make_shared<View>(Rect{});
+    v->setTag(tag);
+    return v;
+  }
 };
 
 struct Table {
@@ -137,6 +152,38 @@ TEST(TableView, RowGeometryAndRowAtPointFollowHeightsHeadersAndFooters) {
   EXPECT_EQ(t.table->cellForRowAtIndexPath({0, 2}), nullptr);
   t.expectCellsMatchRows();
   EXPECT_EQ(t.table->visibleCells().size(), 4u);
+}
+
+TEST(TableView, OnlyHeadersAndFootersInViewArePlacedAmongManySections) {
+  fstest::Harness h;
+  // 3,000 sections of 0 to 3 rows; headers of 0 or 20 points, footers of 10 every fifth.
+  std::vector<int> counts;
+  for (int s = 0; s < 3000; ++s) counts.push_back(s % 4);
+  Table t(h, counts);
+  t.rows->sectionViews = true;
+  for (int s = 0; s < 3000; ++s) {
+    t.rows->headers[s] = s % 3 == 0 ? 0 : 20;
+    if (s % 5 == 0) t.rows->footers[s] = 10;
+  }
+  t.table->reloadData();
+  const double end = t.table->maximumContentOffset().y;
+  for (double y : {0.0, 13.0, 5000.0, 77777.0, end / 2, end - 1, end, 300.0}) {
+    t.table->setContentOffset({0, y});
+    const Rect seen = t.table->bounds();
+    std::map<int, Rect> placed;
+    for (const auto& v : t.table->subviews())
+      if (!dynamic_cast<TableViewCell*>(v.get())) placed[v->tag()] = v->frame();
+    std::map<int, Rect> expected;
+    for (int s = 0; s < t.table->numberOfSections(); ++s) {
+      const Rect header = t.table->rectForHeaderInSection(s), footer = t.table->rectForFooterInSection(s);
+      if (!header.isEmpty() && header.intersects(seen)) expected[s] = header;
+      if (!footer.isEmpty() && footer.intersects(seen)) expected[s + Rows::kFooterTag] = footer;
+    }
+    placed.erase(0);  // the scroll indicator (section 0 has no header)
+    EXPECT_FALSE(expected.empty()) << "offset " << y;
+    EXPECT_EQ(placed, expected) << "offset " << y;
+    t.expectCellsMatchRows();
+  }
 }
 
 TEST(TableView, ReloadAsksAfreshAndClearsTheSelection) {

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <QRawFont>
+
+#include <string>
+
+#include "platform/graphics/font.h"
+#include "platform/qt/qt_graphics.h"
+#include "support/harness.h"
+
+using namespace platform;
+
+namespace {
+
+// `chars` characters of mixed text (Chinese, Latin words, spaces), in paragraphs of
+// `paragraph` characters when given; `seed` keeps texts apart from any laid out before.
+std::string longText(int chars, int paragraph, int seed) {
+  const char* pieces[] = {"签到", " check ", "完成", " in ", "位置已发送", " done, "};
+  std::string out = std::to_string(seed) + " ";
+  int count = 0, inParagraph = 0;
+  for (int i = 0; count < chars; ++i) {
+    const std::string piece = pieces[i % 6];
+    out += piece;
+    const int n = piece[0] == ' ' ? static_cast<int>(piece.size()) : static_cast<int>(piece.size()) / 3;
+    count += n;
+    inParagraph += n;
+    if (paragraph > 0 && inParagraph >= paragraph) {
+      out += '\n';
+      inParagraph = 0;
+    }
+  }
+  return out;
+}
+
+std::size_t workToLayOut(const std::string& text, double width, double height, int lines, LineBreakMode mode) {
+  const std::size_t before = qt::layoutWorkOnThisThread();
+  qt::layoutText(text, Font::systemFont(14), width, height, lines, mode);
+  return qt::layoutWorkOnThisThread() - before;
+}
+
+}  // namespace
+
+TEST(TextLayout, WorkGrowsInProportionToTheTextsLength) {
+  fstest::Harness h;
+  struct Case {
+    const char* what;
+    int paragraph;
+    double width, height;
+    int lines;
+    LineBreakMode mode;
+  };
+  const Case cases[] = {
+      {"one paragraph wrapped at words", 0, 200, 0, 0, LineBreakMode::WordWrap},
+      {"one paragraph wrapped anywhere", 0, 120, 0, 0, LineBreakMode::CharWrap},
+      {"many short paragraphs", 30, 200, 0, 0, LineBreakMode::WordWrap},
+      {"one unbounded line", 0, 0, 0, 0, LineBreakMode::Clip},
+      {"two lines kept, the rest elided", 0, 200, 0, 2, LineBreakMode::TruncateTail},
+      {"as many lines as a box holds, elided in the middle", 0, 200, 400, 0, LineBreakMode::TruncateMiddle},
+  };
+  int seed = 0;
+  for (const auto& c : cases) {
+    const std::size_t n = workToLayOut(longText(20000, c.paragraph, ++seed), c.width, c.height, c.lines, c.mode);
+    const std::size_t twice = workToLayOut(longText(40000, c.paragraph, ++seed), c.width, c.height, c.lines, c.mode);
+    EXPECT_GT(n, 0u) << c.what;
+    EXPECT_LE(static_cast<double>(twice), 2.1 * static_cast<double>(n)) << c.what << ": " << n << " then " << twice;
+  }
+}
+
+TEST(TextLayout, LongTextsWrapIntoEveryLineAndKeepTheirLimits) {
+  fstest::Harness h;
+  const Font font = Font::systemFont(14);
+  const std::string text = longText(20000, 0, 100);
+  const Size all = font.measure(text, 200);
+  const int lines = static_cast<int>(std::lround(all.height / font.lineHeight()));
+  EXPECT_GT(lines, 100);
+  EXPECT_LE(all.width, 200);
+  // Within a box only what fits; the first lines are the same either way.
+  EXPECT_EQ(font.measure(text, Size{200, font.lineHeight() * 3.5}).height, std::ceil(3 * font.lineHeight()));
+  auto full = qt::layoutText(text, font, 200, 0, 0, LineBreakMode::WordWrap);
+  auto cut = qt::layoutText(text, font, 200, 0, 3, LineBreakMode::WordWrap);
+  ASSERT_EQ(cut->lines.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(cut->lines[i].width, full->lines[i].width) << "line " << i;
+  // Cut short with an ellipsis, the last line kept ends in it and stays within the width.
+  auto elided = qt::layoutText(text, font, 200, 0, 3, LineBreakMode::TruncateTail);
+  ASSERT_EQ(elided->lines.size(), 3u);
+  EXPECT_LE(elided->lines[2].width, 200);
+  EXPECT_EQ(elided->lines[1].width, full->lines[1].width);
+}
+
+TEST(TextLayout, CacheKeepsWhatIsUsedWithinItsBudget) {
+  fstest::Harness h;
+  const Font font = Font::systemFont(13);
+  auto lay = [&](const std::string& text) { return qt::layoutText(text, font, 0, 0, 0, LineBreakMode::Clip); };
+  const std::string kept = "kept: " + longText(300, 0, 1), dropped = "dropped: " + longText(300, 0, 2);
+  auto keptLayout = lay(kept);
+  auto droppedLayout = lay(dropped);
+  // Several times the text the budget holds, the first text used again now and then.
+  const int rows = 1500;
+  for (int i = 0; i < rows; ++i) {
+    lay("row " + std::to_string(i) + " " + longText(300, 0, 3));
+    if (i % 100 == 0) EXPECT_EQ(lay(kept), keptLayout) << "row " << i;
+  }
+  const auto stats = qt::layoutCacheStats();
+  EXPECT_LT(stats.layouts, rows / 2u);
+  EXPECT_LE(stats.bytes, 8u << 20);
+  EXPECT_EQ(lay(kept), keptLayout) << "used recently: still cached";
+  EXPECT_NE(lay(dropped), droppedLayout) << "not used since: laid out again";
+  // A text longer than the whole budget is still laid out and kept while it is the newest.
+  std::string huge;
+  while (huge.size() < 300000) huge += "a long report line ";
+  auto hugeLayout = qt::layoutText(huge, font, 300, 0, 0, LineBreakMode::WordWrap);
+  EXPECT_GT(qt::layoutCacheStats().bytes, 8u << 20);
+  EXPECT_EQ(qt::layoutText(huge, font, 300, 0, 0, LineBreakMode::WordWrap), hugeLayout);
+}
+
+TEST(TextLayout, GlyphsAtTheDeviceScaleShareOneFontPerFaceAndSize) {
+  fstest::Harness h;
+  const Font font = Font::systemFont(15);
+  auto a = qt::layoutText("签到 shared face one", font, 0, 0, 0, LineBreakMode::Clip);
+  auto b = qt::layoutText("签到 shared face two", font, 0, 0, 0, LineBreakMode::Clip);
+  const auto& ra = a->runsAtScale(2);
+  const auto& rb = b->runsAtScale(2);
+  ASSERT_FALSE(ra.empty());
+  ASSERT_FALSE(ra[0].empty());
+  ASSERT_EQ(ra[0].size(), rb[0].size());
+  for (std::size_t i = 0; i < ra[0].size(); ++i) {
+    const QRawFont fa = ra[0][i].rawFont(), fb = rb[0][i].rawFont();
+    EXPECT_EQ(fa.pixelSize(), 2 * a->lines[0].runs[i].rawFont().pixelSize());
+    // One font engine (and glyph cache) for both, not one made per layout.
+    EXPECT_TRUE(fa == fb) << "run " << i;
+  }
+}
