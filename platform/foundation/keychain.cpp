@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/foundation/log.h"
+#include "platform/foundation/module.h"
 #include "platform/foundation/serial_queue.h"
 
 namespace platform {
@@ -57,11 +58,37 @@ const SecretSchema* schema() {
   return &s;
 }
 
+// libsecret and the libraries it brings (GIO, GObject, libmount...) are opened with the
+// first call, which the start-up prefetch makes on its own queue: the first frame waits
+// for none of them. Without them every call acts as with no Secret Service reachable.
+struct Secret {
+  SharedLibrary library{"libsecret-1.so.0"};
+  decltype(&::secret_password_store_sync) store = nullptr;
+  decltype(&::secret_password_lookup_sync) lookup = nullptr;
+  decltype(&::secret_password_clear_sync) clear = nullptr;
+  decltype(&::secret_password_free) freePassword = nullptr;
+  decltype(&::g_error_free) freeError = nullptr;
+
+  Secret() {
+    library.bind(store, "secret_password_store_sync");
+    library.bind(lookup, "secret_password_lookup_sync");
+    library.bind(clear, "secret_password_clear_sync");
+    library.bind(freePassword, "secret_password_free");
+    library.bind(freeError, "g_error_free");
+  }
+};
+
+// Called with g_mutex held; null when libsecret cannot be had.
+const Secret* secret() {
+  static const Secret* s = new Secret();  // lives for the process, like the library
+  return s->library.loaded() ? s : nullptr;
+}
+
 // Logs why the Secret Service could not be used (never the secret itself).
 void noteFailure(GError* error) {
   if (!error) return;
   Log::error(std::string("keychain unavailable, keeping the secret in memory: ") + error->message);
-  g_error_free(error);
+  secret()->freeError(error);
 }
 }  // namespace
 
@@ -69,9 +96,9 @@ bool Keychain::set(const std::string& account, const std::string& secret) {
   std::lock_guard lock(g_mutex);
   GError* error = nullptr;
   const std::string label = g_service + " " + account;
-  gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
-                                           nullptr, &error, "service", g_service.c_str(), "account",
-                                           account.c_str(), nullptr);
+  const Secret* lib = platform::secret();
+  const gboolean ok = lib && lib->store(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr,
+                                        &error, "service", g_service.c_str(), "account", account.c_str(), nullptr);
   g_usingService = ok && !error;
   remember(g_service, account, secret);
   if (g_usingService) {
@@ -90,9 +117,14 @@ std::optional<std::string> Keychain::get(const std::string& account) {
   if (auto known = cached(g_service, account)) return *known;
   auto it = memory().find({g_service, account});
   if (it != memory().end()) return it->second;
+  const Secret* lib = secret();
+  if (!lib) {
+    g_usingService = false;
+    return std::nullopt;
+  }
   GError* error = nullptr;
-  gchar* pw = secret_password_lookup_sync(schema(), nullptr, &error, "service", g_service.c_str(), "account",
-                                          account.c_str(), nullptr);
+  gchar* pw =
+      lib->lookup(schema(), nullptr, &error, "service", g_service.c_str(), "account", account.c_str(), nullptr);
   if (error) {
     g_usingService = false;
     noteFailure(error);
@@ -104,7 +136,7 @@ std::optional<std::string> Keychain::get(const std::string& account) {
     return std::nullopt;
   }
   std::string out(pw);
-  secret_password_free(pw);
+  lib->freePassword(pw);
   remember(g_service, account, out);
   return out;
 }
@@ -123,10 +155,11 @@ bool Keychain::remove(const std::string& account) {
   std::lock_guard lock(g_mutex);
   forget(g_service, account);
   memory().erase({g_service, account});
+  const Secret* lib = secret();
   GError* error = nullptr;
-  secret_password_clear_sync(schema(), nullptr, &error, "service", g_service.c_str(), "account", account.c_str(),
-                             nullptr);
-  g_usingService = !error;
+  if (lib)
+    lib->clear(schema(), nullptr, &error, "service", g_service.c_str(), "account", account.c_str(), nullptr);
+  g_usingService = lib && !error;
   if (error) noteFailure(error);
   return true;
 }

@@ -80,4 +80,24 @@ void* Module::entry(const std::string& name, const char* entryName, std::string*
   return fn;
 }
 
+SharedLibrary::SharedLibrary(const std::string& soname) : soname_(soname) {
+  handle_ = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle_) {
+    const char* why = dlerror();
+    error_ = soname + " cannot be opened: " + (why ? why : "unknown");
+    Log::error(error_);
+  }
+}
+
+void* SharedLibrary::symbol(const char* name) {
+  // The library's own functions and those of the libraries it brings (glib's with
+  // libsecret).
+  void* fn = handle_ ? dlsym(handle_, name) : nullptr;
+  if (!fn && handle_ && error_.empty()) {
+    error_ = soname_ + " lacks " + name;
+    Log::error(error_);
+  }
+  return fn;
+}
+
 }  // namespace platform

@@ -51,4 +51,26 @@ class Module {
   }
 };
 
+// A library of the system (by its soname, such as "libcrypto.so.3") opened with its first
+// use instead of with the program, kept open, and its functions bound by name into the
+// caller's own table. One that cannot be opened, or lacks a function, says why in error().
+class SharedLibrary {
+ public:
+  explicit SharedLibrary(const std::string& soname);
+  bool loaded() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+
+  template <class Fn>
+  void bind(Fn& fn, const char* name) {
+    fn = reinterpret_cast<Fn>(symbol(name));
+  }
+
+ private:
+  void* symbol(const char* name);
+
+  std::string soname_;
+  void* handle_ = nullptr;
+  std::string error_;
+};
+
 }  // namespace platform

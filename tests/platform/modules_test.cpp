@@ -57,8 +57,8 @@ TEST(Modules, TheEnvironmentsFolderIsSearchedFirstAndAMissingModuleIsReported) {
   unsetenv("FIELDSTAFF_MODULE_DIR");
 }
 
-// What the dynamic loader brings in before main() runs: none of the modules, and none of
-// the libraries they stand in front of.
+// What the dynamic loader brings in before main() runs: none of the modules, none of the
+// libraries they stand in front of, and none of the system libraries opened on first use.
 TEST(Modules, TheClientStartsWithoutThem) {
   const std::string client = builtFile("fieldstaff-client");
   ASSERT_FALSE(client.empty()) << "the modules are built beside the client";
@@ -70,7 +70,8 @@ TEST(Modules, TheClientStartsWithoutThem) {
   EXPECT_EQ(pclose(pipe), 0) << listing;
   ASSERT_NE(listing.find("libQt6Gui"), std::string::npos) << listing;  // the listing is the real one
   for (const char* lib : {"libfieldstaff_", "libavcodec", "libavformat", "libswscale", "libswresample",
-                          "libQt6Multimedia", "libQt6Positioning", "libcurl", "libpulse"})
+                          "libQt6Multimedia", "libQt6Positioning", "libcurl", "libpulse", "libsecret",
+                          "libcrypto"})
     EXPECT_EQ(listing.find(lib), std::string::npos) << lib << " is loaded at start-up:\n" << listing;
 }
 
