@@ -74,6 +74,9 @@ FamilyCase familyCase(const std::uint8_t* data, std::size_t size) {
 std::optional<nlohmann::json> smallParsedReply(const std::string& body) {
   // Comparing JSON values recurses: only small bodies, whose depth is small too.
   if (body.size() > 1024) return std::nullopt;
+  // The parser would stop at a NUL and take what came before it for the whole text; a
+  // NUL is neither whitespace nor part of any value, so such a body is no JSON.
+  if (body.find('\0') != std::string::npos) return std::nullopt;
   auto parsed = nlohmann::json::parse(body, nullptr, false);
   if (parsed.is_discarded() || (!parsed.is_object() && !parsed.is_array())) return std::nullopt;
   return parsed;
