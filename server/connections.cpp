@@ -115,12 +115,53 @@ struct Connection {
   int peerPort = 0;
   std::string in;  // received and not yet handed to the HTTP layer, from `inOffset`
   std::size_t inOffset = 0;
-  Clock::time_point idleUntil;
+  // The head of the request being received (from the start of `in`), as far as it has
+  // been looked at.
+  std::size_t scanned = 0;
+  std::size_t lineStart = 0;
+  bool firstLine = true;
+  std::optional<Clock::time_point> requestDeadline;  // set by the request's first byte
+  Clock::time_point parkedUntil;
   bool registered = false;  // with the poller
   bool closeAfterAnswer = false;
 
   std::size_t buffered() const { return in.size() - inOffset; }
+
+  // What is left in the buffer starts the next request.
+  void nextRequest(double readTimeout) {
+    in.erase(0, inOffset);
+    inOffset = scanned = lineStart = 0;
+    firstLine = true;
+    requestDeadline.reset();
+    if (!in.empty()) requestDeadline = Clock::now() + toDuration(readTimeout);
+  }
 };
+
+// How far the head of the request being received has come.
+struct HeadScan {
+  enum class State { Incomplete, Ready, LineTooLong, TooLong };
+  State state = State::Incomplete;
+  std::size_t size = 0;      // Ready: its bytes
+  bool inFirstLine = false;  // LineTooLong: the request line
+};
+
+// Looks at what has come since the last look: a whole head, one past a limit, or one
+// still coming. A head ends at its first empty line after the request line.
+HeadScan scanHead(Connection& c) {
+  const std::string& in = c.in;
+  for (; c.scanned < in.size(); ++c.scanned) {
+    if (in[c.scanned] != '\n') continue;
+    const std::size_t length = c.scanned + 1 - c.lineStart;
+    if (length > kMaxHeadLineBytes) break;
+    if (!c.firstLine && length == 2 && in[c.lineStart] == '\r') return {HeadScan::State::Ready, c.scanned + 1};
+    c.firstLine = false;
+    c.lineStart = c.scanned + 1;
+  }
+  // A line that has not ended by the limit is over it.
+  if (c.scanned - c.lineStart >= kMaxHeadLineBytes) return {HeadScan::State::LineTooLong, 0, c.firstLine};
+  if (in.size() >= kMaxHeadBytes) return {HeadScan::State::TooLong};
+  return {};
+}
 
 // What the head of a request says about what follows it.
 struct Head {
@@ -132,6 +173,25 @@ struct Head {
   bool framed = true;  // the body's end is known (no chunks, no unreadable length)
 };
 
+// The answer that refuses a request, with the envelope; the connection closes after it.
+std::string refusal(int status, const std::string& msg) {
+  const Reply r = envelope(3, msg);
+  return "HTTP/1.1 " + std::to_string(status) + " " + reasonOf(status) + "\r\nContent-Type: " + r.contentType +
+         "\r\nContent-Length: " + std::to_string(r.body.size()) + "\r\nConnection: close\r\n\r\n" + r.body;
+}
+
+// Ends a connection after an answer without resetting it under the answer: the peer is
+// told no more comes, and what it already sent is read away.
+void closeGently(int fd) {
+  ::shutdown(fd, SHUT_WR);
+  char sink[16384];
+  for (std::size_t drained = 0; drained < kMostDrainedBytes;) {
+    const ssize_t n = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT);
+    if (n <= 0) break;
+    drained += static_cast<std::size_t>(n);
+  }
+}
+
 // One request's reading and its answer's writing on a connection, as the HTTP layer sees
 // them.
 class RequestStream : public httplib::Stream {
@@ -139,38 +199,25 @@ class RequestStream : public httplib::Stream {
   RequestStream(Connection& c, Clock::time_point deadline, double writeTimeout, int stopFd)
       : c_(c), deadline_(deadline), writeTimeout_(writeTimeout), stopFd_(stopFd) {}
 
-  // Reads until the head is whole and checks it against its limits. The head stays
-  // buffered for the HTTP layer to read.
+  // Reads until the head is whole (the poller has mostly read it already) and checks it
+  // against its limits. The head stays buffered for the HTTP layer to read.
   Head readHead() {
-    c_.in.erase(0, c_.inOffset);
-    c_.inOffset = 0;
     Head head;
-    std::size_t scan = 0, lineStart = 0;
-    bool firstLine = true;
     for (;;) {
-      for (; scan < c_.in.size(); ++scan) {
-        if (c_.in[scan] != '\n') continue;
-        const std::size_t length = scan + 1 - lineStart;
-        if (length > kMaxHeadLineBytes) break;
-        if (!firstLine && length == 2 && c_.in[lineStart] == '\r') {
+      const HeadScan scan = scanHead(c_);
+      switch (scan.state) {
+        case HeadScan::State::Ready:
           head.outcome = Head::Outcome::Ready;
-          head.size = scan + 1;
+          head.size = scan.size;
           readFraming(head);
           headLeft_ = head.size;
           return head;
-        }
-        firstLine = false;
-        lineStart = scan + 1;
-      }
-      // A line that has not ended by the limit is over it.
-      if (scan - lineStart >= kMaxHeadLineBytes) {
-        head.outcome = Head::Outcome::LineTooLong;
-        head.inFirstLine = firstLine;
-        return head;
-      }
-      if (c_.in.size() >= kMaxHeadBytes) {
-        head.outcome = Head::Outcome::TooLong;
-        return head;
+        case HeadScan::State::LineTooLong:
+          head.outcome = Head::Outcome::LineTooLong;
+          head.inFirstLine = scan.inFirstLine;
+          return head;
+        case HeadScan::State::TooLong: head.outcome = Head::Outcome::TooLong; return head;
+        case HeadScan::State::Incomplete: break;
       }
       const ssize_t n = receiveMore();
       if (n <= 0) {
@@ -348,10 +395,11 @@ struct Connections::Impl {
     park(c);
   }
 
-  // With `mutex` held. The connection waits for its next request without a worker.
+  // With `mutex` held. The connection waits for its next request, or the rest of the
+  // head of one, without a worker: until the request's deadline, or for `idleTimeout`.
   void park(Connection* c) {
-    c->idleUntil = Clock::now() + toDuration(limits.idleTimeout);
-    parked.emplace(c->idleUntil, c);
+    c->parkedUntil = c->requestDeadline.value_or(Clock::now() + toDuration(limits.idleTimeout));
+    parked.emplace(c->parkedUntil, c);
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
     ev.data.ptr = c;
@@ -373,6 +421,7 @@ struct Connections::Impl {
 
   void poll() {
     std::vector<epoll_event> events(64);
+    std::vector<Connection*> arriving;
     for (;;) {
       int timeout = -1;
       {
@@ -381,23 +430,65 @@ struct Connections::Impl {
         if (!parked.empty()) timeout = millisecondsUntil(parked.begin()->first);
       }
       const int n = ::epoll_wait(epollFd, events.data(), static_cast<int>(events.size()), timeout);
-      std::lock_guard lock(mutex);
-      for (int i = 0; i < n; ++i) {
-        auto* c = static_cast<Connection*>(events[static_cast<std::size_t>(i)].data.ptr);
-        if (c == nullptr) {
-          std::uint64_t count;
-          [[maybe_unused]] auto r = ::read(wakeFd, &count, sizeof count);
-        } else if (parked.erase({c->idleUntil, c})) {
-          ready.push_back(c);
-          readyCv.notify_one();
+      arriving.clear();
+      {
+        std::lock_guard lock(mutex);
+        for (int i = 0; i < n; ++i) {
+          auto* c = static_cast<Connection*>(events[static_cast<std::size_t>(i)].data.ptr);
+          if (c == nullptr) {
+            std::uint64_t count;
+            [[maybe_unused]] auto r = ::read(wakeFd, &count, sizeof count);
+          } else if (parked.erase({c->parkedUntil, c})) {
+            arriving.push_back(c);
+          }
         }
       }
+      // Taken out of the parked set, these are the poller's alone until handed on.
+      for (Connection* c : arriving) arrived(c);
+      std::lock_guard lock(mutex);
       const auto now = Clock::now();
       while (!parked.empty() && parked.begin()->first <= now) {
         Connection* c = parked.begin()->second;
         parked.erase(parked.begin());
+        if (c->requestDeadline) {
+          // Part of a head, and no more of it in time.
+          const std::string answer = refusal(408, "请求超时");
+          ::send(c->fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+          closeGently(c->fd);
+        }
         drop(c);
       }
+    }
+  }
+
+  // Bytes have come on a parked connection: they join its buffer, and a whole head (or
+  // one past its limits) goes to a worker; part of one waits for the rest, holding no
+  // worker however slowly it comes.
+  void arrived(Connection* c) {
+    bool ended = false;
+    char chunk[16384];
+    for (std::size_t got = 0; got < kMaxHeadBytes;) {
+      const ssize_t n = ::recv(c->fd, chunk, sizeof chunk, MSG_DONTWAIT);
+      if (n > 0) {
+        c->in.append(chunk, static_cast<std::size_t>(n));
+        got += static_cast<std::size_t>(n);
+        if (!c->requestDeadline) c->requestDeadline = Clock::now() + toDuration(limits.readTimeout);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+      break;
+    }
+    const bool headDone = scanHead(*c).state != HeadScan::State::Incomplete;
+    std::lock_guard lock(mutex);
+    if (headDone) {
+      // A whole request the peer then stopped sending after is still answered.
+      ready.push_back(c);
+      readyCv.notify_one();
+    } else if (ended || stopping) {
+      drop(c);
+    } else {
+      park(c);
     }
   }
 
@@ -418,9 +509,13 @@ struct Connections::Impl {
   // Answers the requests the connection has sent, then parks or closes it.
   void serve(Connection* c) {
     tServing = c;
-    bool keep = true;
-    do keep = serveOne(*c);
-    while (keep && c->buffered() > 0);
+    bool keep = serveOne(*c);
+    // A request sent behind this one is answered at once when its head is here whole.
+    while (keep) {
+      c->nextRequest(limits.readTimeout);
+      if (scanHead(*c).state == HeadScan::State::Incomplete) break;
+      keep = serveOne(*c);
+    }
     tServing = nullptr;
     std::lock_guard lock(mutex);
     if (keep && !stopping) park(c);
@@ -429,7 +524,8 @@ struct Connections::Impl {
 
   // One request: true when the connection stays open for another.
   bool serveOne(Connection& c) {
-    RequestStream stream(c, Clock::now() + toDuration(limits.readTimeout), limits.writeTimeout, stopFd);
+    const auto deadline = c.requestDeadline.value_or(Clock::now() + toDuration(limits.readTimeout));
+    RequestStream stream(c, deadline, limits.writeTimeout, stopFd);
     const Head head = stream.readHead();
     switch (head.outcome) {
       case Head::Outcome::Closed: return false;
@@ -454,19 +550,8 @@ struct Connections::Impl {
   // Answers with the envelope and `status` and ends the connection without reading the
   // rest of the request. Always false: the connection does not stay.
   bool refuse(Connection& c, RequestStream& stream, int status, const std::string& msg) {
-    const Reply r = envelope(3, msg);
-    const std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + reasonOf(status) +
-                               "\r\nContent-Type: " + r.contentType +
-                               "\r\nContent-Length: " + std::to_string(r.body.size()) +
-                               "\r\nConnection: close\r\n\r\n" + r.body;
-    if (stream.write(answer.data(), answer.size()) < 0) return false;
-    ::shutdown(c.fd, SHUT_WR);
-    char sink[16384];
-    for (std::size_t drained = 0; drained < kMostDrainedBytes;) {
-      const ssize_t n = ::recv(c.fd, sink, sizeof sink, MSG_DONTWAIT);
-      if (n <= 0) break;
-      drained += static_cast<std::size_t>(n);
-    }
+    const std::string answer = refusal(status, msg);
+    if (stream.write(answer.data(), answer.size()) >= 0) closeGently(c.fd);
     return false;
   }
 };

@@ -1,8 +1,10 @@
 #pragma once
 // The stand-in server's connections: the HTTP layer parses and routes, this decides who
 // gets served and for how long.
-// - A connection waiting for its (next) request holds no worker: it waits in one poller
-//   until it has bytes to read, and closes after `idleTimeout` seconds without any.
+// - A connection waiting for its (next) request holds no worker: one poller holds it, and
+//   closes it after `idleTimeout` seconds without a byte. The poller also reads the head
+//   of a request as it comes, however slowly; a worker takes the request once its head is
+//   whole.
 // - A request must arrive whole, head and body, within `readTimeout` seconds of its first
 //   byte (a sender too slow for that gets 408), and its answer must keep moving: the
 //   client takes more of it at least every `writeTimeout` seconds.

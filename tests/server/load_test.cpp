@@ -53,19 +53,31 @@ std::string envelopeMsg(const std::string& answer) {
 
 }  // namespace
 
-TEST(ServerConnections, IdleConnectionsLeaveTheServerFree) {
+TEST(ServerConnections, WaitingConnectionsLeaveTheWorkersFree) {
   standin::Server::Options options;
   options.maxConnectionsPerPeer = 1000;  // the cap is not what is tested here
   options.idleTimeout = 60;
+  options.readTimeout = 60;
+  options.workers = 4;
   Running s(options);
+  // Many connections that say nothing, and heads coming slowly from many peers.
   auto idle = connect(s.server.port(), 300, "127.0.0.2");
+  std::vector<std::unique_ptr<fstest::RawHttpClient>> slow;
+  for (int i = 0; i < 20; ++i) {
+    slow.push_back(std::make_unique<fstest::RawHttpClient>(s.server.port(), ("127.0.1." + std::to_string(i + 1)).c_str()));
+    ASSERT_TRUE(slow.back()->send("GET /" + std::string(kProbe) + " HTTP/1.1\r\nHost: a\r\n"));
+  }
   for (const auto& c : idle) ASSERT_TRUE(c->connected());
   auto r = s.get();
   ASSERT_TRUE(r) << httplib::to_string(r.error());
   EXPECT_EQ(r->status, 200);
-  // They are still open and served when they speak.
+  // They are still open, and served when they finish.
   ASSERT_TRUE(idle.back()->send("GET /" + std::string(kProbe) + " HTTP/1.1\r\nHost: a\r\n\r\n"));
   EXPECT_EQ(fstest::RawHttpClient::status(idle.back()->answer(kPrompt)), 200);
+  for (auto& c : slow) {
+    ASSERT_TRUE(c->send("\r\n"));
+    EXPECT_EQ(fstest::RawHttpClient::status(c->answer(kPrompt)), 200);
+  }
 }
 
 TEST(ServerConnections, TimeOutsEndIdleAndSlowConnections) {
