@@ -27,7 +27,7 @@ constexpr const char* kVoice = "API/spot/instruction/voice/add.do";
 constexpr const char* kVideo = "API/spot/instruction/video/add.do";
 constexpr const char* kList = "API/spot/instruction/list.do";
 constexpr const char* kGroups = "API/spot/instruction/group/list.do";
-constexpr const char* kLogin = "API/spot/user/login.do";
+using fstest::kLogin;
 const std::string kLongFailure = "requestFailed:网络好像有点问题,有网络的情况下会自动上传:7";
 
 class ChatRecorder : public platform::Object, public ChatMessageManagerDelegate {
@@ -59,11 +59,7 @@ struct Client {
   Client() { manager->setDelegate(delegate); }
 };
 
-standin::Reply body(const std::string& b) {
-  standin::Reply r;
-  r.body = b;
-  return r;
-}
+using fstest::body;
 
 const json kLocation = {{"latitudeValue", "30.274100"}, {"longitudeValue", "120.155100"},
                         {"addressValue", "浙江省杭州市西湖区文三路 90 号"}, {"country", "浙江省"},
@@ -74,7 +70,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-bool idle() { return platform::net::FormRequest::inFlightCount() == 0; }
+using fstest::idle;
 
 }  // namespace
 

@@ -66,4 +66,7 @@ struct Online {
 // Stores user name and password in the client's current account (as the login screen does).
 void storeAccount(const std::string& mobile, const std::string& password);
 
+// A record maker for list calls whose records the test does not look at.
+inline std::shared_ptr<platform::Object> anyRecord(const nlohmann::json&) { return std::make_shared<platform::Object>(); }
+
 }  // namespace fstest

@@ -31,6 +31,14 @@ ServerFixture::~ServerFixture() {
   else unsetenv("FIELDSTAFF_BASE_URL");
 }
 
+standin::Reply body(std::string text) {
+  standin::Reply r;
+  r.body = std::move(text);
+  return r;
+}
+
+bool idle() { return platform::net::FormRequest::inFlightCount() == 0; }
+
 std::int64_t ServerFixture::addUser(const std::string& mobile, const std::string& password,
                                     const std::string& roleIds, const std::string& realname,
                                     std::int64_t companyId) {

@@ -60,4 +60,12 @@ Answer postForm(Harness& h, const std::string& url, const std::vector<std::pair<
 // The fields of a signed request, as the company server expects them.
 std::vector<std::pair<std::string, std::string>> signedFields(const std::string& data, const std::string& sessionCode);
 
+// The sign-in route.
+inline constexpr const char* kLogin = "API/spot/user/login.do";
+
+// A stand-in reply with this body (for Fault::answer).
+standin::Reply body(std::string text);
+// No request of the client is on the wire.
+bool idle();
+
 }  // namespace fstest

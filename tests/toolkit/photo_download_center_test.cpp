@@ -4,13 +4,13 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "Core/LocalFileManager.h"
 #include "Model/PhotoObj.h"
 #include "Toolkit/FileDownloadMinion.h"
 #include "Toolkit/PhotoDownloadCenter.h"
 #include "platform/foundation/notification_center.h"
+#include "support/files.h"
 #include "support/harness.h"
 #include "support/picture_host.h"
 
@@ -21,12 +21,7 @@ namespace {
 
 std::string cached(const std::string& url) { return LocalFileManager::manager()->pathForImageFile(url); }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using fstest::readFile;
 
 // The announcements of one prefix, in order.
 struct Announcements {
