@@ -1,24 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "Core/LocalFileManager.h"
 #include "platform/foundation/resettable.h"
 #include "platform/foundation/sandbox.h"
+#include "support/files.h"
 #include "support/harness.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string& path, const std::string& content) { std::ofstream(path) << content; }
+using fstest::readFile;
+using fstest::writeFile;
 
 TEST(LocalFileManager, FoldersLieWhereTheyAlwaysHaveAndAreMade) {
   fstest::Harness h;

@@ -20,7 +20,7 @@ using standin::Fault;
 
 namespace {
 
-constexpr const char* kPath = "API/spot/test/item.do";
+constexpr const char* kItemPath = "API/spot/test/item.do";
 constexpr const char* kLoginPath = "API/spot/user/login.do";
 constexpr const char* kWaiting = "加载中..";
 
@@ -56,19 +56,19 @@ struct Family {
   std::string unreadable;  // the prompt of a body that is not JSON
 };
 
-struct Row {
+struct FailureRow {
   const char* name;
   std::function<void(fstest::ServerFixture&)> arrange;
   Outcome outcome;
   double waitForFailure = 0;  // virtual seconds until the failure
 };
 
-std::shared_ptr<platform::Object> anyRecord(const json&) { return std::make_shared<platform::Object>(); }
+using fstest::anyRecord;
 
 }  // namespace
 
 TEST(ManagerFailures, EveryFamilyEndsEveryFailureOnTheScreen) {
-  fstest::Online o(kPath);
+  fstest::Online o(kItemPath);
   auto& h = o.h;
   auto& s = o.s;
   auto screen = std::make_shared<CallScreen>();
@@ -80,29 +80,29 @@ TEST(ManagerFailures, EveryFamilyEndsEveryFailureOnTheScreen) {
 
   const std::string failed = "操作失败，请稍后再试";
   const std::vector<Family> families = {
-      {"L", [](Manager& m) { m.sendListCall(kPath, {{"page", "1"}}, anyRecord); }, "没有权限", failed},
-      {"S", [](Manager& m) { m.sendStatusCall(kPath, {{"id", "1"}}); }, "没有权限", failed},
+      {"L", [](Manager& m) { m.sendListCall(kItemPath, {{"page", "1"}}, anyRecord); }, "没有权限", failed},
+      {"S", [](Manager& m) { m.sendStatusCall(kItemPath, {{"id", "1"}}); }, "没有权限", failed},
       {"U",
        [](Manager& m) {
          Manager::CallOptions options;
          options.minionID = "T1";
          options.files.push_back({"file", "a.jpg", "", "jpeg", ""});
-         m.sendUploadCall(kPath, {{"type", "image"}}, "resId", nullptr, nullptr, options);
+         m.sendUploadCall(kItemPath, {{"type", "image"}}, "resId", nullptr, nullptr, options);
        },
        "没有权限", "数据解析失败"},
-      {"D", [](Manager& m) { m.sendDictionaryCall(kPath, {{"id", "1"}}); }, "", ""},
+      {"D", [](Manager& m) { m.sendDictionaryCall(kItemPath, {{"id", "1"}}); }, "", ""},
   };
   // The refused re-login comes last: it deletes the account, and each family after the
   // first then ends in loginFailed without asking the server.
-  const std::vector<Row> rows = {
-      {"refused", [](auto& s) { s->addFault(Fault::refuse(3, "没有权限", kPath)); }, Outcome::Refused},
-      {"HTML 500", [](auto& s) { s->addFault(Fault::serverErrorPage(kPath)); }, Outcome::Unreadable},
-      {"not JSON", [](auto& s) { s->addFault(Fault::notJson(kPath)); }, Outcome::Unreadable},
-      {"dropped connection", [](auto& s) { s->addFault(Fault::drop(kPath)); }, Outcome::Transport},
-      {"stall", [](auto& s) { s->addFault(Fault::stall(kPath)); }, Outcome::Transport, 12.5},
+  const std::vector<FailureRow> rows = {
+      {"refused", [](auto& s) { s->addFault(Fault::refuse(3, "没有权限", kItemPath)); }, Outcome::Refused},
+      {"HTML 500", [](auto& s) { s->addFault(Fault::serverErrorPage(kItemPath)); }, Outcome::Unreadable},
+      {"not JSON", [](auto& s) { s->addFault(Fault::notJson(kItemPath)); }, Outcome::Unreadable},
+      {"dropped connection", [](auto& s) { s->addFault(Fault::drop(kItemPath)); }, Outcome::Transport},
+      {"stall", [](auto& s) { s->addFault(Fault::stall(kItemPath)); }, Outcome::Transport, 12.5},
       {"session expired, re-login refused",
        [](auto& s) {
-         s->addFault(Fault::refuse(1, "会话过期", kPath));
+         s->addFault(Fault::refuse(1, "会话过期", kItemPath));
          s->addFault(Fault::refuse(2, "密码错误", kLoginPath));
        },
        Outcome::ReLoginRefused},
@@ -121,7 +121,7 @@ TEST(ManagerFailures, EveryFamilyEndsEveryFailureOnTheScreen) {
       family.send(*manager);
 
       if (row.waitForFailure > 0) {
-        ASSERT_TRUE(h.runUntil([&] { return s->requestCount(kPath) >= 1; }));
+        ASSERT_TRUE(h.runUntil([&] { return s->requestCount(kItemPath) >= 1; }));
         h.advance(row.waitForFailure);
       }
       ASSERT_TRUE(h.runUntil([&] { return !screen->waiting(); })) << "the wait overlay stayed";
@@ -154,7 +154,7 @@ TEST(ManagerFailures, EveryFamilyEndsEveryFailureOnTheScreen) {
 
       s->releaseStalls();
       h.runUntil([] { return false; }, 0.2);
-      EXPECT_LE(s->requestCount(kPath), 1u);
+      EXPECT_LE(s->requestCount(kItemPath), 1u);
       s->clearFaults();
     }
   }

@@ -24,7 +24,7 @@ namespace {
 const char* kLogin = "API/spot/user/login.do";
 const char* kPath = "API/spot/test/item.do";
 
-std::shared_ptr<platform::Object> anyRecord(const json&) { return std::make_shared<platform::Object>(); }
+using fstest::anyRecord;
 
 struct Client {
   std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();

@@ -27,7 +27,7 @@ constexpr const char* kVoice = "API/spot/instruction/voice/add.do";
 constexpr const char* kVideo = "API/spot/instruction/video/add.do";
 constexpr const char* kList = "API/spot/instruction/list.do";
 constexpr const char* kGroups = "API/spot/instruction/group/list.do";
-constexpr const char* kLogin = "API/spot/user/login.do";
+using fstest::kLogin;
 const std::string kLongFailure = "requestFailed:网络好像有点问题,有网络的情况下会自动上传:7";
 
 class ChatRecorder : public platform::Object, public ChatMessageManagerDelegate {

@@ -14,8 +14,8 @@ using standin::Fault;
 
 namespace {
 
-constexpr const char* kAdd = ZOVCommentManager::kAddPath;
-constexpr const char* kList = ZOVCommentManager::kListPath;
+constexpr const char* kCommentAdd = ZOVCommentManager::kAddPath;
+constexpr const char* kCommentList = ZOVCommentManager::kListPath;
 
 class CommentRecorder : public platform::Object, public CommentManagerDelegate {
  public:
@@ -37,15 +37,14 @@ class CommentRecorder : public platform::Object, public CommentManagerDelegate {
   }
 };
 
-struct Client {
+struct CommentClient {
   std::shared_ptr<CommentRecorder> delegate = std::make_shared<CommentRecorder>();
   std::shared_ptr<ZOVCommentManager> manager = std::make_shared<ZOVCommentManager>();
-  Client() { manager->setDelegate(delegate); }
+  CommentClient() { manager->setDelegate(delegate); }
 };
 
-using fstest::idle;
-
 using fstest::body;
+using fstest::idle;
 
 }  // namespace
 
@@ -54,14 +53,14 @@ TEST(CommentManager, CommentsAddedAreListedInOrderPerTarget) {
   fstest::ServerFixture s;
   auto who = fstest::signIn(h, s);
   const std::string company = Manager::accountCompanyId();
-  Client c;
+  CommentClient c;
   c.manager->addComment(std::string("先看报价"), 5, 1);
   ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 1 && idle(); }));
   c.manager->addComment(std::string("好的"), 5, 1);
   c.manager->addComment(std::string("拜访记录的评论"), 5, 2);
   ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 3 && idle(); }));
   EXPECT_EQ(c.delegate->events, std::vector<std::string>(3, "finishAddComment:评论成功"));
-  const auto sent = s->requests(kAdd).at(0);
+  const auto sent = s->requests(kCommentAdd).at(0);
   EXPECT_EQ(sent.data(), (json{{"userId", std::to_string(who.userId)}, {"companyId", company},
                                {"content", "先看报价"}, {"refId", "5"}, {"refType", "1"}}));
   EXPECT_EQ(sent.field("token"), standin::signatureFor(*sent.field("data"), who.sessionCode));
@@ -72,7 +71,7 @@ TEST(CommentManager, CommentsAddedAreListedInOrderPerTarget) {
   c.manager->getcommentList(5, 1);
   ASSERT_TRUE(h.runUntil([&] { return !c.delegate->events.empty() && idle(); }));
   ASSERT_EQ(c.delegate->events, std::vector<std::string>{"finishGetCommentList:2"});
-  EXPECT_EQ(s->requests(kList).at(0).data(),
+  EXPECT_EQ(s->requests(kCommentList).at(0).data(),
             (json{{"userId", std::to_string(who.userId)}, {"refId", "5"}, {"companyId", company}, {"refType", "1"}}));
   const auto& first = *c.delegate->comments[0];
   EXPECT_EQ(first.content, "先看报价");
@@ -99,7 +98,7 @@ TEST(CommentManager, ListEntriesAreReadByTheirRules) {
   fstest::Harness h;
   fstest::ServerFixture s;
   fstest::signIn(h, s);
-  Client c;
+  CommentClient c;
   const json reply = {
       {"errorcode", 0},
       {"ret", json::array({
@@ -109,7 +108,7 @@ TEST(CommentManager, ListEntriesAreReadByTheirRules) {
                   "not an object",
                   {{"id", 19}, {"content", json::array()}, {"userName", true}},
               })}};
-  s->addFault(Fault::answer(body(reply.dump()), kList));
+  s->addFault(Fault::answer(body(reply.dump()), kCommentList));
   c.manager->getcommentList(8, 2);
   ASSERT_TRUE(h.runUntil([&] { return !c.delegate->events.empty() && idle(); }));
   ASSERT_EQ(c.delegate->events, std::vector<std::string>{"finishGetCommentList:2"});
@@ -141,23 +140,23 @@ TEST(CommentManager, FailuresOfAddingAndListing) {
     bool staysListed = false;
   };
   const std::vector<Row> rows = {
-      {"add: accepted, empty msg", false, Fault::answer(body(R"({"errorcode":0,"msg":""})"), kAdd),
+      {"add: accepted, empty msg", false, Fault::answer(body(R"({"errorcode":0,"msg":""})"), kCommentAdd),
        "finishAddComment:操作成功"},
-      {"add: refused with a text", false, Fault::refuse(3, "无权操作", kAdd), "finishGetNSString:无权操作"},
-      {"add: refused without a text", false, Fault::refuse(3, "", kAdd), "finishGetNSString:操作失败"},
-      {"add: not JSON", false, Fault::notJson(kAdd), "finishGetNSString:操作失败，请稍后再试"},
-      {"add: dropped", false, Fault::drop(kAdd), "requestFailed:网络好像有点问题:3", true},
-      {"list: empty", true, Fault::answer(body(R"({"errorcode":0,"ret":[]})"), kList), "finishGetCommentList:0"},
-      {"list: no ret", true, Fault::answer(body(R"({"msg":"x"})"), kList), "finishGetCommentList:0"},
-      {"list: refused", true, Fault::refuse(3, "无权查看", kList), "requestFailed:无权查看"},
-      {"list: refused without a text", true, Fault::refuse(6, "", kList), "requestFailed:操作失败，请稍后再试"},
-      {"list: not JSON", true, Fault::notJson(kList), "requestFailed:操作失败，请稍后再试"},
-      {"list: error page", true, Fault::serverErrorPage(kList), "requestFailed:操作失败，请稍后再试"},
-      {"list: dropped", true, Fault::drop(kList), "requestFailed:网络好像有点问题:3", true},
+      {"add: refused with a text", false, Fault::refuse(3, "无权操作", kCommentAdd), "finishGetNSString:无权操作"},
+      {"add: refused without a text", false, Fault::refuse(3, "", kCommentAdd), "finishGetNSString:操作失败"},
+      {"add: not JSON", false, Fault::notJson(kCommentAdd), "finishGetNSString:操作失败，请稍后再试"},
+      {"add: dropped", false, Fault::drop(kCommentAdd), "requestFailed:网络好像有点问题:3", true},
+      {"list: empty", true, Fault::answer(body(R"({"errorcode":0,"ret":[]})"), kCommentList), "finishGetCommentList:0"},
+      {"list: no ret", true, Fault::answer(body(R"({"msg":"x"})"), kCommentList), "finishGetCommentList:0"},
+      {"list: refused", true, Fault::refuse(3, "无权查看", kCommentList), "requestFailed:无权查看"},
+      {"list: refused without a text", true, Fault::refuse(6, "", kCommentList), "requestFailed:操作失败，请稍后再试"},
+      {"list: not JSON", true, Fault::notJson(kCommentList), "requestFailed:操作失败，请稍后再试"},
+      {"list: error page", true, Fault::serverErrorPage(kCommentList), "requestFailed:操作失败，请稍后再试"},
+      {"list: dropped", true, Fault::drop(kCommentList), "requestFailed:网络好像有点问题:3", true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    Client c;
+    CommentClient c;
     s->addFault(row.fault);
     if (row.list) c.manager->getcommentList(1, 1);
     else c.manager->addComment(std::string("评论"), 1, 1);
@@ -172,10 +171,10 @@ TEST(CommentManager, AddingNothingSendsAnEmptyTextWhichTheServerRefuses) {
   fstest::Harness h;
   fstest::ServerFixture s;
   fstest::signIn(h, s);
-  Client c;
+  CommentClient c;
   c.manager->addComment(std::nullopt, 4, 2);
   ASSERT_TRUE(h.runUntil([&] { return !c.delegate->events.empty() && idle(); }));
-  EXPECT_EQ(s->requests(kAdd).at(0).data()["content"], "");
+  EXPECT_EQ(s->requests(kCommentAdd).at(0).data()["content"], "");
   EXPECT_EQ(c.delegate->events, std::vector<std::string>{"finishGetNSString:请输入评论内容"});
 }
 
@@ -184,7 +183,7 @@ TEST(CommentManager, ExpiredSessionSignsInAgainThenAddsAndLists) {
   fstest::ServerFixture s;
   fstest::signIn(h, s);
   s->expireSessions();
-  Client c;
+  CommentClient c;
   c.manager->addComment(std::string("过期后"), 9, 1);
   ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 2 && idle(); }));
   EXPECT_EQ(c.delegate->events, (std::vector<std::string>{"finishRegisterAction", "finishAddComment:评论成功"}));
@@ -194,6 +193,6 @@ TEST(CommentManager, ExpiredSessionSignsInAgainThenAddsAndLists) {
   ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 2 && idle(); }));
   EXPECT_EQ(c.delegate->events, (std::vector<std::string>{"finishRegisterAction", "finishGetCommentList:1"}));
   EXPECT_EQ(c.delegate->comments.at(0)->content, "过期后");
-  EXPECT_EQ(s->requestCount(kAdd), 2u);
-  EXPECT_EQ(s->requestCount(kList), 2u);
+  EXPECT_EQ(s->requestCount(kCommentAdd), 2u);
+  EXPECT_EQ(s->requestCount(kCommentList), 2u);
 }

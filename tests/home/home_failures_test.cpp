@@ -21,7 +21,7 @@ using standin::Fault;
 
 namespace {
 
-constexpr const char* kCheckInPath = fstest::HomeClient::kCheckInPath;
+using fstest::kCheckInPath;
 constexpr const char* kLoginPath = "API/spot/user/login.do";
 constexpr const char* kCheckingIn = "打卡中..";
 const std::string kTransport = "网络好像有点问题,有网络的情况下会自动上传";

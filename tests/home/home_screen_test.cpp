@@ -39,8 +39,8 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr const char* kCheckInPath = fstest::HomeClient::kCheckInPath;
-using Client = fstest::HomeClient;
+using fstest::kCheckInPath;
+using fstest::HomeClient;
 
 std::vector<std::string> menuTitles(const ZOVViewController& home) {
   std::vector<std::string> out;
@@ -53,7 +53,7 @@ std::vector<std::string> menuTitles(const ZOVViewController& home) {
 TEST(HomeScreen, FromFirstLaunchToOneTouchCheckIn) {
   fstest::Harness h;
   fstest::ServerFixture server(true);
-  Client c(h, server);
+  HomeClient c(h, server);
   auto home = c.home();
 
   // No account yet: the home shows first, the login sheet 0.1 s later.
@@ -168,7 +168,7 @@ TEST(HomeScreen, AStoredNameWithoutItsPasswordEndsInTheSignInSheet) {
   CLAccount::save();
   Resettable::resetAll();  // a new process: the account comes from the store
   fstest::ServerFixture server(true);
-  Client c(h, server);
+  HomeClient c(h, server);
   EXPECT_TRUE(c.home()->isVisible());
   h.advance(0.2);
   EXPECT_TRUE(c.loginSheetUp());
@@ -178,7 +178,7 @@ TEST(HomeScreen, AStoredNameWithoutItsPasswordEndsInTheSignInSheet) {
 TEST(HomeScreen, TheCarouselReopensOnTheSavedPage) {
   fstest::Harness h;
   fstest::ServerFixture server(true);
-  Client c(h, server);
+  HomeClient c(h, server);
   h.advance(1);
   c.home()->scrollView()->scrollView()->dragAndRelease(-200, 0);
   h.advance(1);
@@ -199,7 +199,7 @@ TEST(HomeScreen, TheCarouselReopensOnTheSavedPage) {
 TEST(HomeScreen, MenuEntriesOpenTheirScreens) {
   fstest::Harness h;
   fstest::ServerFixture server(true);
-  Client c(h, server);
+  HomeClient c(h, server);
   c.signIn();
   auto home = c.home();
   auto nav = c.app->navigationController();
@@ -269,7 +269,7 @@ TEST(HomeScreen, MenuEntriesOpenTheirScreens) {
 TEST(HomeScreen, ANewCompanysBossIsNamedByTheMobileUntilANameIsGiven) {
   fstest::Harness h;
   fstest::ServerFixture server(true);
-  Client c(h, server);
+  HomeClient c(h, server);
   h.advance(0.2);
   auto login = std::dynamic_pointer_cast<ZOVLoginViewController>(h.topScreen());
   ASSERT_TRUE(login);
@@ -298,7 +298,7 @@ TEST(HomeScreen, ANewCompanysBossIsNamedByTheMobileUntilANameIsGiven) {
 TEST(HomeScreen, TheCheckInCaptionKeepsClearOfTheTile) {
   fstest::Harness h;
   fstest::ServerFixture server(true);
-  Client c(h, server);
+  HomeClient c(h, server);
   c.signIn();
   auto caption = c.home()->scrollView()->locouseLab();
   ASSERT_EQ(caption->text(), "一键签到(长按2秒)");
@@ -326,7 +326,7 @@ TEST(HomeScreen, TheCheckInCaptionKeepsClearOfTheTile) {
 TEST(HomeScreen, CountersOnTheMenu) {
   fstest::Harness h;
   fstest::ServerFixture server(true);
-  Client c(h, server);
+  HomeClient c(h, server);
   c.signIn();
   auto home = c.home();
   auto menu = home->classView();
@@ -372,7 +372,7 @@ TEST(HomeScreen, CountersOnTheMenu) {
 TEST(AppDelegate, TokenBadgeAndTheReporter) {
   fstest::Harness h;
   fstest::ServerFixture server(true);
-  Client c(h, server);
+  HomeClient c(h, server);
   c.app->applicationDidRegisterForRemoteNotificationsWithDeviceToken("<0a1b2c3d 4e5f6071 8293a4b5>");
   EXPECT_EQ(EPushMessage::shareInstance()->getDeviceToken(), "0a1b2c3d4e5f60718293a4b5");
 
@@ -403,7 +403,7 @@ TEST(AppDelegate, TokenBadgeAndTheReporter) {
 TEST(HomeScreen, ACancelledCheckInPressLeavesNothingOverTheScreen) {
   fstest::Harness h;
   fstest::ServerFixture server(true);
-  Client c(h, server);
+  HomeClient c(h, server);
   c.signIn();
   const Rect r = c.checkInButton()->convertRect(c.checkInButton()->bounds(), nullptr);
   h.touchDown({r.midX(), r.midY()});

@@ -17,7 +17,7 @@ using namespace platform::ui;
 
 namespace {
 
-class Owner : public Object, public InputBarDelegate {
+class BarOwner : public Object, public InputBarDelegate {
  public:
   std::vector<std::string> sent, calls;
   void sendMessage(const std::string& text) override { sent.push_back(text); }
@@ -31,7 +31,7 @@ struct Chat {
   std::shared_ptr<ViewController> vc = std::make_shared<ViewController>();
   std::shared_ptr<ScrollView> content = std::make_shared<ScrollView>(Rect{0, 0, 320, 504});
   std::shared_ptr<InputBar> bar = InputBar::initWithFrame({0, 504, 320, InputBar::kHeight});
-  std::shared_ptr<Owner> owner = std::make_shared<Owner>();
+  std::shared_ptr<BarOwner> owner = std::make_shared<BarOwner>();
 
   explicit Chat(fstest::Harness& h) {
     h.showRoot(vc);

@@ -25,8 +25,8 @@ namespace {
 
 constexpr const char* kShare = ZOVphotoManager::kShareResourcePath;
 constexpr const char* kPicture = ZOVphotoManager::kPicturePath;
-constexpr const char* kVoice = ZOVphotoManager::kVoicePath;
-constexpr const char* kLogin = "API/spot/user/login.do";
+constexpr const char* kPhotoVoice = ZOVphotoManager::kVoicePath;
+using fstest::kLogin;
 const std::string kJpeg("\xFF\xD8\xFF\xE0\0\x10JFIF\0picture\xFF\xD9", 19);
 
 class PhotoRecorder : public platform::Object, public PhotoManagerDelegate {
@@ -55,10 +55,10 @@ class PhotoRecorder : public platform::Object, public PhotoManagerDelegate {
   }
 };
 
-struct Client {
+struct PhotoClient {
   std::shared_ptr<PhotoRecorder> delegate = std::make_shared<PhotoRecorder>();
   std::shared_ptr<ZOVphotoManager> manager = std::make_shared<ZOVphotoManager>();
-  Client() { manager->setDelegate(delegate); }
+  PhotoClient() { manager->setDelegate(delegate); }
   // A new record whose picture the screen has written to the cache.
   std::shared_ptr<QalPhoto> pictureWith(const std::string& bytes) {
     auto photo = manager->newPictureMessage();
@@ -67,9 +67,8 @@ struct Client {
   }
 };
 
-using fstest::idle;
-
 using fstest::body;
+using fstest::idle;
 
 // What the address hands out, fetched as a screen's download would.
 std::string download(fstest::Harness& h, const std::string& address) {
@@ -121,7 +120,7 @@ TEST(PhotoManager, BothPictureUploadsSendTheCachedFileAndHandOverItsAddress) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const auto& k = cases[i];
     SCOPED_TRACE(k.name);
-    Client c;
+    PhotoClient c;
     const std::string bytes = kJpeg + std::to_string(i);
     auto photo = c.pictureWith(bytes);
     if (k.customer < 0) c.manager->submitPhotoMessage(photo);
@@ -168,7 +167,7 @@ TEST(PhotoManager, RecordsOfOneMicrosecondKeepTheirOwnFiles) {
   fstest::Harness h;
   fstest::ServerFixture s;
   fstest::signIn(h, s);
-  Client c;
+  PhotoClient c;
   // Virtual time stands still: both are made in the same microsecond.
   auto first = c.pictureWith(kJpeg + "first");
   auto second = c.pictureWith(kJpeg + "second");
@@ -191,7 +190,7 @@ TEST(PhotoManager, VoiceNoteIsRecordedEncodedAndUploaded) {
   fstest::Harness h;
   fstest::ServerFixture s;
   fstest::signIn(h, s);
-  Client c;
+  PhotoClient c;
   auto record = c.manager->newPictureMessage();
   // Five seconds recorded from a fed file, encoded under pid = the record's mid.
   const std::string fed = h.sandbox() + "/fed.wav";
@@ -219,7 +218,7 @@ TEST(PhotoManager, VoiceNoteIsRecordedEncodedAndUploaded) {
   EXPECT_EQ(c.delegate->events[0].rfind("finishVoiceMessage:" + s.baseURL() + "files/", 0), 0u);
   EXPECT_TRUE(c.manager->msgingDic().empty());  // the voice reply ends the record's upload
 
-  auto sent = s->requests(kVoice);
+  auto sent = s->requests(kPhotoVoice);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].data()["type"], "voice");
   expectFilePart(sent[0], "temp.amr", amrBytes);
@@ -230,7 +229,7 @@ TEST(PhotoManager, AMissingOrEmptyFileFailsHereAndSendsNothing) {
   fstest::Harness h;
   fstest::ServerFixture s;
   fstest::signIn(h, s);
-  Client c;
+  PhotoClient c;
   auto picture = c.manager->newPictureMessage();
   auto shared = c.pictureWith("");
   auto voice = c.manager->newPictureMessage();
@@ -263,19 +262,19 @@ TEST(PhotoManager, AnswersAndFailuresReachTheScreen) {
        "finishAddPhotoMessage:123", false},
       {"shared reads its own key", kShare, Fault::answer(body(R"({"errorcode":0,"ret":{"indexStr":"a1"}})"), kShare),
        "finishAddPhotoMessage:(nil)", false},
-      {"voice id a text", kVoice, Fault::answer(body(R"({"ret":{"indexStr":"v9"}})"), kVoice),
+      {"voice id a text", kPhotoVoice, Fault::answer(body(R"({"ret":{"indexStr":"v9"}})"), kPhotoVoice),
        "finishVoiceMessage:v9", false},
       {"accepted without ret", kPicture, Fault::answer(body(R"({"errorcode":0,"ret":[]})"), kPicture),
        "requestFailed:数据解析失败", false},
       {"refused with a text", kPicture, Fault::refuse(4, "图片太大", kPicture), "requestFailed:图片太大", false},
-      {"refused without a text", kVoice, Fault::refuse(4, "", kVoice), "requestFailed:操作失败，请稍后再试", false},
+      {"refused without a text", kPhotoVoice, Fault::refuse(4, "", kPhotoVoice), "requestFailed:操作失败，请稍后再试", false},
       {"not JSON", kShare, Fault::notJson(kShare), "requestFailed:数据解析失败", false},
       {"error page", kPicture, Fault::serverErrorPage(kPicture), "requestFailed:数据解析失败", false},
-      {"dropped", kVoice, Fault::drop(kVoice), "requestFailed:网络好像有点问题:3", true},
+      {"dropped", kPhotoVoice, Fault::drop(kPhotoVoice), "requestFailed:网络好像有点问题:3", true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    Client c;
+    PhotoClient c;
     s->addFault(row.fault);
     auto photo = c.pictureWith(kJpeg);
     std::ofstream(LocalFileManager::manager()->pathForAudioFile(photo->mid + ".amr"), std::ios::binary) << "#!AMR\n<";
@@ -295,7 +294,7 @@ TEST(PhotoManager, UploadWaitsThirtySecondsForItsAnswer) {
   fstest::Harness h;
   fstest::ServerFixture s;
   fstest::signIn(h, s);
-  Client c;
+  PhotoClient c;
   s->addFault(Fault::stall(kPicture));
   auto photo = c.pictureWith(kJpeg);
   c.manager->submitPhotoMessage(photo);
@@ -313,7 +312,7 @@ TEST(PhotoManager, ExpiredSessionSignsInAgainAndResendsUnderTheSameTag) {
   fstest::ServerFixture s;
   fstest::signIn(h, s);
   s->expireSessions();
-  Client c;
+  PhotoClient c;
   auto photo = c.pictureWith(kJpeg);
   c.manager->submitPhotoMessage(photo);
   ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 2 && idle(); }));
@@ -349,7 +348,7 @@ TEST(PhotoManager, OldPictureListQuery) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.reply);
-    Client c;
+    PhotoClient c;
     s->addFault(Fault::answer(body(row.reply), path));
     const auto before = s->requestCount(path);
     c.manager->getPhotoList(path);

@@ -48,7 +48,7 @@ constexpr const char* kTextPath = "API/spot/instruction/add.do";
 constexpr const char* kImagePath = "API/spot/instruction/image/add.do";
 constexpr const char* kVoicePath = "API/spot/instruction/voice/add.do";
 constexpr const char* kVideoPath = "API/spot/instruction/video/add.do";
-const std::string kTransport = "网络好像有点问题,有网络的情况下会自动上传";
+const std::string kTransportText = "网络好像有点问题,有网络的情况下会自动上传";
 
 // A PNG whose header is sound (the picker lists it with its size) but whose picture data
 // is damaged, so it cannot be decoded.
@@ -438,7 +438,7 @@ TEST_F(QuickInstructions, ATransportFailureClosesEveryPopUpAndKeepsAPendingPick)
   server->addFault(Fault::drop(kVoicePath));
   ASSERT_TRUE(h.tap(home->audioAnimationView()->sendButton()));
   ASSERT_TRUE(h.runUntil([&] { return h.visibleAlert() != nullptr; }, 30));
-  EXPECT_EQ(h.visibleAlert()->title(), kTransport);
+  EXPECT_EQ(h.visibleAlert()->title(), kTransportText);
   h.advance(E_TextView::kAnimationDuration);
   EXPECT_EQ(home->textView(), nullptr);
   EXPECT_FALSE(shown(home->audioAnimationView()));

@@ -31,7 +31,7 @@ using standin::Fault;
 
 namespace {
 
-const char* kLogin = "API/spot/user/login.do";
+using fstest::kLogin;
 const char* kRegist = "API/spot/user/regist.do";
 const std::string kMobile = "13912345678";
 const std::string kPassword = "Zq9!密码 secret";

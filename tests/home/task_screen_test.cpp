@@ -40,9 +40,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kTextPath = ZOVChatMessageManager::pathForType("text");
-const std::string kImagePath = ZOVChatMessageManager::pathForType("image");
-const std::string kVoicePath = ZOVChatMessageManager::pathForType("voice");
+const std::string kSendTextPath = ZOVChatMessageManager::pathForType("text");
+const std::string kSendImagePath = ZOVChatMessageManager::pathForType("image");
+const std::string kSendVoicePath = ZOVChatMessageManager::pathForType("voice");
 constexpr const char* kListPath = "API/spot/instruction/list.do";
 
 // What the home hears of completed tasks.
@@ -199,7 +199,7 @@ TEST_F(TaskScreenTest, TasksOfThreeDaysGiveThreeSectionsNewestFirstAndAreCached)
   EXPECT_EQ(done->taskLab()->text(), "已完成");
   done->action();  // a completed task does nothing
   EXPECT_FALSE(h.promptText());
-  EXPECT_EQ(s->requestCount(kTextPath), 0u);
+  EXPECT_EQ(s->requestCount(kSendTextPath), 0u);
 
   // The list went into the cache for the person.
   EXPECT_EQ(TaskDao().getQalProduct(static_cast<std::int32_t>(who.userId)).size(), 5u);
@@ -303,7 +303,7 @@ TEST_F(TaskScreenTest, ATextTaskGoesOutWithItsIdAndTextAndTellsTheHomeOnce) {
   ASSERT_TRUE(h.type("已回访三家"));
 
   // A refused send: "提交中.." goes, the sheet stays and can send again.
-  s->addFault(standin::Fault::refuse(5, "服务器忙", kTextPath));
+  s->addFault(standin::Fault::refuse(5, "服务器忙", kSendTextPath));
   ASSERT_TRUE(h.tap(sheet->sendButton()));
   ASSERT_TRUE(h.runUntil([&] { return h.promptText() == std::optional<std::string>("服务器忙"); }));
   EXPECT_FALSE(h.overlayShowing(ZOVTaskViewController::kSubmitting));
@@ -316,14 +316,14 @@ TEST_F(TaskScreenTest, ATextTaskGoesOutWithItsIdAndTextAndTellsTheHomeOnce) {
 
   // While the text is on its way, the refusal of another task's send leaves its button off:
   // the same text would go out twice.
-  s->addFault(standin::Fault::stall(kTextPath));
+  s->addFault(standin::Fault::stall(kSendTextPath));
   ASSERT_TRUE(h.tap(sheet->sendButton()));
-  ASSERT_TRUE(h.runUntil([&] { return s->requests(kTextPath).size() == 2; }));
+  ASSERT_TRUE(h.runUntil([&] { return s->requests(kSendTextPath).size() == 2; }));
   screen->sendFailed("服务器忙", std::nullopt);
   EXPECT_FALSE(sheet->sendButton()->isEnabled());
   s->releaseStalls();
   ASSERT_TRUE(h.runUntil([&] { return !heard->calls.empty(); }));
-  auto sent = s->requests(kTextPath);
+  auto sent = s->requests(kSendTextPath);
   ASSERT_EQ(sent.size(), 2u);
   const auto data = sent[1].data();
   EXPECT_EQ(data["id"], std::to_string(id));
@@ -362,8 +362,8 @@ TEST_F(TaskScreenTest, PictureAndCheckInTasksComplete) {
   ASSERT_EQ(picker->entries().size(), 1u);
   ASSERT_TRUE(h.tap(picker->entries()[0].cell));
   ASSERT_TRUE(h.runUntil([&] { return heard->calls.size() == 1; }, 30));
-  EXPECT_EQ(sentId(kImagePath), std::to_string(second));
-  const auto upload = s->requests(kImagePath).at(0);
+  EXPECT_EQ(sentId(kSendImagePath), std::to_string(second));
+  const auto upload = s->requests(kSendImagePath).at(0);
   ASSERT_EQ(upload.files.size(), 1u);
   EXPECT_EQ(upload.files[0].fileName, "image.jpg");
   EXPECT_EQ(storedStatus(second), 3);
@@ -372,7 +372,7 @@ TEST_F(TaskScreenTest, PictureAndCheckInTasksComplete) {
   // Any other kind: a check-in from the last position. Lost on the way the first time: the
   // alert says so, and the task stays open to be sent again.
   h.advance(3);
-  s->addFault(standin::Fault::drop(kTextPath));
+  s->addFault(standin::Fault::drop(kSendTextPath));
   ASSERT_TRUE(h.tap(cellOf(checkIn)->stateView()));
   ASSERT_TRUE(h.runUntil([&] { return h.visibleAlert() != nullptr; }));
   EXPECT_EQ(h.visibleAlert()->title(), ZOVChatMessageManager::kTransportFailure);
@@ -384,7 +384,7 @@ TEST_F(TaskScreenTest, PictureAndCheckInTasksComplete) {
   EXPECT_EQ(cellOf(second)->taskLab()->text(), "已完成") << "the picture task sent before stays done";
   ASSERT_TRUE(h.tap(cellOf(checkIn)->stateView()));
   ASSERT_TRUE(h.runUntil([&] { return heard->calls.size() == 2; }));
-  const auto data = s->requests(kTextPath).back().data();
+  const auto data = s->requests(kSendTextPath).back().data();
   EXPECT_EQ(data["id"], std::to_string(checkIn));
   EXPECT_EQ(data["type"], "signin");
   EXPECT_EQ(data["city"], "杭州市");
@@ -472,9 +472,9 @@ TEST_F(TaskScreenTest, VoiceTasksAreHeldToRecordAndTheSixtySecondStopKeepsTheTas
   EXPECT_FALSE(screen->audioView());
   ASSERT_TRUE(h.tap(sheet->sendButton()));
   ASSERT_TRUE(h.runUntil([&] { return heard->calls.size() == 1; }, 30));
-  EXPECT_EQ(sentId(kVoicePath), std::to_string(id));
-  EXPECT_EQ(s->requestCount(kVoicePath), 1u);
-  const auto upload = s->requests(kVoicePath).at(0);
+  EXPECT_EQ(sentId(kSendVoicePath), std::to_string(id));
+  EXPECT_EQ(s->requestCount(kSendVoicePath), 1u);
+  const auto upload = s->requests(kSendVoicePath).at(0);
   ASSERT_EQ(upload.files.size(), 1u);
   EXPECT_EQ(upload.files[0].size, 6u + 3000 * 32) << "60 s of AMR-NB at 12.2 kbit/s";
   EXPECT_EQ(storedStatus(id), 3);
@@ -503,7 +503,7 @@ TEST_F(TaskScreenTest, APressKeepsItsTaskWhenTheListReloadsUnderIt) {
   ASSERT_TRUE(screen->audioAnimationView());
   ASSERT_TRUE(h.tap(screen->audioAnimationView()->sendButton()));
   ASSERT_TRUE(h.runUntil([&] { return heard->calls.size() == 1; }, 30));
-  EXPECT_EQ(sentId(kVoicePath), std::to_string(id));
+  EXPECT_EQ(sentId(kSendVoicePath), std::to_string(id));
   EXPECT_EQ(storedStatus(newer), 0);
 }
 

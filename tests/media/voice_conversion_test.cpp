@@ -52,7 +52,7 @@ std::uint32_t readLE32(const Bytes& b, std::size_t at) {
          static_cast<std::uint8_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
 }
 
-Bytes chunk(const std::string& id, const Bytes& body) {
+Bytes riffChunk(const std::string& id, const Bytes& body) {
   Bytes b = id;
   le32(b, static_cast<std::uint32_t>(body.size()));
   b += body;
@@ -86,9 +86,9 @@ Bytes wav(const Samples& mono, const WavShape& shape = {}) {
       else le16(pcm, static_cast<std::uint16_t>(v));
     }
   }
-  Bytes body = "WAVE" + chunk("fmt ", fmt) + shape.before;
+  Bytes body = "WAVE" + riffChunk("fmt ", fmt) + shape.before;
   if (shape.withData) {
-    Bytes data = chunk("data", pcm);
+    Bytes data = riffChunk("data", pcm);
     if (shape.unfinished) data.replace(4, 4, Bytes(4, '\0'));
     body += data;
   }
@@ -182,8 +182,8 @@ void expectAmrFrames(const Bytes& file, int frames) {
 }
 
 TEST_F(VoiceConversion, EncodingCountsWholeFramesOfTheDataChunk) {
-  Bytes listOdd = chunk("LIST", Bytes("INFOIS", 5));  // odd size: a pad byte follows
-  Bytes fact = chunk("fact", Bytes(4, '\x01'));
+  Bytes listOdd = riffChunk("LIST", Bytes("INFOIS", 5));  // odd size: a pad byte follows
+  Bytes fact = riffChunk("fact", Bytes(4, '\x01'));
   const struct {
     const char* name;
     Bytes file;
@@ -194,7 +194,7 @@ TEST_F(VoiceConversion, EncodingCountsWholeFramesOfTheDataChunk) {
       {"under one frame", wav(noise(100)), 0},
       {"no samples", wav({}), 0},
       {"chunks before data", wav(tone(50 * kFrame), {.before = listOdd + fact}), 50},
-      {"chunk after data", wav(tone(10 * kFrame), {.after = chunk("LIST", Bytes(2 * 320, 'x'))}), 10},
+      {"chunk after data", wav(tone(10 * kFrame), {.after = riffChunk("LIST", Bytes(2 * 320, 'x'))}), 10},
       {"unfinished recording", wav(noise(7 * kFrame), {.unfinished = true}), 7},
       {"no data chunk", wav(tone(20 * kFrame), {.withData = false}), 0},
       {"not a RIFF file", Bytes(20 * 320, '\x10'), 0},
@@ -210,7 +210,7 @@ TEST_F(VoiceConversion, EncodingCountsWholeFramesOfTheDataChunk) {
 TEST_F(VoiceConversion, ChunksBeforeDataAreSkippedNotEncoded) {
   const Samples s = noise(40 * kFrame);
   put("plain.wav", wav(s));
-  put("chunky.wav", wav(s, {.before = chunk("LIST", Bytes(33, 'L')) + chunk("junk", Bytes(12, 'J'))}));
+  put("chunky.wav", wav(s, {.before = riffChunk("LIST", Bytes(33, 'L')) + riffChunk("junk", Bytes(12, 'J'))}));
   ASSERT_EQ(encode("plain.wav", "plain.amr"), 40);
   ASSERT_EQ(encode("chunky.wav", "chunky.amr"), 40);
   EXPECT_EQ(get("plain.amr"), get("chunky.amr"));

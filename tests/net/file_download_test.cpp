@@ -2,13 +2,12 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "platform/foundation/sandbox.h"
 #include "platform/net/file_download.h"
 #include "platform/net/form_request.h"
+#include "support/files.h"
 #include "support/harness.h"
 #include "support/local_http_server.h"
 
@@ -23,17 +22,8 @@ std::string pattern(std::size_t size) {
   return s;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-}
+using fstest::readFile;
+using fstest::writeFile;
 
 // Compares without printing megabytes of binary on a mismatch.
 ::testing::AssertionResult sameContent(const std::string& path, const std::string& expected) {

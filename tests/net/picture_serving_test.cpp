@@ -5,22 +5,16 @@
 #include <httplib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/foundation/sandbox.h"
 #include "platform/net/file_download.h"
+#include "support/files.h"
 #include "support/harness.h"
 #include "support/picture_host.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using fstest::readFile;
 
 }  // namespace
 

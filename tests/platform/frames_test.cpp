@@ -22,7 +22,7 @@ namespace {
 
 // A window with a container holding a label and a child that reaches out of it, a
 // scroll view of clipped content, and a view not in any window.
-struct Screen {
+struct DrawnScreen {
   std::shared_ptr<Window> window = std::make_shared<Window>(Rect{0, 0, 320, 568});
   std::shared_ptr<View> box = std::make_shared<View>(Rect{10, 100, 200, 200});
   std::shared_ptr<Label> label = std::make_shared<Label>(Rect{5, 5, 100, 20});
@@ -31,7 +31,7 @@ struct Screen {
   std::shared_ptr<View> content = std::make_shared<View>(Rect{0, 0, 320, 400});
   std::shared_ptr<View> loose = std::make_shared<View>(Rect{0, 0, 50, 50});
 
-  Screen() {
+  DrawnScreen() {
     window->addSubview(box);
     box->addSubview(label);
     box->addSubview(spill);
@@ -59,37 +59,37 @@ TEST(Frames, ViewChangesReportTheAreaTheyCoverOnScreen) {
   fstest::Harness h;
   struct Case {
     std::string what;
-    std::function<void(Screen&)> change;
+    std::function<void(DrawnScreen&)> change;
     std::vector<Rect> damage;
   };
   const std::vector<Case> cases = {
-      {"a label's text", [](Screen& s) { s.label->setText("new"); }, {{15, 105, 100, 20}}},
+      {"a label's text", [](DrawnScreen& s) { s.label->setText("new"); }, {{15, 105, 100, 20}}},
       {"a move: where it was and where it is",
-       [](Screen& s) { s.label->setFrame({50, 5, 100, 20}); },
+       [](DrawnScreen& s) { s.label->setFrame({50, 5, 100, 20}); },
        {{15, 105, 100, 20}, {60, 105, 100, 20}}},
       {"hiding a view: its subviews too, also where they reach out of it",
-       [](Screen& s) { s.box->setHidden(true); }, {{10, 100, 250, 250}}},
-      {"an unchanged value", [](Screen& s) { s.box->setHidden(false); }, {}},
+       [](DrawnScreen& s) { s.box->setHidden(true); }, {{10, 100, 250, 250}}},
+      {"an unchanged value", [](DrawnScreen& s) { s.box->setHidden(false); }, {}},
       {"scrolling: only what the scroll view shows",
-       [](Screen& s) { s.scroll->setContentOffset({0, 50}); }, {{0, 400, 320, 100}}},
-      {"inside a hidden view", [](Screen& s) {
+       [](DrawnScreen& s) { s.scroll->setContentOffset({0, 50}); }, {{0, 400, 320, 100}}},
+      {"inside a hidden view", [](DrawnScreen& s) {
          s.box->setHidden(true);
          takeDisplayDamage();
          s.label->setText("unseen");
          s.label->setFrame({0, 0, 10, 10});
        }, {}},
-      {"a view in no window", [](Screen& s) { s.loose->setBackgroundColor(Color::white()); }, {}},
+      {"a view in no window", [](DrawnScreen& s) { s.loose->setBackgroundColor(Color::white()); }, {}},
       {"a view added, then one removed",
-       [](Screen& s) {
+       [](DrawnScreen& s) {
          s.window->addSubview(s.loose);
          s.spill->removeFromSuperview();
        },
        {{0, 0, 50, 50}, {160, 250, 100, 100}}},
-      {"a fade", [](Screen& s) { s.label->setAlpha(0.5); }, {{15, 105, 100, 20}}},
+      {"a fade", [](DrawnScreen& s) { s.label->setAlpha(0.5); }, {{15, 105, 100, 20}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Screen s;
+    DrawnScreen s;
     c.change(s);
     const DisplayDamage damage = takeDisplayDamage();
     EXPECT_FALSE(damage.everything);
@@ -97,14 +97,14 @@ TEST(Frames, ViewChangesReportTheAreaTheyCoverOnScreen) {
   }
 
   // A new key window, or the status bar, is everything.
-  Screen s;
+  DrawnScreen s;
   s.window->makeKeyAndVisible();
   EXPECT_TRUE(takeDisplayDamage().everything);
 }
 
 TEST(Frames, RepaintingWhatChangedGivesTheFrameThatPaintingEverythingGives) {
   fstest::Harness h;
-  Screen s;
+  DrawnScreen s;
   s.box->setBackgroundColor(Color::rgb255(0x2f, 0x86, 0xd0));
   s.box->setCornerRadius(8);
   s.label->setText("姓名: 王建国");

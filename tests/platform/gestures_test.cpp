@@ -35,11 +35,7 @@ class Refuser : public GestureRecognizerDelegate {
   }
 };
 
-std::shared_ptr<View> addView(const std::shared_ptr<View>& parent, Rect frame) {
-  auto v = std::make_shared<View>(frame);
-  parent->addSubview(v);
-  return v;
-}
+using fstest::addView;
 
 }  // namespace
 

@@ -58,13 +58,13 @@ class FieldDelegate : public TextFieldDelegate {
   }
 };
 
-struct Screen {
+struct EditScreen {
   std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
   std::shared_ptr<TextField> field = std::make_shared<TextField>(Rect{20, 100, 280, 40});
   std::shared_ptr<TextField> other = std::make_shared<TextField>(Rect{20, 160, 280, 40});
   std::shared_ptr<FieldDelegate> delegate = std::make_shared<FieldDelegate>();
 
-  explicit Screen(fstest::Harness& h) {
+  explicit EditScreen(fstest::Harness& h) {
     h.showRoot(root);
     for (auto& f : {field, other}) {
       f->setBorderStyle(TextBorderStyle::RoundedRect);
@@ -101,7 +101,7 @@ std::shared_ptr<TextView> showTextView(fstest::Harness& h, const Rect& frame) {
 
 TEST(TextField, TapFocusesTypesAndEndsEditingInTheDelegatesOrder) {
   fstest::Harness h;
-  Screen s(h);
+  EditScreen s(h);
   int changed = 0;
   s.field->addTarget({}, [&](Control&) { ++changed; }, ControlEvent::EditingChanged);
   ASSERT_TRUE(h.tap(s.field));
@@ -122,7 +122,7 @@ TEST(TextField, TapFocusesTypesAndEndsEditingInTheDelegatesOrder) {
 
 TEST(TextField, ShouldChangeVetoesAnEditAndShouldEndKeepsTheFocus) {
   fstest::Harness h;
-  Screen s(h);
+  EditScreen s(h);
   s.delegate->refuse = "x";
   ASSERT_TRUE(h.tap(s.field));
   h.type("ab");
@@ -142,7 +142,7 @@ TEST(TextField, ShouldChangeVetoesAnEditAndShouldEndKeepsTheFocus) {
 
 TEST(TextField, ReturnAsksShouldReturnAndInsertsNothing) {
   fstest::Harness h;
-  Screen s(h);
+  EditScreen s(h);
   int exits = 0;
   ASSERT_TRUE(h.tap(s.field));
   h.type("abc");
@@ -165,7 +165,7 @@ TEST(TextField, ReturnAsksShouldReturnAndInsertsNothing) {
 
 TEST(TextField, SelectionIsReplacedByTypingDeletionAndMoves) {
   fstest::Harness h;
-  Screen s(h);
+  EditScreen s(h);
   s.field->setText("hello world");
   ASSERT_TRUE(h.tap(s.field));
   EXPECT_EQ(s.field->selectedRange(), (TextRange{11, 0})) << "the caret starts at the end";
@@ -191,7 +191,7 @@ TEST(TextField, SelectionIsReplacedByTypingDeletionAndMoves) {
 
 TEST(TextField, ASecondTapPutsTheCaretWhereTheFingerIs) {
   fstest::Harness h;
-  Screen s(h);
+  EditScreen s(h);
   s.field->setText("abcdefgh");
   ASSERT_TRUE(h.tap(s.field));
   const Point left = s.field->convertPoint({8, 20}, nullptr);
@@ -202,7 +202,7 @@ TEST(TextField, ASecondTapPutsTheCaretWhereTheFingerIs) {
 
 TEST(TextField, CopyCutAndPasteGoThroughThePasteboard) {
   fstest::Harness h;
-  Screen s(h);
+  EditScreen s(h);
   auto& board = Pasteboard::general();
   s.field->setText("hello world");
   ASSERT_TRUE(h.tap(s.field));
@@ -230,7 +230,7 @@ TEST(TextField, CopyCutAndPasteGoThroughThePasteboard) {
 
 TEST(TextField, SecureEntryShowsBulletsAndNeverHandsOutTheText) {
   fstest::Harness h;
-  Screen s(h);
+  EditScreen s(h);
   const std::string secret = "pa55 秘密";
   s.field->setSecureTextEntry(true);
   ASSERT_TRUE(h.tap(s.field));
@@ -267,7 +267,7 @@ TEST(TextField, SecureEntryShowsBulletsAndNeverHandsOutTheText) {
 
 TEST(TextField, ChineseFromTheInputMethodArrivesUnchanged) {
   fstest::Harness h;
-  Screen s(h);
+  EditScreen s(h);
   ASSERT_TRUE(h.tap(s.field));
   h.type("客户");
   // While composing, the pinyin shows but is not yet text, and no change is asked for.
@@ -291,7 +291,7 @@ TEST(TextField, ChineseFromTheInputMethodArrivesUnchanged) {
 
 TEST(Keyboard, ShowsAndHidesWithTheFocusAndTellsItsFrame) {
   fstest::Harness h;
-  Screen s(h);
+  EditScreen s(h);
   KeyboardLog log;
   ASSERT_TRUE(h.tap(s.field));
   ASSERT_EQ(log.names, (std::vector<std::string>{kKeyboardWillShowNotification}));

@@ -23,11 +23,7 @@ class CountingView : public View {
   void layoutSubviews() override { ++layouts; }
 };
 
-std::shared_ptr<View> addView(const std::shared_ptr<View>& parent, Rect frame) {
-  auto v = std::make_shared<View>(frame);
-  parent->addSubview(v);
-  return v;
-}
+using fstest::addView;
 
 }  // namespace
 

@@ -14,10 +14,12 @@
 #include "server/server.h"
 #include "server/signing.h"
 #include "support/raw_http_client.h"
+#include "support/server_fixture.h"
 
 namespace {
 
-const char* kLogin = "API/spot/user/login.do";
+using fstest::kLogin;
+
 const char* kProbe = "API/spot/probe/get.do";
 
 // The time a test gives an answer that should come at once; far past what any of these

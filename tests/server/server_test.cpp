@@ -18,11 +18,11 @@
 
 using fstest::postForm;
 using fstest::signedFields;
+using fstest::kLogin;
 using standin::Fault;
 
 namespace {
 
-const char* kLogin = "API/spot/user/login.do";
 const char* kLogout = "API/spot/user/logout.do";
 const char* kRegist = "API/spot/user/regist.do";
 

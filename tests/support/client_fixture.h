@@ -70,5 +70,7 @@ void storeAccount(const std::string& mobile, const std::string& password);
 bool idle();
 // A stand-in answer with this body (status 200, JSON content type).
 standin::Reply body(const std::string& text);
+// A record maker for list calls whose records the test does not look at.
+inline std::shared_ptr<platform::Object> anyRecord(const nlohmann::json&) { return std::make_shared<platform::Object>(); }
 
 }  // namespace fstest

@@ -104,4 +104,7 @@ class Harness {
 // Makes the Qt application object (offscreen platform) once per process.
 void ensureApplication();
 
+// A plain view with this frame, added to `parent` (support/ui_driver.cpp).
+std::shared_ptr<platform::ui::View> addView(const std::shared_ptr<platform::ui::View>& parent, platform::Rect frame);
+
 }  // namespace fstest

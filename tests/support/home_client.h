@@ -43,4 +43,6 @@ class HomeClient {
   void visitAndReturn();
 };
 
+inline constexpr const char* kCheckInPath = HomeClient::kCheckInPath;
+
 }  // namespace fstest

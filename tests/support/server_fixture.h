@@ -60,4 +60,7 @@ Answer postForm(Harness& h, const std::string& url, const std::vector<std::pair<
 // The fields of a signed request, as the company server expects them.
 std::vector<std::pair<std::string, std::string>> signedFields(const std::string& data, const std::string& sessionCode);
 
+// The sign-in route.
+inline constexpr const char* kLogin = "API/spot/user/login.do";
+
 }  // namespace fstest

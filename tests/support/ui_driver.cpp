@@ -295,4 +295,10 @@ std::string Harness::screenshot(const std::string& name) {
   return path;
 }
 
+std::shared_ptr<View> addView(const std::shared_ptr<View>& parent, Rect frame) {
+  auto v = std::make_shared<View>(frame);
+  parent->addSubview(v);
+  return v;
+}
+
 }  // namespace fstest

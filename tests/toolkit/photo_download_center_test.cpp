@@ -4,7 +4,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "Core/LocalFileManager.h"
 #include "Model/PhotoObj.h"
@@ -12,6 +11,7 @@
 #include "Toolkit/PhotoDownloadCenter.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
+#include "support/files.h"
 #include "support/harness.h"
 #include "support/picture_host.h"
 
@@ -22,12 +22,7 @@ namespace {
 
 std::string cached(const std::string& url) { return LocalFileManager::manager()->pathForImageFile(url); }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using fstest::readFile;
 
 // The announcements of one prefix, in order.
 struct Announcements {

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A screen that takes pictures the way the feature screens do.
-class Screen : public BaseViewController {
+class PickerScreen : public BaseViewController {
  public:
   void imageReady() override { ++imageReadyCalls; }
   void processImage() override { ++processImageCalls; }
@@ -52,7 +52,7 @@ class PictureOperatorTest : public ::testing::Test {
     fs::create_directories(library);
     setenv("FIELDSTAFF_CAMERA_DIR", camera.c_str(), 1);
     setenv("FIELDSTAFF_PICTURES_DIR", library.c_str(), 1);
-    screen = std::make_shared<Screen>();
+    screen = std::make_shared<PickerScreen>();
     h.showRoot(screen);
     op = PictureOperator::init();
     op->setDelegate(screen);
@@ -83,7 +83,7 @@ class PictureOperatorTest : public ::testing::Test {
 
   fstest::Harness h;
   fs::path camera, library;
-  std::shared_ptr<Screen> screen;
+  std::shared_ptr<PickerScreen> screen;
   std::shared_ptr<PictureOperator> op;
 };
 

@@ -27,13 +27,13 @@ using Item = PopupListComponentItem;
 
 std::shared_ptr<Item> caption(const std::string& text, int id) { return Item::initWithCaption(text, {}, id, true); }
 
-struct Screen {
+struct PopupScreen {
   std::shared_ptr<ViewController> vc = std::make_shared<ViewController>();
   std::shared_ptr<Button> anchor = std::make_shared<Button>(Rect{20, 80, 80, 36});
   std::shared_ptr<PopupListComponent> list = std::make_shared<PopupListComponent>();
   std::shared_ptr<Listener> listener = std::make_shared<Listener>();
 
-  explicit Screen(fstest::Harness& h) {
+  explicit PopupScreen(fstest::Harness& h) {
     h.showRoot(vc);
     vc->view()->addSubview(anchor);
   }
@@ -92,7 +92,7 @@ TEST(PopupList, ButtonsShareTheSizeOfTheLargestItem) {
 
 TEST(PopupList, ChoosingLeavesItUpHideClosesItSilentlyAndAnOutsideTouchCancels) {
   fstest::Harness h;
-  Screen s(h);
+  PopupScreen s(h);
   s.show(threeChoices(), s.listener);
   ASSERT_TRUE(s.list->myPopover());
   ASSERT_TRUE(s.list->myPopover()->isPopoverVisible());
@@ -128,7 +128,7 @@ TEST(PopupList, ChoosingLeavesItUpHideClosesItSilentlyAndAnOutsideTouchCancels) 
 
 TEST(PopupList, WithoutADelegateChoicesAndCancelsAreSilent) {
   fstest::Harness h;
-  Screen s(h);
+  PopupScreen s(h);
   {
     auto gone = std::make_shared<Listener>();
     s.show(threeChoices(), gone);
@@ -207,7 +207,7 @@ TEST(Popover, GoesOnTheFirstAllowedSideWhereItFits) {
 // docs/screens/widgets/popup-list.png is a copy of this picture.
 TEST(PopupList, Screenshot) {
   fstest::Harness h;
-  Screen s(h);
+  PopupScreen s(h);
   s.vc->view()->setBackgroundColor(Color::hex(0xf4f5f7));
   s.anchor->setTitle("更多", ControlState::Normal);
   s.anchor->setTitleColor(Color::white(), ControlState::Normal);

@@ -12,7 +12,7 @@ using namespace platform::ui;
 
 namespace {
 
-class Listener : public JXRatingViewDelegate {
+class RatingListener : public JXRatingViewDelegate {
  public:
   std::vector<unsigned> heard;
   void selectedRating(unsigned position) override { heard.push_back(position); }
@@ -20,7 +20,7 @@ class Listener : public JXRatingViewDelegate {
 
 struct Scale {
   std::shared_ptr<JXRatingView> view = std::make_shared<JXRatingView>();
-  std::shared_ptr<Listener> listener = std::make_shared<Listener>();
+  std::shared_ptr<RatingListener> listener = std::make_shared<RatingListener>();
 
   explicit Scale(fstest::Harness& h, unsigned space = 0) {
     view->setSpaceBetweenEachNo(space);
