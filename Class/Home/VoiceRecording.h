@@ -85,7 +85,7 @@ class VoiceRecording {
   static constexpr double kShortestRecording = 1.0;
   static constexpr const char* kTooShortText = "音频太短，不能发送";
 
-  // The screen's frames for the indicator and the sheet (each places itself in the
+  // The owner's frames for the indicator and the sheet (each places itself in the
   // window) and the loading text of a send.
   struct Look {
     platform::Rect indicator;
@@ -104,13 +104,13 @@ class VoiceRecording {
   VoiceRecording(const VoiceRecording&) = delete;
   VoiceRecording& operator=(const VoiceRecording&) = delete;
 
-  // The current recorder instance, with the screen as its delegate.
+  // The current recorder instance, with the owner as its delegate.
   void takeRecorder();
   // The owner goes out of sight: a recording under way is thrown away, the recorder's
   // delegate is cleared while it is still the owner, and the recorder is let go of.
   void letGoOfRecorder();
 
-  // The screen's recorder operations.
+  // The owner's recorder operations.
   void enterAudioRecordMode();
   void recordStart();
   void didStartRecord();
