@@ -1,5 +1,6 @@
 #include "platform/graphics/font.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QRawFont>
 #include <QTextLayout>
@@ -84,10 +85,11 @@ QFont makeQFont(const Font& f) {
 }  // namespace
 
 void prepareFonts() {
-  // Plain Qt calls only: what they leave behind (the font configuration and database) is
-  // shared by every thread, while our own layout caches stay untouched.
-  for (const Font& f : {Font::systemFont(14), Font::boldSystemFont(14)})
-    QFontMetricsF(makeQFont(f)).horizontalAdvance(QString::fromUtf8("Aa \xe7\xad\xbe\xe5\x88\xb0"));
+  // The font configuration and database only: they are shared by every thread. Font
+  // engines (the faces, their shaping tables) are made again on each thread that uses
+  // them: text measured here is measured again on the main thread, and only took time
+  // from the first frame.
+  QFontDatabase::families();
 }
 
 namespace {
