@@ -49,17 +49,21 @@ class TimesReporter : public benchmark::ConsoleReporter {
 // The heap in use, for memory figures taken before and after a run.
 inline std::size_t heapInUse() { return mallinfo2().uordblks; }
 
-// The most memory the process has had resident since the last reset, in MiB ("VmHWM").
-inline double peakResidentMiB() {
+// One "kB" line of /proc/self/status, in MiB.
+inline double statusMiB(const char* format) {
   FILE* f = std::fopen("/proc/self/status", "r");
   if (!f) return 0;
   char line[256];
   long kib = 0;
   while (std::fgets(line, sizeof line, f))
-    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+    if (std::sscanf(line, format, &kib) == 1) break;
   std::fclose(f);
   return static_cast<double>(kib) / 1024;
 }
+// The most memory the process has had resident since the last reset, in MiB ("VmHWM").
+inline double peakResidentMiB() { return statusMiB("VmHWM: %ld kB"); }
+// What the process has resident now, in MiB ("VmRSS").
+inline double residentMiB() { return statusMiB("VmRSS: %ld kB"); }
 // Starts the peak above again from what is resident now, so that each benchmark of a
 // program reports its own.
 inline void resetPeakResident() {
@@ -104,6 +108,11 @@ template <class Table, class Root, class Canvas>
 ScrollFigures scrollEndToEnd(benchmark::State& state, Table& table, Root& root, Canvas& canvas, double step) {
   ScrollFigures f;
   const double end = table.maximumContentOffset().y;
+  // The case's peak so far (its data made and shown), then the peak of the passes alone
+  // above what was resident when they began: what scrolling itself holds on to.
+  const double setUpPeak = peakResidentMiB();
+  resetPeakResident();
+  const double residentBefore = residentMiB();
   std::size_t previousEnd = 0;
   for (auto _ : state) {
     table.setContentOffset({0, 0});
@@ -141,7 +150,9 @@ ScrollFigures scrollEndToEnd(benchmark::State& state, Table& table, Root& root, 
   state.counters["heap_growth_KiB"] = static_cast<double>(f.heapGrowth) / 1024;
   // The same pass again ends where the last one did: the caches it fills are bounded.
   state.counters["pass_to_pass_KiB"] = static_cast<double>(f.sincePreviousPass) / 1024;
-  state.counters["peak_rss_MiB"] = peakResidentMiB();
+  const double scrollPeak = peakResidentMiB();
+  state.counters["peak_rss_MiB"] = std::max(setUpPeak, scrollPeak);
+  state.counters["scroll_peak_over_start_MiB"] = scrollPeak - residentBefore;
   return f;
 }
 

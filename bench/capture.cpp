@@ -39,25 +39,32 @@ using namespace platform::media;
 std::uintmax_t writePhotoLikePicture(const std::string& path, int width, int height) {
   QImage img(width, height, QImage::Format_RGB32);
   std::mt19937 random(20261214);
-  // Coarse texture: a grid of random values every 24 pixels, blended between (value noise).
-  constexpr int kCell = 24;
-  const int gw = width / kCell + 2, gh = height / kCell + 2;
-  std::vector<float> coarse(static_cast<std::size_t>(gw) * gh);
   std::uniform_real_distribution<float> unit(0, 1);
-  for (auto& v : coarse) v = unit(random);
-  std::normal_distribution<float> grain(0, 9);
+  // Value noise: random values on a grid of `cell` pixels, blended in between.
+  struct Noise {
+    int cell, columns;
+    std::vector<float> values;
+    float at(int x, int y) const {
+      const int cx = x / cell, cy = y / cell;
+      const float fx = static_cast<float>(x % cell) / cell, fy = static_cast<float>(y % cell) / cell;
+      const auto v = [&](int i, int j) { return values[static_cast<std::size_t>(j) * columns + i]; };
+      return (v(cx, cy) * (1 - fx) + v(cx + 1, cy) * fx) * (1 - fy) + (v(cx, cy + 1) * (1 - fx) + v(cx + 1, cy + 1) * fx) * fy;
+    }
+  };
+  const auto noise = [&](int cell) {
+    Noise n{cell, width / cell + 2, {}};
+    n.values.resize(static_cast<std::size_t>(n.columns) * (height / cell + 2));
+    for (auto& v : n.values) v = unit(random);
+    return n;
+  };
+  const Noise coarse = noise(24), fine = noise(5);
+  std::normal_distribution<float> grain(0, 10);
   for (int y = 0; y < height; ++y) {
     auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-    const int cy = y / kCell;
-    const float fy = static_cast<float>(y % kCell) / kCell;
     for (int x = 0; x < width; ++x) {
-      const int cx = x / kCell;
-      const float fx = static_cast<float>(x % kCell) / kCell;
-      const auto at = [&](int i, int j) { return coarse[static_cast<std::size_t>(j) * gw + i]; };
-      const float texture = (at(cx, cy) * (1 - fx) + at(cx + 1, cy) * fx) * (1 - fy) +
-                            (at(cx, cy + 1) * (1 - fx) + at(cx + 1, cy + 1) * fx) * fy;
+      const float texture = 0.7f * coarse.at(x, y) + 0.3f * fine.at(x, y);
       const float light = 0.55f + 0.45f * static_cast<float>(x + y) / static_cast<float>(width + height);
-      const float base = (70 + 120 * texture) * light;
+      const float base = (60 + 140 * texture) * light;
       const auto channel = [&](float tint) {
         return static_cast<int>(std::clamp(base * tint + grain(random), 0.0f, 255.0f));
       };

@@ -103,13 +103,16 @@ class FrameWatcher {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The keychain's first answer waits for the Secret Service to be reached and a session
-  // opened; it is asked while Qt starts, and the first frame does not wait for its answer.
-  platform::Keychain::prefetch(CLAccount::kPasswordKey);
   auto app = std::make_shared<EAppDelegate>();
   FrameWatcher watcher(app);
   if (watcher.needed()) platform::qt::setFramePaintedHandler([&watcher] { watcher.framePainted(); });
   const int code = platform::qt::runApplication(argc, argv, [&app] {
+    // The stored password is asked for as soon as the first frame is on screen, first of
+    // the work that waits for it. Asked while the frame was built, the Secret Service
+    // (libsecret's libraries, its session, the keyring daemon's own work) held the frame up
+    // by tens of milliseconds; the home draws a stored name without the answer anyway.
+    platform::ui::Application::sharedApplication().afterFirstFrame(
+        app, [] { platform::Keychain::prefetch(CLAccount::kPasswordKey); });
     app->applicationDidFinishLaunchingWithOptions(nlohmann::json::object());
     app->applicationDidBecomeActive();
   });

@@ -79,4 +79,9 @@ void setLocale(const std::string& localeId) {
   g_locale = localeId;
 }
 
+void prepare() {
+  timeZone();
+  format("HH:mm", 0);
+}
+
 }  // namespace platform::dates

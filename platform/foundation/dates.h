@@ -17,5 +17,9 @@ void setTimeZone(const std::string& olsonId);
 std::string timeZone();
 // The device locale (default "zh_CN").
 void setLocale(const std::string& localeId);
+// Loads what the first date formatted would (the locale's calendar data, the machine's time
+// zone: several milliseconds the first time in a process): called on a queue at start-up,
+// so the first frame's clock finds it loaded.
+void prepare();
 
 }  // namespace platform::dates

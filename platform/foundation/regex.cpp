@@ -72,4 +72,6 @@ std::string Regex::replace(const std::string& pattern, const std::string& text, 
   return s;
 }
 
+void Regex::prepare() { matches("(.)+", "a"); }
+
 }  // namespace platform

@@ -20,6 +20,9 @@ class Regex {
                                                         bool caseInsensitive = false);
   static std::string replace(const std::string& pattern, const std::string& text,
                              const std::string& replacement);
+  // Sets up what the first pattern of the process would (the library's shared tables,
+  // several milliseconds): called on a queue at start-up, so the first screen finds it done.
+  static void prepare();
 };
 
 }  // namespace platform

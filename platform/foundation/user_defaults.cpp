@@ -1,8 +1,10 @@
 #include "platform/foundation/user_defaults.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <mutex>
-#include <sstream>
 
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/json.h"
@@ -28,11 +30,23 @@ struct UserDefaults::Impl {
     if (p == loadedPath) return;
     loadedPath = p;
     values = nlohmann::json::object();
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto parsed = platform::json::parse(ss.str());
+    // Plain reads: the first stream of the process would set up its locale here, on the
+    // way to the first frame.
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    std::string text;
+    char buf[16384];
+    ssize_t got;
+    while ((got = ::read(fd, buf, sizeof buf)) != 0) {
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        text.clear();  // half a store read is none: the check below says so
+        break;
+      }
+      text.append(buf, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    auto parsed = platform::json::parse(text);
     if (parsed.is_object()) values = std::move(parsed);
     else Log::error("user defaults file unreadable; starting empty");
   }

@@ -1,5 +1,6 @@
 #include "platform/graphics/font.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QRawFont>
 #include <QTextLayout>
@@ -84,10 +85,11 @@ QFont makeQFont(const Font& f) {
 }  // namespace
 
 void prepareFonts() {
-  // Plain Qt calls only: what they leave behind (the font configuration and database) is
-  // shared by every thread, while our own layout caches stay untouched.
-  for (const Font& f : {Font::systemFont(14), Font::boldSystemFont(14)})
-    QFontMetricsF(makeQFont(f)).horizontalAdvance(QString::fromUtf8("Aa \xe7\xad\xbe\xe5\x88\xb0"));
+  // The font configuration and database only: they are shared by every thread. Font
+  // engines (the faces, their shaping tables) are made again on each thread that uses
+  // them: text measured here is measured again on the main thread, and only took time
+  // from the first frame.
+  QFontDatabase::families();
 }
 
 namespace {
@@ -344,10 +346,13 @@ std::size_t layoutBytes(const TextLayout& layout, std::size_t keyBytes) {
 }
 
 // Layouts by their text, font and bounds, the least recently used dropped first once their
-// bytes pass the budget (the newest is always kept, however long its text).
+// bytes pass the budget. The most recently used few hundred stay whatever their size: a
+// screen's texts are drawn again every frame, and a long one among them laid out afresh
+// on each would hold the main thread for as long every time.
 class LayoutCache {
  public:
   static constexpr std::size_t kBudgetBytes = 8u << 20;
+  static constexpr std::size_t kAlwaysKept = 256;
 
   std::shared_ptr<const TextLayout> find(const std::string& key) {
     std::lock_guard lock(mutex_);
@@ -366,7 +371,7 @@ class LayoutCache {
     bytes_ += bytes;
     // Usually one or two go for each new one, so the cost of freeing them stays spread out:
     // emptying thousands at once stalled a frame for tens of milliseconds.
-    while (bytes_ > kBudgetBytes && entries_.size() > 1) {
+    while (bytes_ > kBudgetBytes && entries_.size() > kAlwaysKept) {
       const Entry& old = entries_.back();
       bytes_ -= old.bytes;
       index_.erase(old.key);

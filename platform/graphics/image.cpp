@@ -6,6 +6,7 @@
 #include <QSvgRenderer>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/foundation/owner_only_file.h"
 #include "platform/foundation/sandbox.h"
@@ -99,6 +101,28 @@ std::unordered_map<std::string, Image>& namedCache() {
   return *cache;
 }
 
+// The files below a resource folder, listed once (until clearNamedCache): a picture is
+// looked for under up to five names, and asking the file system about each name that is not
+// there cost start-up about a hundred system calls.
+std::mutex g_listingMutex;
+std::unordered_map<std::string, std::unordered_set<std::string>>& listings() {
+  static auto* all = new std::unordered_map<std::string, std::unordered_set<std::string>>();
+  return *all;
+}
+
+bool listed(const std::string& folder, const std::string& name) {
+  std::lock_guard lock(g_listingMutex);
+  auto it = listings().find(folder);
+  if (it == listings().end()) {
+    std::unordered_set<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator e(folder, ec), end; !ec && e != end; e.increment(ec))
+      if (e->is_regular_file(ec)) names.insert(e->path().lexically_relative(folder).generic_string());
+    it = listings().emplace(folder, std::move(names)).first;
+  }
+  return it->second.count(name) > 0;
+}
+
 bool isFile(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
@@ -114,6 +138,7 @@ QImage readImage(QImageReader& reader) {
 // start-up reads pixels instead of parsing and drawing vector pictures.
 namespace rasters {
 
+// Pixels follow the header at once, 32-bit aligned as a mapped picture needs them.
 struct Header {
   char magic[4];
   std::uint32_t width, height;
@@ -121,6 +146,7 @@ struct Header {
   std::int64_t sourceSize, sourceTime;
   double scale;
 };
+static_assert(sizeof(Header) % 4 == 0);
 constexpr char kMagic[4] = {'F', 'S', 'R', '1'};
 
 struct Stamp {
@@ -145,34 +171,41 @@ std::string cacheFile(const std::string& source, double scale) {
   return Sandbox::join(folder(), name);
 }
 
-bool readAll(int fd, void* to, std::size_t n) {
-  auto* p = static_cast<char*>(to);
-  while (n > 0) {
-    const ssize_t got = ::read(fd, p, n);
-    if (got <= 0) return false;
-    p += got;
-    n -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
+// The file is mapped, not read: the picture's pixels are the file's pages, shared with the
+// page cache, so start-up neither copies a few megabytes nor zero-fills fresh memory for
+// them. The cache is only ever replaced by renaming a new file over it, so a mapped file
+// never changes under the picture.
 QImage read(const std::string& file, const Stamp& stamp, double scale) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
-  QImage img;
-  Header h{};
-  if (readAll(fd, &h, sizeof h) && std::memcmp(h.magic, kMagic, 4) == 0 && h.sourceSize == stamp.size &&
-      h.sourceTime == stamp.time && h.scale == scale && h.width > 0 && h.height > 0 && h.width <= 16384 &&
-      h.height <= 16384) {
-    img = QImage(static_cast<int>(h.width), static_cast<int>(h.height), QImage::Format_ARGB32_Premultiplied);
-    const std::size_t row = std::size_t{h.width} * 4;
-    bool ok = !img.isNull();
-    for (int y = 0; ok && y < img.height(); ++y) ok = readAll(fd, img.scanLine(y), row);
-    char extra;
-    if (!ok || ::read(fd, &extra, 1) != 0) img = {};
-  }
+  struct stat st {};
+  void* map = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && st.st_size > static_cast<off_t>(sizeof(Header)))
+    map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
   ::close(fd);
-  return img;
+  if (map == MAP_FAILED) return {};
+  const auto size = static_cast<std::size_t>(st.st_size);
+  Header h{};
+  std::memcpy(&h, map, sizeof h);
+  if (std::memcmp(h.magic, kMagic, 4) != 0 || h.sourceSize != stamp.size || h.sourceTime != stamp.time ||
+      h.scale != scale || h.width == 0 || h.height == 0 || h.width > 16384 || h.height > 16384 ||
+      size != sizeof h + std::size_t{h.width} * h.height * 4) {
+    ::munmap(map, size);
+    return {};
+  }
+  struct Mapping {
+    void* at;
+    std::size_t size;
+  };
+  return QImage(
+      static_cast<const uchar*>(map) + sizeof h, static_cast<int>(h.width), static_cast<int>(h.height),
+      static_cast<qsizetype>(h.width) * 4, QImage::Format_ARGB32_Premultiplied,
+      [](void* m) {
+        auto* mapping = static_cast<Mapping*>(m);
+        ::munmap(mapping->at, mapping->size);
+        delete mapping;
+      },
+      new Mapping{map, size});
 }
 
 // Written off the main thread, in one step so a reader never sees half of it; a lost
@@ -237,8 +270,8 @@ Image loadNamed(const std::string& name) {
     }
   const std::string candidates[] = {name, stem + ".png", stem + "@2x.png", stem + "-568h@2x.png", stem + ".svg"};
   for (const auto& c : candidates) {
+    if (!listed(dir, c)) continue;
     const std::string path = Sandbox::join(dir, c);
-    if (!isFile(path)) continue;
     if (c.size() > 4 && c.compare(c.size() - 4, 4, ".svg") == 0) return loadSvg(path, ui::Device::current().scale());
     if (Image img = loadRaster(path, scaleFromName(c)); !img.isNull()) return img;
   }
@@ -261,6 +294,10 @@ Image Image::named(const std::string& name) {
 }
 
 void Image::clearNamedCache() {
+  {
+    std::lock_guard lock(g_listingMutex);
+    listings().clear();
+  }
   std::lock_guard lock(g_namedMutex);
   namedCache().clear();
 }

@@ -23,7 +23,8 @@ class Image {
   static Image named(const std::string& name);
   static Image fromFile(const std::string& path);
   static Image fromData(const std::vector<unsigned char>& bytes);
-  // Forgets every image loaded by name (tests that swap resources).
+  // Forgets every image loaded by name, and which files the resources hold (tests that
+  // swap resources).
   static void clearNamedCache();
   // A picture drawn by `draw` (in points, from the top-left corner) into a canvas of `size`
   // points at `scale` pixels per point: transparent where nothing is drawn, or black first

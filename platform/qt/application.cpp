@@ -14,7 +14,9 @@
 #include <map>
 #include <memory>
 
+#include "platform/foundation/dates.h"
 #include "platform/foundation/main_loop.h"
+#include "platform/foundation/regex.h"
 #include "platform/foundation/serial_queue.h"
 #include "platform/qt/qt_graphics.h"
 #include "platform/qt/frame_painter.h"
@@ -235,6 +237,12 @@ int runApplication(int argc, char** argv, const std::function<void()>& setup) {
   // The fonts are set up beside the building of the first screen rather than in its
   // first paint.
   SerialQueue::named("fonts").async([] { prepareFonts(); });
+  // So is ICU's shared data: the regular-expression tables (the stored account is checked
+  // with a pattern) and the locale's calendar and time zone (the status bar's clock).
+  SerialQueue::named("icu").async([] {
+    Regex::prepare();
+    dates::prepare();
+  });
   PhoneWindow phone;
   ui::Application::sharedApplication().setFramesDrawnByBackEnd(true);
   installTextInput(&phone);
@@ -243,9 +251,10 @@ int runApplication(int argc, char** argv, const std::function<void()>& setup) {
   phone.show();
   driver.run();
   const int code = QGuiApplication::exec();
-  // A quick quit can come while the fonts are still being set up on their queue; the font
-  // database must not be torn down at exit under that thread.
+  // A quick quit can come while the fonts or ICU are still being set up on their queues;
+  // neither may be torn down at exit under those threads.
   SerialQueue::named("fonts").waitUntilIdle();
+  SerialQueue::named("icu").waitUntilIdle();
   ui::Application::sharedApplication().setFramesDrawnByBackEnd(false);
   ui::Application::sharedApplication().reset();
   return code;

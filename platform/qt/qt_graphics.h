@@ -85,7 +85,7 @@ struct TextLayout {
 };
 
 // Lays out `text` (cached; the least recently used layouts go once the cache passes its
-// budget of bytes). maxWidth 0 = unbounded; maxHeight 0 = unbounded; maxLines 0 =
+// budget of bytes, but for the few hundred used last). maxWidth 0 = unbounded; maxHeight 0 = unbounded; maxLines 0 =
 // unlimited. Lines beyond the limits are dropped; the truncating modes elide the last line
 // kept when text was dropped or does not fit.
 std::shared_ptr<const TextLayout> layoutText(const std::string& text, const Font& font, double maxWidth,

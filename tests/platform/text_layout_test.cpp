@@ -95,9 +95,9 @@ TEST(TextLayout, CacheKeepsWhatIsUsedWithinItsBudget) {
   auto keptLayout = lay(kept);
   auto droppedLayout = lay(dropped);
   // Several times the text the budget holds, the first text used again now and then.
-  const int rows = 1500;
+  const int rows = 2000;
   for (int i = 0; i < rows; ++i) {
-    lay("row " + std::to_string(i) + " " + longText(300, 0, 3));
+    lay("row " + std::to_string(i) + " " + longText(100, 0, 3));
     if (i % 100 == 0) EXPECT_EQ(lay(kept), keptLayout) << "row " << i;
   }
   const auto stats = qt::layoutCacheStats();
@@ -105,12 +105,20 @@ TEST(TextLayout, CacheKeepsWhatIsUsedWithinItsBudget) {
   EXPECT_LE(stats.bytes, 8u << 20);
   EXPECT_EQ(lay(kept), keptLayout) << "used recently: still cached";
   EXPECT_NE(lay(dropped), droppedLayout) << "not used since: laid out again";
-  // A text longer than the whole budget is still laid out and kept while it is the newest.
+  // A text longer than the whole budget stays while it is among the texts used last (a
+  // screen showing it, with rows coming and going), and goes once it is not.
   std::string huge;
   while (huge.size() < 300000) huge += "a long report line ";
-  auto hugeLayout = qt::layoutText(huge, font, 300, 0, 0, LineBreakMode::WordWrap);
+  auto layHuge = [&] { return qt::layoutText(huge, font, 300, 0, 0, LineBreakMode::WordWrap); };
+  auto hugeLayout = layHuge();
   EXPECT_GT(qt::layoutCacheStats().bytes, 8u << 20);
-  EXPECT_EQ(qt::layoutText(huge, font, 300, 0, 0, LineBreakMode::WordWrap), hugeLayout);
+  for (int i = 0; i < 100; ++i) lay("next row " + std::to_string(i) + " " + longText(100, 0, 5));
+  EXPECT_EQ(layHuge(), hugeLayout);
+  for (int i = 0; i < 400; ++i) lay("later row " + std::to_string(i) + " " + longText(100, 0, 6));
+  EXPECT_LE(qt::layoutCacheStats().bytes, 8u << 20);
+  const std::size_t before = qt::layoutWorkOnThisThread();
+  layHuge();
+  EXPECT_GT(qt::layoutWorkOnThisThread(), before) << "dropped, so laid out again";
 }
 
 TEST(TextLayout, GlyphsAtTheDeviceScaleShareOneFontPerFaceAndSize) {
