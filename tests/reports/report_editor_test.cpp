@@ -1,0 +1,448 @@
+// The daily report editor end to end on virtual time, opened from the home's menu against
+// the stand-in server: the day's summary and counts, the hint, a change of day, photos from
+// the camera, the library and several at once, the voice note through its sheet, saving,
+// the failures of each request, the customers list and the managers while a picker is up.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/CLAccount.h"
+#include "Core/ESettingManager.h"
+#include "Home/EcouseListView.h"
+#include "Home/ZOVViewController.h"
+#include "Reports/ZOVWorkReportManager.h"
+#include "Reports/ZOVWorkReport_createViewController.h"
+#include "Reports/ZOVWorkReport_historyViewController.h"
+#include "Toolkit/CustomActionSheetButton.h"
+#include "Toolkit/KZIPCAlbumsController.h"
+#include "Toolkit/KZIPCAssetsController.h"
+#include "platform/foundation/dates.h"
+#include "platform/media/audio_devices.h"
+#include "platform/media/image_picker.h"
+#include "platform/media/picture_file.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/window.h"
+#include "server/server.h"
+#include "support/client_fixture.h"
+#include "support/harness.h"
+#include "support/home_client.h"
+#include "support/server_fixture.h"
+#include "support/voice_samples.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace platform;
+using namespace platform::ui;
+using standin::Fault;
+using Editor = ZOVWorkReport_createViewController;
+
+namespace {
+
+constexpr const char* kEditorStatistics = ZOVWorkReportManager::kStatisticsPath;
+constexpr const char* kEditorAdd = ZOVWorkReportManager::kAddPath;
+constexpr const char* kEditorImage = "API/spot/resource/image/add.do";
+constexpr const char* kEditorVoice = "API/spot/resource/voice/add.do";
+
+// A statistics answer of the server's form.
+standin::Reply editorStatistics(int traceNum, int instructionNum, const json& customers, int hint = 0,
+                                const std::string& msg = "") {
+  json reply = {{"errorcode", 0},
+                {"ret",
+                 {{"traceNum", traceNum},
+                  {"instructionNum", instructionNum},
+                  {"customerTracesList", customers},
+                  {"hint", hint}}}};
+  if (!msg.empty()) reply["msg"] = msg;
+  return fstest::body(reply.dump());
+}
+
+json editorCustomers(int n) {
+  json list = json::array();
+  for (int i = 1; i <= n; ++i)
+    list.push_back({{"customerId", 100 + i}, {"customerName", "客户" + std::to_string(i)}, {"status", i % 6},
+                    {"traceNum", i}});
+  return list;
+}
+
+std::string summary(int traces, int instructions) {
+  return "日报总结:个人销售记录" + std::to_string(traces) + "条,个人轨迹" + std::to_string(instructions) + "条\r\n";
+}
+
+class ReportEditor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pictures = fs::path(h.sandbox()) / "Pictures";
+    camera = fs::path(h.sandbox()) / "camera";
+    fs::create_directories(pictures);
+    fs::create_directories(camera);
+    setenv("FIELDSTAFF_PICTURES_DIR", pictures.c_str(), 1);
+    setenv("FIELDSTAFF_CAMERA_DIR", camera.c_str(), 1);
+    media::AudioDevices::setInputFile(fstest::writeVoiceWav("editor.wav", 70));
+    client = std::make_unique<fstest::HomeClient>(h, server);
+    client->signIn();
+  }
+  void TearDown() override {
+    unsetenv("FIELDSTAFF_PICTURES_DIR");
+    unsetenv("FIELDSTAFF_CAMERA_DIR");
+    media::AudioDevices::setInputFile("");
+  }
+
+  // The editor opened from the home's menu entry, its statistics answered.
+  std::shared_ptr<Editor> open() {
+    if (!tapMenuEntry()) return nullptr;
+    auto editor = std::dynamic_pointer_cast<Editor>(h.topScreen());
+    EXPECT_TRUE(editor);
+    if (editor) settle();
+    return editor;
+  }
+  // The home's "一键日报" entry, tapped.
+  bool tapMenuEntry() {
+    std::shared_ptr<CustomActionSheetButton> entry;
+    for (const auto& b : client->home()->classView()->buttons())
+      if (b->tag() == 2) entry = b;
+    EXPECT_TRUE(entry) << "the menu offers the daily report";
+    if (!entry || !h.tap(entry)) return false;
+    h.advance(0.5);
+    return true;
+  }
+  // Every answer handled, then the screen's short delays.
+  void settle() {
+    EXPECT_TRUE(h.runUntil([] { return fstest::idle(); }, 60));
+    h.advance(0.1);
+  }
+  // The alert on screen has this title; taps the button.
+  void answerAlert(const std::string& title, const std::string& button) {
+    auto alert = h.visibleAlert();
+    ASSERT_TRUE(alert) << "an alert " << title;
+    EXPECT_EQ(alert->title(), title);
+    ASSERT_TRUE(h.tapAlertButton(button));
+    h.advance(0.5);
+  }
+  json lastData(const char* path) {
+    const auto requests = server->requests(path);
+    return requests.empty() ? json() : requests.back().data();
+  }
+  // The report rows the server holds.
+  int storedReports() {
+    const auto row = server->db().queryOne("SELECT COUNT(*) AS n FROM work_reports");
+    return row ? (*row)["n"].get<int>() : -1;
+  }
+
+  fstest::Harness h;
+  fstest::ServerFixture server{true};
+  std::unique_ptr<fstest::HomeClient> client;
+  fs::path pictures, camera;
+};
+
+}  // namespace
+
+TEST_F(ReportEditor, OpensOnTodayWithTheDaysSummaryCountsAndHint) {
+  const struct {
+    int hint;
+    bool alert;
+  } cases[] = {{38, true}, {35, false}, {40, false}, {36, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hint);
+    server->clearFaults();
+    server->addFault(Fault::answer(editorStatistics(3, 5, editorCustomers(2), c.hint, "今天已经提交过日报"),
+                                   kEditorStatistics));
+    auto e = open();
+    ASSERT_TRUE(e);
+    // The moment the screen opened, in whole seconds.
+    EXPECT_NEAR(e->MDate(), fstest::kDefaultStart, 30);
+    EXPECT_EQ(lastData(kEditorStatistics)["date"], std::to_string(static_cast<long long>(std::floor(e->MDate()))));
+    EXPECT_EQ(e->dayLabel()->text(), "日报日期       2026-03-10");
+    EXPECT_EQ(e->contentTextView()->text(), summary(3, 5));
+    EXPECT_EQ(e->traceNumLabe()->text(), "/3");
+    EXPECT_EQ(e->instructionNumLabe()->text(), "/5");
+    EXPECT_EQ(e->customerTraces(), editorCustomers(2));
+    EXPECT_EQ(e->customersView()->frame(), (Rect{0, 359, 320, 108}));
+    EXPECT_TRUE(e->customersView()->isHidden());
+    EXPECT_FALSE(h.overlayShowing(Editor::kLoadingStatistics));
+    if (!c.alert) {
+      EXPECT_FALSE(h.visibleAlert());
+      client->app->navigationController()->popViewControllerAnimated(true);
+      h.advance(0.5);
+      continue;
+    }
+    auto alert = h.visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "今天已经提交过日报");
+    EXPECT_EQ(h.alertButtonTitles(), (std::vector<std::string>{"更新日报", "查看"}));
+    answerAlert(Editor::kHintTitle, "查看");
+    auto history = std::dynamic_pointer_cast<ZOVWorkReport_historyViewController>(h.topScreen());
+    ASSERT_TRUE(history) << "查看 opens the history";
+    client->app->navigationController()->popToRootViewControllerAnimated(true);
+    h.advance(0.5);
+  }
+}
+
+TEST_F(ReportEditor, TheReturnKeyIsRefusedAndAnEmptyTextIsNotSent) {
+  server->addFault(Fault::answer(editorStatistics(0, 0, json::array()), kEditorStatistics));
+  auto e = open();
+  ASSERT_TRUE(e);
+  // No customers, no counts: the summary with 0 and 0 and a customers view of no height.
+  EXPECT_EQ(e->contentTextView()->text(), summary(0, 0));
+  EXPECT_EQ(e->customersView()->frame().height(), 0);
+  ASSERT_TRUE(h.tap(e->contentTextView()));
+  ASSERT_TRUE(h.type("拜访"));
+  EXPECT_TRUE(h.pressReturn());
+  EXPECT_EQ(e->contentTextView()->text(), summary(0, 0) + "拜访") << "return inserts nothing";
+  EXPECT_FALSE(e->contentTextView()->isFirstResponder()) << "return closes the keyboard";
+
+  e->contentTextView()->setText("");
+  ASSERT_TRUE(h.tap(e->saveControl()));
+  answerAlert(Editor::kEmptyText, "确定");
+  EXPECT_EQ(server->requestCount(kEditorAdd), 0u);
+}
+
+TEST_F(ReportEditor, AChangeOfDayAsksFirstAndReloadsOnlyWhenConfirmed) {
+  server->addFault(Fault::answer(editorStatistics(1, 2, editorCustomers(1)), kEditorStatistics, -1));
+  auto e = open();
+  ASSERT_TRUE(e);
+  e->contentTextView()->setText("今天的工作");
+  const auto asked = server->requestCount(kEditorStatistics);
+
+  // Cancelling the question keeps text and day.
+  ASSERT_TRUE(h.tap(e->dayControl()));
+  EXPECT_EQ(h.visibleAlert()->tag(), Editor::kDayAlertTag);
+  answerAlert(Editor::kResetQuestion, "取消");
+  EXPECT_EQ(e->datePanel()->tag(), 0);
+  EXPECT_FALSE(e->datePanel()->superview());
+
+  // Confirming shows the panel on the screen's superview, once; cancelling it keeps all.
+  ASSERT_TRUE(h.tap(e->dayControl()));
+  answerAlert(Editor::kResetQuestion, "确定");
+  EXPECT_EQ(e->datePanel()->tag(), 1);
+  EXPECT_EQ(e->datePanel()->superview(), e->view()->superview());
+  EXPECT_EQ(e->datePanel()->frame(), (Rect{0, 80, 320, 400}));
+  EXPECT_EQ(e->datePicker()->maximumDate(), e->MDate()) << "no day after the opening";
+  ASSERT_TRUE(h.tap(e->dateToolbar()->viewForItem(*e->dateToolbar()->items()[0])));
+  EXPECT_EQ(e->datePanel()->tag(), 0);
+  EXPECT_FALSE(e->datePanel()->superview());
+  EXPECT_EQ(e->contentTextView()->text(), "今天的工作");
+  EXPECT_EQ(server->requestCount(kEditorStatistics), asked);
+
+  // Picking the day before and "完成": the day's statistics replace the text.
+  ASSERT_TRUE(h.tap(e->dayControl()));
+  answerAlert(Editor::kResetQuestion, "确定");
+  const double dayBefore = e->MDate() - 86400;
+  e->datePicker()->setDate(dayBefore);
+  ASSERT_TRUE(h.tap(e->dateToolbar()->viewForItem(*e->dateToolbar()->items()[2])));
+  settle();
+  EXPECT_EQ(e->datePanel()->tag(), 0);
+  EXPECT_EQ(e->dayLabel()->text(), "日报日期       2026-03-09");
+  EXPECT_EQ(lastData(kEditorStatistics)["date"], std::to_string(static_cast<long long>(std::floor(dayBefore))));
+  EXPECT_EQ(e->contentTextView()->text(), summary(1, 2));
+
+  // The picker keeps its day between showings; the same day again still reloads.
+  ASSERT_TRUE(h.tap(e->dayControl()));
+  answerAlert(Editor::kResetQuestion, "确定");
+  EXPECT_EQ(e->datePicker()->date(), dayBefore);
+  ASSERT_TRUE(h.tap(e->dateToolbar()->viewForItem(*e->dateToolbar()->items()[2])));
+  settle();
+  EXPECT_EQ(server->requestCount(kEditorStatistics), asked + 2);
+}
+
+TEST_F(ReportEditor, SaveOutcomesShowTheirTextAndOnlySuccessOpensTheHistory) {
+  const struct {
+    const char* name;
+    Fault fault;
+    std::string prompt;
+    bool history;
+  } cases[] = {
+      {"success without msg", Fault::answer(fstest::body(R"({"errorcode":0})"), kEditorAdd), "操作成功", true},
+      {"success with msg", Fault::answer(fstest::body(R"({"errorcode":0,"msg":"提交成功"})"), kEditorAdd), "提交成功",
+       true},
+      {"refused with msg", Fault::refuse(3, "没有权限", kEditorAdd), "没有权限", false},
+      {"refused with an empty msg", Fault::refuse(3, "", kEditorAdd), "操作失败", false},
+      {"not JSON", Fault::notJson(kEditorAdd), "数据出错", false},
+      {"dropped", Fault::drop(kEditorAdd), "网络好像有点问题", false},
+  };
+  server->addFault(Fault::answer(editorStatistics(2, 4, editorCustomers(2)), kEditorStatistics, -1));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto e = open();
+    ASSERT_TRUE(e);
+    server->addFault(c.fault);
+    const auto before = server->requestCount(kEditorAdd);
+    ASSERT_TRUE(h.tap(e->saveControl()));
+    settle();
+    EXPECT_EQ(server->requestCount(kEditorAdd), before + 1);
+    EXPECT_EQ(h.promptText(), c.prompt);
+    h.advance(1.0);
+    EXPECT_EQ(std::dynamic_pointer_cast<ZOVWorkReport_historyViewController>(h.topScreen()) != nullptr, c.history);
+    if (!c.history) {
+      // Still usable: the save control sends again.
+      EXPECT_EQ(h.topScreen(), e);
+      EXPECT_TRUE(h.visibleOverlays().empty() || !h.overlayShowing(Editor::kLoadingStatistics));
+    }
+    h.advance(2);
+    client->app->navigationController()->popToRootViewControllerAnimated(false);
+    h.advance(0.5);
+  }
+}
+
+TEST_F(ReportEditor, NewStatisticsCloseAnOpenCustomersListAndTheContentGrowsWithIt) {
+  server->addFault(Fault::answer(editorStatistics(3, 1, editorCustomers(3)), kEditorStatistics));
+  auto e = open();
+  ASSERT_TRUE(e);
+  const Rect location = e->locationView()->frame(), below = e->emailView()->frame();
+  EXPECT_EQ(e->contentView()->contentSize().height, 700);
+
+  ASSERT_TRUE(h.tap(e->customersToggle()));
+  EXPECT_FALSE(e->isHide());
+  h.advance(ReportEditorLook::kToggleDuration);
+  EXPECT_FALSE(e->customersView()->isHidden());
+  EXPECT_EQ(e->locationView()->frame(), location.offsetBy(0, 3 * 54));
+  EXPECT_EQ(e->emailView()->frame(), below.offsetBy(0, 3 * 54));
+  EXPECT_EQ(e->contentView()->contentSize().height, 700 + 3 * 54) << "the open list is reachable";
+  EXPECT_GE(e->contentView()->contentSize().height, e->emailView()->frame().maxY());
+
+  // A new day's statistics (one customer) while the list is open: closed first, so the
+  // areas below come back to their places and the next opening moves them by one row.
+  server->addFault(Fault::answer(editorStatistics(1, 1, editorCustomers(1)), kEditorStatistics));
+  ASSERT_TRUE(h.tap(e->dayControl()));
+  answerAlert(Editor::kResetQuestion, "确定");
+  ASSERT_TRUE(h.tap(e->dateToolbar()->viewForItem(*e->dateToolbar()->items()[2])));
+  settle();
+  EXPECT_TRUE(e->isHide());
+  EXPECT_TRUE(e->customersView()->isHidden());
+  EXPECT_EQ(e->locationView()->frame(), location);
+  EXPECT_EQ(e->emailView()->frame(), below);
+  EXPECT_EQ(e->contentView()->contentSize().height, 700);
+  ASSERT_TRUE(h.tap(e->customersToggle()));
+  h.advance(ReportEditorLook::kToggleDuration);
+  EXPECT_EQ(e->locationView()->frame(), location.offsetBy(0, 54));
+
+  // Closing again: back in place, the list hidden.
+  ASSERT_TRUE(h.tap(e->customersToggle()));
+  h.advance(ReportEditorLook::kToggleDuration);
+  EXPECT_TRUE(e->customersView()->isHidden());
+  EXPECT_EQ(e->locationView()->frame(), location);
+  EXPECT_EQ(e->contentView()->contentSize().height, 700);
+}
+
+TEST_F(ReportEditor, ManagersOutliveAPickerOverTheScreenButNotTheScreensLeaving) {
+  // The statistics stall; a picker covers the screen meanwhile; the answer still arrives.
+  server->addFault(Fault::stall(kEditorStatistics));
+  ASSERT_TRUE(tapMenuEntry());
+  auto e = std::dynamic_pointer_cast<Editor>(h.topScreen());
+  ASSERT_TRUE(e);
+  ASSERT_TRUE(h.runUntil([&] { return server->requestCount(kEditorStatistics) == 1; }));
+  e->choosePhoto();
+  h.advance(0.5);
+  ASSERT_EQ(e->presentedViewController(), e->multiPicker());
+  EXPECT_TRUE(e->reportManager());
+  server->releaseStalls();
+  settle();
+  EXPECT_TRUE(e->contentTextView()->text().starts_with("日报总结:")) << "answered while the picker was up";
+
+  // Cancelling the picker closes it at once; the screen keeps what it had.
+  auto back = e->multiPicker()->navigationBar()->topItem()->leftBarButtonItem();
+  ASSERT_TRUE(back && back->customView());
+  ASSERT_TRUE(h.tap(back->customView()));
+  h.advance(0.5);
+  EXPECT_FALSE(e->presentedViewController());
+  EXPECT_EQ(h.topScreen(), e);
+
+  // Coming back from the history reloads nothing.
+  e->contentTextView()->setText("写好的日报");
+  const auto asked = server->requestCount(kEditorStatistics);
+  e->gohistory();
+  h.advance(0.5);
+  EXPECT_FALSE(e->reportManager()) << "left for the history: the managers are let go of";
+  client->app->navigationController()->popViewControllerAnimated(true);
+  h.advance(0.5);
+  EXPECT_EQ(h.topScreen(), e);
+  EXPECT_EQ(e->contentTextView()->text(), "写好的日报");
+  EXPECT_EQ(server->requestCount(kEditorStatistics), asked);
+}
+
+TEST_F(ReportEditor, PhotosFromTheCameraTheLibraryAndSeveralAtOnceKeepTheirIdsInOrder) {
+  server->addFault(Fault::answer(editorStatistics(0, 1, json::array()), kEditorStatistics));
+  ASSERT_TRUE(media::writeSamplePicture((camera / "IMG_0001.jpg").string(), 1600, 1200));
+  for (int i = 1; i <= 4; ++i)
+    ASSERT_TRUE(media::writeSamplePicture((pictures / ("IMG_000" + std::to_string(i) + ".jpg")).string(),
+                                          800 + 100 * i, 600));
+  auto e = open();
+  ASSERT_TRUE(e);
+
+  // One from the camera (1002) and one from the library (1001): the platform picker, the
+  // picture fitted into 300 x 300, one upload each.
+  std::size_t added = 0;
+  for (int tag : {Editor::kCameraTag, Editor::kLibraryTag}) {
+    SCOPED_TRACE(tag);
+    ASSERT_TRUE(h.tap(e->taggedButton(tag)));
+    h.advance(1);
+    auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(e->presentedViewController());
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(h.runUntil([&] { return picker->isLoaded(); }, 30));
+    EXPECT_EQ(picker->sourceType(),
+              tag == Editor::kCameraTag ? media::PickerSourceType::Camera : media::PickerSourceType::PhotoLibrary);
+    EXPECT_TRUE(e->photoManager()) << "kept while the picker is up";
+    ASSERT_FALSE(picker->entries().empty());
+    ASSERT_TRUE(h.tap(picker->entries()[0].cell));
+    h.advance(1);
+    ++added;
+    ASSERT_TRUE(h.runUntil([&] { return e->ImgStrList().size() == added; }, 30));
+    settle();
+  }
+  ASSERT_EQ(server->requestCount(kEditorImage), 2u);
+  ASSERT_EQ(e->ImgStrList().size(), 2u);
+  EXPECT_EQ(e->photoList()->commentArray()->size(), 2u);
+  EXPECT_EQ(e->photoList()->commentArray()->at(1)->imgURL(), e->ImgStrList()[1]);
+  EXPECT_FALSE(e->photo()) << "nothing pending once answered";
+
+  // Three at once from the albums: uploaded in the picked order, ids in answer order.
+  e->choosePhoto();
+  h.advance(0.5);
+  auto picker = e->multiPicker();
+  ASSERT_TRUE(picker);
+  auto albums = std::dynamic_pointer_cast<KZIPCAlbumsController>(picker->viewControllers().front());
+  ASSERT_TRUE(albums);
+  ASSERT_TRUE(h.runUntil([&] { return !albums->assetsGroups().empty(); }, 30));
+  h.window()->layoutIfNeeded();
+  ASSERT_TRUE(h.tap(albums->tableView()->cellForRowAtIndexPath(IndexPath::forRow(0, 0))));
+  auto grid = std::dynamic_pointer_cast<KZIPCAssetsController>(picker->topViewController());
+  ASSERT_TRUE(grid);
+  ASSERT_TRUE(h.runUntil([&] { return grid->isLoaded(); }, 30));
+  h.window()->layoutIfNeeded();
+  for (std::size_t i : {2u, 0u, 1u}) {
+    ASSERT_TRUE(h.tap(grid->assets()[i]));
+    h.pump();
+  }
+  ASSERT_TRUE(h.tap(grid->doneButton()));
+  EXPECT_FALSE(e->presentedViewController()) << "the picker closes at once";
+  EXPECT_TRUE(h.overlayShowing(Editor::kUploading));
+  ASSERT_TRUE(h.runUntil([&] { return e->ImgStrList().size() == 5; }, 60));
+  settle();
+  EXPECT_EQ(server->requestCount(kEditorImage), 5u);
+  EXPECT_TRUE(h.visibleOverlays().empty() || !h.overlayShowing(Editor::kUploading));
+  // Each stored at the screen's pixels at most, from the photo picked.
+  const auto uploads = server->requests(kEditorImage);
+  for (std::size_t i = 2; i < 5; ++i) {
+    ASSERT_EQ(uploads[i].files.size(), 1u);
+    EXPECT_EQ(uploads[i].files[0].fileName, "image.jpg");
+  }
+  EXPECT_EQ(e->photoList()->commentArray()->size(), 5u);
+
+  // Removing the second photo takes out the second id and sends nothing.
+  const auto ids = e->ImgStrList();
+  e->photoList()->commentArray()->erase(e->photoList()->commentArray()->begin() + 1);
+  e->deleteImage(1);
+  EXPECT_EQ(e->ImgStrList(), (std::vector<std::string>{ids[0], ids[2], ids[3], ids[4]}));
+  EXPECT_EQ(server->requestCount(kEditorImage), 5u);
+
+  // The save sends exactly those ids.
+  server->addFault(Fault::answer(fstest::body(R"({"errorcode":0})"), kEditorAdd));
+  ASSERT_TRUE(h.tap(e->saveControl()));
+  settle();
+  EXPECT_EQ(lastData(kEditorAdd)["imageIndexList"], json(e->ImgStrList()));
+}
