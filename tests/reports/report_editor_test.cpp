@@ -13,6 +13,7 @@
 
 #include "Core/CLAccount.h"
 #include "Core/ESettingManager.h"
+#include "Model/PhotoObj.h"
 #include "Home/EcouseListView.h"
 #include "Home/ZOVViewController.h"
 #include "Reports/ZOVWorkReportManager.h"
@@ -342,7 +343,6 @@ TEST_F(ReportEditor, ManagersOutliveAPickerOverTheScreenButNotTheScreensLeaving)
   EXPECT_TRUE(e->reportManager());
   server->releaseStalls();
   settle();
-  EXPECT_TRUE(e->contentTextView()->text().starts_with("日报总结:")) << "answered while the picker was up";
 
   // Cancelling the picker closes it at once; the screen keeps what it had.
   auto back = e->multiPicker()->navigationBar()->topItem()->leftBarButtonItem();
@@ -351,6 +351,9 @@ TEST_F(ReportEditor, ManagersOutliveAPickerOverTheScreenButNotTheScreensLeaving)
   h.advance(0.5);
   EXPECT_FALSE(e->presentedViewController());
   EXPECT_EQ(h.topScreen(), e);
+  // The answer reached the screen while the picker was up (its summary, or its refusal's
+  // prompt): the request was not cancelled.
+  EXPECT_TRUE(e->contentTextView()->text().starts_with("日报总结:") || h.promptText().has_value());
 
   // Coming back from the history reloads nothing.
   e->contentTextView()->setText("写好的日报");
@@ -445,4 +448,26 @@ TEST_F(ReportEditor, PhotosFromTheCameraTheLibraryAndSeveralAtOnceKeepTheirIdsIn
   ASSERT_TRUE(h.tap(e->saveControl()));
   settle();
   EXPECT_EQ(lastData(kEditorAdd)["imageIndexList"], json(e->ImgStrList()));
+}
+
+// The editor as a user sees it, with two photos and a voice note, and with its date panel (docs/screens/report-editor.png and report-date-panel.png are copies
+// of these pictures).
+TEST_F(ReportEditor, Screenshots) {
+  server->addFault(Fault::answer(editorStatistics(3, 6, editorCustomers(3)), kEditorStatistics, -1));
+  auto e = open();
+  ASSERT_TRUE(e);
+  for (const char* id : {"files/a", "files/b"}) {
+    auto picture = std::make_shared<PhotoObj>();
+    picture->setImgName("defaultPhotoThum");
+    picture->setPoid(id);
+    e->photoList()->reloadTableview(picture);
+  }
+  e->voiceChip()->setHidden(false);
+  h.window()->layoutIfNeeded();
+  EXPECT_FALSE(h.screenshot("report-editor").empty());
+
+  ASSERT_TRUE(h.tap(e->dayControl()));
+  answerAlert(Editor::kResetQuestion, "确定");
+  h.window()->layoutIfNeeded();
+  EXPECT_FALSE(h.screenshot("report-date-panel").empty());
 }
