@@ -1,8 +1,10 @@
 #include "server/geocode.h"
 #include "server/pictures.h"
 #include "server/routes.h"
+#include "server/customers.h"
 #include "server/instructions.h"
 #include "server/messages.h"
+#include "server/reports.h"
 #include "server/resources.h"
 #include "server/users.h"
 
@@ -17,6 +19,8 @@ const std::vector<Feature>& features() {
       geocode::feature(),
       resources::feature(),
       messages::feature(),
+      customers::feature(),
+      reports::feature(),
   };
   return list;
 }

@@ -92,12 +92,6 @@ std::string unbase64(const std::string& text) {
   return out;
 }
 
-std::int64_t dayStart(std::int64_t t) {
-  const std::int64_t local = t + kDayOffset;
-  const std::int64_t day = local >= 0 ? local / 86400 : (local - 86399) / 86400;
-  return day * 86400 - kDayOffset;
-}
-
 std::string mediaURL(Context& ctx, const std::string& key) {
   return key.empty() ? std::string() : ctx.server.baseURL() + kMediaPath + "?key=" + key;
 }
@@ -392,6 +386,18 @@ void seedDemo(Database& db) {
 }
 
 }  // namespace
+
+std::int64_t dayStart(std::int64_t t) {
+  const std::int64_t local = t + kDayOffset;
+  const std::int64_t day = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+  return day * 86400 - kDayOffset;
+}
+
+std::int64_t countOfDay(Database& db, std::int64_t userId, std::int64_t day) {
+  auto row = db.queryOne("SELECT COUNT(*) AS n FROM instructions WHERE user_id = ? AND add_time >= ? AND add_time < ?",
+                         {userId, day, day + 86400});
+  return row ? (*row)["n"].get<std::int64_t>() : 0;
+}
 
 std::int64_t addInstruction(Database& db, const NewInstruction& s) {
   return db.run(

@@ -17,6 +17,11 @@ namespace standin::instructions {
 // Seconds east of UTC of the company's days (China Standard Time).
 constexpr std::int64_t kDayOffset = 8 * 3600;
 
+// The start of the company's day that holds the moment `t` (seconds since 1970).
+std::int64_t dayStart(std::int64_t t);
+// The person's instructions (their trace entries) added in the day starting at `day`.
+std::int64_t countOfDay(Database& db, std::int64_t userId, std::int64_t day);
+
 struct NewInstruction {
   std::int64_t userId = 0;
   std::string type = "text";

@@ -96,6 +96,13 @@ std::int64_t addMessage(Database& db, std::int64_t companyId, std::int64_t userI
       {companyId, refType, refId, userId, content, addTime, addTime});
 }
 
+std::int64_t countFor(Database& db, std::int64_t companyId, std::int64_t refType, std::int64_t refId) {
+  auto row = db.queryOne(
+      "SELECT COUNT(*) AS n FROM messages WHERE company_id = ? AND ref_type = ? AND ref_id = ? AND del = 0",
+      {companyId, refType, refId});
+  return row ? (*row)["n"].get<std::int64_t>() : 0;
+}
+
 Feature feature() {
   return Feature{
       "messages",

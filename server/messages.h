@@ -20,6 +20,9 @@ namespace standin::messages {
 std::int64_t addMessage(Database& db, std::int64_t companyId, std::int64_t userId, std::int64_t refType,
                         std::int64_t refId, const std::string& content, std::int64_t addTime);
 
+// Comments on a target that are not deleted.
+std::int64_t countFor(Database& db, std::int64_t companyId, std::int64_t refType, std::int64_t refId);
+
 Feature feature();
 
 }  // namespace standin::messages

@@ -96,6 +96,8 @@ std::string httpDate(std::int64_t seconds) {
   return text;
 }
 
+}  // namespace
+
 Reply answer(Context& ctx) {
   auto row = ctx.db.queryOne("SELECT content_type, bytes, modified, drop_next FROM picture WHERE path = ?",
                              {ctx.request.path});
@@ -140,6 +142,8 @@ void store(Database& db, const std::string& path, const std::string& bytes, cons
       "modified = excluded.modified",
       {path, contentType, bytes, static_cast<std::int64_t>(std::time(nullptr))});
 }
+
+namespace {
 
 struct DemoPicture {
   const char* path;

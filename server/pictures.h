@@ -29,6 +29,11 @@ namespace standin::pictures {
 // answers GET requests for it from now on. A picture already there is replaced.
 void put(Server& server, const std::string& path, const std::string& bytes,
          const std::string& contentType = "image/png");
+// Keeps `bytes` at `path` without adding its route: the demonstration files of other
+// features, whose routes (served by `answer`) are added with the feature's routes.
+void store(Database& db, const std::string& path, const std::string& bytes, const std::string& contentType);
+// Answers a GET for the file kept at the request's path (ranges, ETag; 404 when none).
+Reply answer(Context& ctx);
 // The picture's bytes, or "" when there is none.
 std::string bytesAt(Server& server, const std::string& path);
 // The next `times` answers for the picture send half of its body, then close.

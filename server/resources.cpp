@@ -53,11 +53,7 @@ Reply upload(Context& ctx, const Kind& kind) {
 
   const std::string path = "files/" + randomHex(16) + (voice ? ".amr" : ".jpg");
   pictures::put(ctx.server, path, file->content, voice ? "audio/amr" : "image/jpeg");
-  ctx.db.run(
-      "INSERT INTO resources (path, user_id, company_id, customer_id, kind, shared, add_time) VALUES (?, ?, ?, ?, "
-      "?, ?, ?)",
-      {path, ctx.session->userId, ctx.session->companyId, customer, std::string(kind.type),
-       std::int64_t{kind.shared ? 1 : 0}, static_cast<std::int64_t>(std::time(nullptr))});
+  addResource(ctx.db, {path, ctx.session->userId, ctx.session->companyId, customer, kind.type, kind.shared});
   return success({{kind.idKey, ctx.server.baseURL() + path}}, "上传成功");
 }
 
@@ -72,6 +68,14 @@ std::optional<StoredResource> resourceAt(Database& db, const std::string& addres
   return StoredResource{r["path"].get<std::string>(), r["user_id"].get<std::int64_t>(),
                         r["company_id"].get<std::int64_t>(), r["customer_id"].get<std::int64_t>(),
                         r["kind"].get<std::string>(), r["shared"].get<std::int64_t>() != 0};
+}
+
+void addResource(Database& db, const StoredResource& r) {
+  db.run(
+      "INSERT INTO resources (path, user_id, company_id, customer_id, kind, shared, add_time) VALUES (?, ?, ?, ?, "
+      "?, ?, ?)",
+      {r.path, r.userId, r.companyId, r.customerId, r.kind, std::int64_t{r.shared ? 1 : 0},
+       static_cast<std::int64_t>(std::time(nullptr))});
 }
 
 Feature feature() {

@@ -32,6 +32,9 @@ struct StoredResource {
 // The resource served at `address` (a full address or a path), or nothing.
 std::optional<StoredResource> resourceAt(Database& db, const std::string& address);
 
+// Keeps a file put by other means (demonstration data) as if its person had uploaded it.
+void addResource(Database& db, const StoredResource& resource);
+
 Feature feature();
 
 }  // namespace standin::resources

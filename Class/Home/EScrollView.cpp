@@ -35,18 +35,6 @@ constexpr Color kOtherDot = Palette::kPageDot;
 }  // namespace CarouselLook
 
 namespace {
-const char* stateName(GestureState s) {
-  switch (s) {
-    case GestureState::Possible: return "possible";
-    case GestureState::Began: return "began";
-    case GestureState::Changed: return "changed";
-    case GestureState::Ended: return "ended";
-    case GestureState::Cancelled: return "cancelled";
-    case GestureState::Failed: return "failed";
-  }
-  return "";
-}
-
 std::string offsetText(double x) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f", x);

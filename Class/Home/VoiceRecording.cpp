@@ -10,23 +10,31 @@
 using namespace platform;
 using namespace platform::ui;
 
-void VoiceRecordingOwner::didStartRecord() { flow_->didStartRecord(); }
-void VoiceRecordingOwner::didFinishRecord() { flow_->didFinishRecord(); }
-void VoiceRecordingOwner::didFinishPlay() { flow_->didFinishPlay(); }
-void VoiceRecordingOwner::seePlayAudioMsg() { flow_->seePlayAudioMsg(); }
-void VoiceRecordingOwner::submitAudioMsg() { flow_->submitAudioMsg(); }
-void VoiceRecordingOwner::enterAudioRecordMode() { flow_->enterAudioRecordMode(); }
-const std::shared_ptr<AudioView>& VoiceRecordingOwner::audioView() const { return flow_->indicator(); }
-const std::shared_ptr<E_AudioRecordView>& VoiceRecordingOwner::audioAnimationView() const { return flow_->sheet(); }
-float VoiceRecordingOwner::duration() const { return flow_->duration(); }
+void VoiceFlowOwner::didStartRecord() { flow_->didStartRecord(); }
+void VoiceFlowOwner::didFinishRecord() { flow_->didFinishRecord(); }
+void VoiceFlowOwner::didFinishPlay() { flow_->didFinishPlay(); }
+void VoiceFlowOwner::seePlayAudioMsg() { flow_->seePlayAudioMsg(); }
+void VoiceFlowOwner::submitAudioMsg() { flow_->submitAudioMsg(); }
+void VoiceFlowOwner::enterAudioRecordMode() { flow_->enterAudioRecordMode(); }
+const std::shared_ptr<AudioView>& VoiceFlowOwner::audioView() const { return flow_->indicator(); }
+const std::shared_ptr<E_AudioRecordView>& VoiceFlowOwner::audioAnimationView() const { return flow_->sheet(); }
+float VoiceFlowOwner::duration() const { return flow_->duration(); }
+
+void VoiceRecordingOwner::recordingChosen(VoiceRecording& flow) { flow.encodeAndSend(*this); }
+void VoiceHandOverOwner::recordingChosen(VoiceRecording& flow) { flow.handOver(*this); }
 
 VoiceRecording::VoiceRecording(BaseViewController& screen, VoiceRecordingOwner& owner, const Look& look)
-    : screen_(screen), owner_(owner), look_(look) {
+    : host_(screen), owner_(owner), screen_(&screen), look_(look) {
+  owner.flow_ = this;
+}
+
+VoiceRecording::VoiceRecording(platform::Object& host, VoiceHandOverOwner& owner, const Look& look)
+    : host_(host), owner_(owner), look_(look) {
   owner.flow_ = this;
 }
 
 VoiceRecording::~VoiceRecording() {
-  // The screen is going: nothing of it may be called now, and nobody would hear the end.
+  // The owner is going: nothing of it may be called now, and nobody would hear the end.
   autoStop_.cancel();
   if (recording_) throwAway();
   dropIndicator();
@@ -39,7 +47,7 @@ void VoiceRecording::takeRecorder() {
   // closed here: the one instance also plays the voice bubbles, and a delegate that has
   // gone only says that another screen held it last.
   audioMan_ = AudioManager::manager();
-  audioMan_->setDelegate(screen_.weakAs<AudioManagerDelegate>());
+  audioMan_->setDelegate(host_.weakAs<AudioManagerDelegate>());
 }
 
 bool VoiceRecording::recorderIsOurs() const {
@@ -47,10 +55,11 @@ bool VoiceRecording::recorderIsOurs() const {
 }
 
 void VoiceRecording::letGoOfRecorder() {
-  // Out of sight nobody would stop the microphone: the recording ends here, unsent.
+  // Out of sight (a screen covered, a sheet closed) nobody would stop the microphone: the
+  // recording ends here, unsent, and its file goes with it.
   if (recording_) CancelAudio();
   if (!audioMan_) return;
-  // The screen that comes next may have taken the recorder already.
+  // The screen (or sheet) that comes next may have taken the recorder already.
   if (recorderIsOurs()) audioMan_->setDelegate({});
   audioMan_.reset();
 }
@@ -77,7 +86,7 @@ void VoiceRecording::didStartRecord() {
   Log::debug("audioStartTI:" + text::formatDouble(audioStartTI_));
   // Each recording has its own stop: an earlier recording's never cuts this one short.
   autoStop_.cancel();
-  autoStop_ = MainLoop::main().after(kRecordLimit, screen_.weak_from_this(), [this] { recordEnd(); });
+  autoStop_ = MainLoop::main().after(kRecordLimit, host_.weak_from_this(), [this] { recordEnd(); });
 }
 
 void VoiceRecording::recordEnd() {
@@ -127,7 +136,7 @@ void VoiceRecording::didFinishRecord() {
   }
   if (!audioAnimationView_) {
     audioAnimationView_ = E_AudioRecordView::initWithFrame(look_.sheet);
-    audioAnimationView_->setDelegate(screen_.weakAs<E_AudioRecordViewDelegate>());
+    audioAnimationView_->setDelegate(host_.weakAs<E_AudioRecordViewDelegate>());
   }
   audioAnimationView_->show();
 }
@@ -153,22 +162,32 @@ void VoiceRecording::didFinishPlay() {
 
 void VoiceRecording::submitAudioMsg() {
   if (!audioMan_) takeRecorder();
-  screen_.showLoadingViewWithText(look_.submittingText);
-  auto record = owner_.voiceRecord();
+  owner_.recordingChosen(*this);
+}
+
+void VoiceRecording::encodeAndSend(VoiceRecordingOwner& sender) {
+  screen_->showLoadingViewWithText(look_.submittingText);
+  auto record = sender.voiceRecord();
   audioMan_->setPid(record->mid());
   // The voice file is encoded off the main thread; the send follows once it is written.
-  audioMan_->convertCurAudioFile([this, alive = screen_.weak_from_this(), record](int frames) {
-    const auto screen = alive.lock();
-    if (!screen) return;
+  audioMan_->convertCurAudioFile([this, &sender, alive = host_.weak_from_this(), record](int frames) {
+    const auto host = alive.lock();
+    if (!host) return;
     if (frames <= 0) {
       hidePopUps();
-      screen_.requestFailed(AudioManager::kNothingRecordedText);
+      screen_->requestFailed(AudioManager::kNothingRecordedText);
       return;
     }
-    owner_.sendVoice(record);
+    sender.sendVoice(record);
   });
   // The encoding works on a copy: the next recording may start over at once.
   audioMan_->prepareForRecord();
+}
+
+void VoiceRecording::handOver(VoiceHandOverOwner& receiver) {
+  // The offer has been answered; the owner stays up until whoever sends tells it to go.
+  if (audioAnimationView_) audioAnimationView_->dismiss();
+  receiver.handOverRecording(audioMan_);
 }
 
 void VoiceRecording::hidePopUps() {

@@ -1,14 +1,16 @@
 #pragma once
-// The voice-recording flow of the screens that record while a button is held (the home's
-// record button, a voice task's tab): the shared recorder taken with the screen as its
-// delegate, the 110 x 110 indicator while it records or plays, a stop of its own 60 s
-// after each start, the too-short alert, the listen-or-send sheet, listening, and the send's
-// voice file encoded off the main thread before the screen's own send.
+// The voice-recording flow of the views that record while a button is held (the home's
+// record button, a voice task's tab, the voice note sheet of the reports): the shared
+// recorder taken with the owner as its delegate, the 110 x 110 indicator while it records
+// or plays, a stop of its own 60 s after each start, the too-short alert, the
+// listen-or-send sheet and listening. What a send does is the owner's kind:
+// - a screen that sends the voice itself (VoiceRecordingOwner): the voice file is encoded
+//   off the main thread, then handed to the screen's own send;
+// - a view that hands the recorder on (VoiceHandOverOwner): the recorder holding the
+//   recording goes to whoever encodes and sends it.
 //
-// Each such screen owns one and forwards its recorder and sheet operations to it; the
-// screen stays the recorder's and the sheet's delegate. What differs between the screens
-// (which record the voice goes out as, how it is sent, what a thrown-away recording
-// means) is asked of the screen through VoiceRecordingOwner.
+// Each owner makes one flow with itself as owner and forwards its recorder and sheet
+// operations to it; the owner stays the recorder's and the sheet's delegate.
 #include <memory>
 #include <string>
 
@@ -17,15 +19,16 @@
 #include "Home/E_AudioRecordView.h"
 #include "Model/CLMessage.h"
 #include "platform/foundation/main_loop.h"
+#include "platform/foundation/object.h"
 #include "platform/graphics/geometry.h"
 
 class BaseViewController;
 class VoiceRecording;
 
-// The screen's side of the flow. The screen is the recorder's and the sheet's delegate
-// through this one; their events, and entering record mode, go on to the screen's flow
-// (the VoiceRecording member the screen made with itself as owner).
-class VoiceRecordingOwner : public AudioManagerDelegate, public E_AudioRecordViewDelegate {
+// What every owner shares. The owner is the recorder's and the sheet's delegate through
+// this one; their events, and entering record mode, go on to the owner's flow (the
+// VoiceRecording member it made with itself as owner).
+class VoiceFlowOwner : public AudioManagerDelegate, public E_AudioRecordViewDelegate {
  public:
   void didStartRecord() override;
   void didFinishRecord() override;
@@ -41,17 +44,37 @@ class VoiceRecordingOwner : public AudioManagerDelegate, public E_AudioRecordVie
   const std::shared_ptr<E_AudioRecordView>& audioAnimationView() const;
   float duration() const;
 
-  // The record a recording goes out as; the screen keeps it pending until the answer.
-  virtual std::shared_ptr<CLMessage> voiceRecord() = 0;
-  // The record's voice file is written: hand it to the screen's send client.
-  virtual void sendVoice(const std::shared_ptr<CLMessage>& record) = 0;
   // The press's recording was thrown away (cancelled, or too short to send).
   virtual void voiceDropped() {}
 
  private:
   friend class VoiceRecording;
-  // The screen's flow: a member of the same screen, so it lives as long as this.
+  // The user chose to send the finished recording.
+  virtual void recordingChosen(VoiceRecording& flow) = 0;
+  // The owner's flow: a member of the same object, so it lives as long as this.
   VoiceRecording* flow_ = nullptr;
+};
+
+// A screen that sends the recording as a record of its own.
+class VoiceRecordingOwner : public VoiceFlowOwner {
+ public:
+  // The record a recording goes out as; the screen keeps it pending until the answer.
+  virtual std::shared_ptr<CLMessage> voiceRecord() = 0;
+  // The record's voice file is written: hand it to the screen's send client.
+  virtual void sendVoice(const std::shared_ptr<CLMessage>& record) = 0;
+
+ private:
+  void recordingChosen(VoiceRecording& flow) final;
+};
+
+// A view that hands the recorder holding the recording to whoever sends it, and stays
+// until told to go (the send may be refused, and the user tries again).
+class VoiceHandOverOwner : public VoiceFlowOwner {
+ public:
+  virtual void handOverRecording(const std::shared_ptr<AudioManager>& recorder) = 0;
+
+ private:
+  void recordingChosen(VoiceRecording& flow) final;
 };
 
 class VoiceRecording {
@@ -62,7 +85,7 @@ class VoiceRecording {
   static constexpr double kShortestRecording = 1.0;
   static constexpr const char* kTooShortText = "音频太短，不能发送";
 
-  // The screen's frames for the indicator and the sheet (each places itself in the
+  // The owner's frames for the indicator and the sheet (each places itself in the
   // window) and the loading text of a send.
   struct Look {
     platform::Rect indicator;
@@ -72,19 +95,22 @@ class VoiceRecording {
 
   // `screen` and `owner` are the screen that owns this flow (it outlives it).
   VoiceRecording(BaseViewController& screen, VoiceRecordingOwner& owner, const Look& look);
-  // A recording still under way as the screen goes ends unheard: the microphone does not
+  // `host` and `owner` are the view that owns this flow (it outlives it); the look's
+  // submitting text is not used.
+  VoiceRecording(platform::Object& host, VoiceHandOverOwner& owner, const Look& look);
+  // A recording still under way as the owner goes ends unheard: the microphone does not
   // run on for nobody.
   ~VoiceRecording();
   VoiceRecording(const VoiceRecording&) = delete;
   VoiceRecording& operator=(const VoiceRecording&) = delete;
 
-  // The current recorder instance, with the screen as its delegate.
+  // The current recorder instance, with the owner as its delegate.
   void takeRecorder();
-  // The screen goes out of sight: a recording under way is thrown away, the recorder's
-  // delegate is cleared while it is still the screen, and the recorder is let go of.
+  // The owner goes out of sight: a recording under way is thrown away, the recorder's
+  // delegate is cleared while it is still the owner, and the recorder is let go of.
   void letGoOfRecorder();
 
-  // The screen's recorder operations.
+  // The owner's recorder operations.
   void enterAudioRecordMode();
   void recordStart();
   void didStartRecord();
@@ -107,6 +133,11 @@ class VoiceRecording {
   float duration() const { return duration_; }
 
  private:
+  friend class VoiceRecordingOwner;
+  friend class VoiceHandOverOwner;
+  // The two kinds of send.
+  void encodeAndSend(VoiceRecordingOwner& sender);
+  void handOver(VoiceHandOverOwner& receiver);
   bool recorderIsOurs() const;
   // The press is over: its automatic stop and its indicator go.
   void pressOver();
@@ -115,8 +146,12 @@ class VoiceRecording {
   void showIndicator();
   void dropIndicator();
 
-  BaseViewController& screen_;
-  VoiceRecordingOwner& owner_;
+  // The object whose life bounds the flow's timers and hand-backs; the recorder and the
+  // sheet hold it weakly as their delegate.
+  platform::Object& host_;
+  VoiceFlowOwner& owner_;
+  // The screen that shows the send's loading text and failure; none for a hand-over.
+  BaseViewController* screen_ = nullptr;
   Look look_;
   std::shared_ptr<AudioManager> audioMan_;
   std::shared_ptr<AudioView> audioView_;

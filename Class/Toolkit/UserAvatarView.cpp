@@ -54,7 +54,14 @@ void UserAvatarView::layOut() {
     pictureView_->setFrame(kPicture);
     std::weak_ptr<UserAvatarView> weak = sharedAs<UserAvatarView>();
     pictureView_->addTarget(weak, [weak](const std::shared_ptr<PhotoView>& tapped) {
-      if (auto cell = weak.lock()) cell->imageTapped(tapped);
+      auto cell = weak.lock();
+      if (!cell) return;
+      if (cell->tapHandler_) {
+        auto handler = cell->tapHandler_;  // the handler may reload the list and reuse this cell
+        handler(*cell);
+      } else {
+        cell->imageTapped(tapped);
+      }
     });
     contentView()->addSubview(pictureView_);
     deleteMark_ = std::make_shared<ImageView>(kDeleteMark);

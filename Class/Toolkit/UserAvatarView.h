@@ -2,6 +2,7 @@
 // The picture cell of horizontal lists: a picture (with an optional delete or thumbnail
 // mark) that opens full screen over the whole window when tapped; a tap on the full-screen
 // picture shrinks it away.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,11 @@ class UserAvatarView : public HorizontalTVCell {
   int photoType() const { return photoType_; }
   void setPhotoType(int type) { photoType_ = type; }
 
+  // What a tap on the picture does instead of opening it full screen (none: it opens).
+  using TapHandler = std::function<void(UserAvatarView& cell)>;
+  void setTapHandler(TapHandler handler) { tapHandler_ = std::move(handler); }
+  bool hasTapHandler() const { return static_cast<bool>(tapHandler_); }
+
   // The tapped picture view's picture, full screen in the application's window.
   void imageTapped(const std::shared_ptr<PhotoView>& tapped);
   // Shrinks the full-screen view to the screen's centre, then removes it. It needs no
@@ -48,6 +54,7 @@ class UserAvatarView : public HorizontalTVCell {
 
   std::shared_ptr<PhotoObj> photo_;
   int photoType_ = WithDeleteMark;
+  TapHandler tapHandler_;
   std::shared_ptr<PhotoView> pictureView_;
   std::shared_ptr<platform::ui::ImageView> deleteMark_;
   std::shared_ptr<platform::ui::ImageView> thumbnailMark_;

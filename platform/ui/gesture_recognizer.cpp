@@ -7,6 +7,18 @@
 
 namespace platform::ui {
 
+const char* stateName(GestureState s) {
+  switch (s) {
+    case GestureState::Possible: return "possible";
+    case GestureState::Began: return "began";
+    case GestureState::Changed: return "changed";
+    case GestureState::Ended: return "ended";
+    case GestureState::Cancelled: return "cancelled";
+    case GestureState::Failed: return "failed";
+  }
+  return "";
+}
+
 namespace {
 double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 

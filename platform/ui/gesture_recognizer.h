@@ -17,6 +17,8 @@ namespace platform::ui {
 
 enum class GestureState { Possible, Began, Changed, Ended, Cancelled, Failed };
 constexpr GestureState kGestureRecognized = GestureState::Ended;
+// The state's name for the log ("began", "ended", ...).
+const char* stateName(GestureState s);
 
 class GestureRecognizer;
 

@@ -9,7 +9,6 @@
 namespace platform::ui {
 
 namespace TableLook {
-const Color kSeparator = Color::gray(0.78);
 const Color kSelected = Color::gray(0.85);
 const Color kDetailText = Color::gray(0.56);
 const Color kAccessory = Color::gray(0.78);
@@ -86,8 +85,9 @@ void TableViewCell::setSelected(bool selected, bool animated) {
 
 void TableViewCell::prepareForReuse() { setSelected(false, false); }
 
-void TableViewCell::setSeparatorShown(bool shown) {
-  if (!assignIfChanged(separatorShown_, shown)) return;
+void TableViewCell::setSeparator(bool shown, const Color& color) {
+  const bool changed = assignIfChanged(separatorShown_, shown);
+  if (!assignIfChanged(separatorColor_, color) && !changed) return;
   setNeedsDisplay();
 }
 
@@ -145,7 +145,7 @@ void TableViewCell::draw(Painter& p, const Rect& rect) {
   }
   if (separatorShown_) {
     const double y = b.height() - TableLook::kSeparatorWidth / 2;
-    p.drawLine({kMargin, y}, {b.width(), y}, TableLook::kSeparator, TableLook::kSeparatorWidth);
+    p.drawLine({kMargin, y}, {b.width(), y}, separatorColor_, TableLook::kSeparatorWidth);
   }
 }
 
@@ -185,7 +185,13 @@ void TableView::setSectionFooterHeight(double h) {
 
 void TableView::setSeparatorStyle(TableViewSeparatorStyle s) {
   if (!assignIfChanged(separatorStyle_, s)) return;
-  for (auto& [path, cell] : visible_) cell->setSeparatorShown(s == TableViewSeparatorStyle::SingleLine);
+  for (auto& [path, cell] : visible_) cell->setSeparator(s == TableViewSeparatorStyle::SingleLine, separatorColor_);
+}
+
+void TableView::setSeparatorColor(const Color& c) {
+  if (!assignIfChanged(separatorColor_, c)) return;
+  for (auto& [path, cell] : visible_)
+    cell->setSeparator(separatorStyle_ == TableViewSeparatorStyle::SingleLine, separatorColor_);
 }
 
 void TableView::computeGeometry() {
@@ -373,7 +379,7 @@ void TableView::tile() {
     auto cell = ds->tableViewCellForRowAtIndexPath(*this, path);
     if (!cell) continue;
     cell->setFrame(rect);
-    cell->setSeparatorShown(separators);
+    cell->setSeparator(separators, separatorColor_);
     cell->setSelected(selected_ == path, false);
     // Cells stay below section views and the scroll indicator.
     insertSubview(cell, 0);

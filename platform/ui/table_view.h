@@ -67,7 +67,7 @@ class TableViewCell : public View {
 
  private:
   friend class TableView;
-  void setSeparatorShown(bool shown);
+  void setSeparator(bool shown, const Color& color);
 
   TableViewCellStyle style_;
   std::string reuseIdentifier_;
@@ -78,6 +78,7 @@ class TableViewCell : public View {
   TableViewCellSelectionStyle selectionStyle_ = TableViewCellSelectionStyle::Blue;
   bool selected_ = false;
   bool separatorShown_ = false;
+  Color separatorColor_;
 };
 
 class TableView;
@@ -127,6 +128,9 @@ class TableView : public ScrollView {
   void setSectionFooterHeight(double h);
   TableViewSeparatorStyle separatorStyle() const { return separatorStyle_; }
   void setSeparatorStyle(TableViewSeparatorStyle s);
+  static constexpr Color kDefaultSeparatorColor = Color::gray(0.78);
+  const Color& separatorColor() const { return separatorColor_; }
+  void setSeparatorColor(const Color& c);
   bool allowsSelection() const { return allowsSelection_; }
   void setAllowsSelection(bool a) { allowsSelection_ = a; }
 
@@ -201,6 +205,7 @@ class TableView : public ScrollView {
   double rowHeight_ = kDefaultRowHeight;
   double sectionHeaderHeight_ = 0, sectionFooterHeight_ = 0;
   TableViewSeparatorStyle separatorStyle_ = TableViewSeparatorStyle::SingleLine;
+  Color separatorColor_ = kDefaultSeparatorColor;
   bool allowsSelection_ = true;
   bool loaded_ = false;
   bool tiling_ = false;

@@ -40,6 +40,11 @@ void TextView::setTextColor(const Color& c) {
   setNeedsDisplay();
 }
 
+void TextView::setPlaceholder(const std::string& placeholder) {
+  if (!assignIfChanged(placeholder_, placeholder)) return;
+  if (presentation().text.empty()) setNeedsDisplay();
+}
+
 void TextView::setEditable(bool e) {
   if (!assignIfChanged(editable_, e)) return;
   if (!e && isFirstResponder()) resignFirstResponder();
@@ -211,6 +216,9 @@ void TextView::draw(Painter& p, const Rect&) {
   const Presentation s = presentation();
   const CaretLayout& layout = layoutOf(s.text);
   const Point origin{inset_.left, inset_.top - offsetY_};
+  if (s.text.empty() && !placeholder_.empty())
+    p.drawText(placeholder_, {origin.x, origin.y, textWidth(), std::max(0.0, bounds().height() - inset_.top)}, font_,
+               textdrawing::placeholderColor(), TextAlignment::Left, LineBreakMode::WordWrap);
   textdrawing::drawLines(p, layout, origin, font_, textColor_, isFirstResponder(), s.selStart, s.selEnd,
                          s.markedStart, s.markedLength);
 }

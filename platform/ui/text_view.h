@@ -3,6 +3,8 @@
 // delegate asked before editing begins, ends and before each change, and told of changes
 // and of caret moves. A tap gives it the focus (and later taps move the caret); a vertical
 // drag scrolls it; while editing it keeps the caret in view. Return inserts a line feed.
+// A placeholder shows in grey, wrapped like the text, while there is no text (nor a
+// composition under way).
 #include <memory>
 #include <string>
 
@@ -42,6 +44,8 @@ class TextView : public View, public TextInput {
   void setFont(const Font& f);
   const Color& textColor() const { return textColor_; }
   void setTextColor(const Color& c);
+  const std::string& placeholder() const { return placeholder_; }
+  void setPlaceholder(const std::string& placeholder);
   bool isEditable() const { return editable_; }
   void setEditable(bool e);
   bool isEditing() const { return isFirstResponder(); }
@@ -92,6 +96,7 @@ class TextView : public View, public TextInput {
 
   Font font_ = Font::systemFont(12);
   Color textColor_ = Color::black();
+  std::string placeholder_;
   bool editable_ = true;
   EdgeInsets inset_{8, 5, 8, 5};
   double offsetY_ = 0;

@@ -9,6 +9,7 @@
 #include "Home/E_TextView.h"
 #include "Home/EmotionView.h"
 #include "Home/InputBar.h"
+#include "Reports/WorkReportViews.h"
 #include "Toolkit/AudioButton.h"
 #include "Toolkit/CustomPicker.h"
 #include "Toolkit/Kivrel.h"
@@ -29,6 +30,7 @@ constexpr bool madeOnlyByTheirFactory = (madeOnlyByItsFactory<Views> && ...);
 
 static_assert(madeOnlyByTheirFactory<AudioView, AudioPlayView, EScrollView, E_AudioRecordView, E_TextView, EmotionView,
                                      InputBar, AudioButton, CustomPicker, Kivrel, PirokTabBar, ClickImage,
-                                     UlvRefreshTableBottomView, UlvRefreshTableHeaderView, checkPepoleView>);
+                                     UlvRefreshTableBottomView, UlvRefreshTableHeaderView, checkPepoleView, WorkReportView1,
+                                     WorkReportView2>);
 
 }  // namespace

@@ -2,6 +2,8 @@
 // and the input method, the caret and selection, copy and paste, and the toolbar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
@@ -23,6 +25,7 @@
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 #include "support/harness.h"
+#include "support/pixels.h"
 
 using namespace platform;
 using namespace platform::ui;
@@ -365,6 +368,60 @@ TEST(TextView, LongTextWrapsAndScrollsToKeepTheCaretInView) {
   h.pan(tv, {100, 10}, {100, 400});
   EXPECT_EQ(tv->contentOffsetY(), 0);
   EXPECT_EQ(tv->selectedRange(), caretBefore);
+}
+
+namespace {
+// How many pixels of the text view are not white, and the darkest channel among them.
+struct TextViewInk {
+  long pixels = 0;
+  double darkest = 1;
+};
+TextViewInk textViewInk(TextView& tv, double fromX = 0) {
+  const Image img = platform::qt::snapshotView(tv, 1);
+  TextViewInk ink;
+  for (int y = 0; y < img.pixelHeight(); ++y)
+    for (int x = static_cast<int>(fromX); x < img.pixelWidth(); ++x) {
+      const Color c = img.pixelAt(x, y);
+      const double dark = std::min({c.r, c.g, c.b});
+      if (dark >= 0.99) continue;
+      ++ink.pixels;
+      ink.darkest = std::min(ink.darkest, dark);
+    }
+  return ink;
+}
+}  // namespace
+
+TEST(TextView, APlaceholderShowsInGreyOnlyWhileThereIsNoText) {
+  fstest::Harness h;
+  auto tv = showTextView(h, {20, 80, 280, 90});
+  tv->setFont(Font::named("Verdana", 14));
+  EXPECT_EQ(textViewInk(*tv).pixels, 0);
+  tv->setPlaceholder("填写你当天主要工作内容，拜访了哪些客户，明天的计划");
+  const TextViewInk empty = textViewInk(*tv);
+  EXPECT_GT(empty.pixels, 100);
+  EXPECT_GT(empty.darkest, 0.6) << "grey, never the text's black";
+  // Longer than the width: it wraps onto a second line like the text would.
+  const Image shown = platform::qt::snapshotView(*tv, 1);
+  long secondLine = 0;
+  for (int y = 8 + static_cast<int>(tv->font().lineHeight()) + 2; y < shown.pixelHeight(); ++y)
+    for (int x = 0; x < shown.pixelWidth(); ++x) secondLine += shown.pixelAt(x, y).r < 0.99;
+  EXPECT_GT(secondLine, 0);
+
+  // Text set by code, typed, or being composed hides it; clearing the text brings it back.
+  tv->setText("早");
+  EXPECT_EQ(textViewInk(*tv, 40).pixels, 0);
+  EXPECT_LT(textViewInk(*tv).darkest, 0.3);
+  tv->setText("");
+  EXPECT_EQ(fstest::differingPixels(platform::qt::snapshotView(*tv, 1), shown), 0);
+  ASSERT_TRUE(h.tap(tv));
+  ASSERT_TRUE(h.compose("zao"));
+  EXPECT_EQ(textViewInk(*tv, 60).pixels, 0);
+  ASSERT_TRUE(h.type("早"));
+  EXPECT_EQ(tv->text(), "早");
+  EXPECT_EQ(textViewInk(*tv, 40).pixels, 0);
+  h.pressKey(Qt::Key_Backspace);
+  EXPECT_EQ(tv->text(), "");
+  EXPECT_GT(textViewInk(*tv, 40).pixels, 100) << "shown again once the text is deleted";
 }
 
 TEST(Toolbar, SharesTheFreeWidthAmongFlexibleSpaces) {

@@ -5,6 +5,8 @@
 #include "Reports/ZOVReportRecords.h"
 #include "Reports/ZOVWorkReportManager.h"
 #include "platform/net/form_request.h"
+#include "server/customers.h"
+#include "server/instructions.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
 #include "support/server_fixture.h"
@@ -260,17 +262,96 @@ TEST(WorkReportManager, ASubmissionsReplyIsHandedOverWholeAfterAnyReLogin) {
     s->clearFaults();
   }
 
-  // An expired session: signed in again, sent again once, and only that answer reported.
+  // An expired session: signed in again, sent again once, stored once, and only that
+  // answer reported.
   s->clearRecord();
   Client c;
-  s->addFault(Fault::refuse(1, "请重新登录", M::kAddPath));
-  s->addFault(Fault::answer(body(R"({"errorcode":0,"msg":"提交成功"})"), M::kAddPath));
+  s->expireSessions();
+  r.date = 1773106200;
   c.manager->createWorkReport(r);
   ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 2 && idle(); }));
   EXPECT_EQ(c.delegate->events, (std::vector<std::string>{"signedIn", "getCallBackForDictionary"}));
+  EXPECT_EQ(c.delegate->dictionary["errorcode"], 0);
   EXPECT_EQ(c.delegate->dictionary["msg"], "提交成功");
   EXPECT_EQ(s->requests(M::kAddPath).size(), 2u);
+  EXPECT_EQ(s->db().query("SELECT id FROM reports").size(), 1u);
   EXPECT_TRUE(c.manager->minionsArray().empty());
+}
+
+// The road of a report against the server's own routes: the day's figures seed it, it is
+// sent with a photo its author uploaded, it comes back in the list as it was sent, and the
+// day then counts as reported.
+TEST(WorkReportManager, ADayIsCountedReportedAndListedBackByTheServer) {
+  fstest::Harness h;
+  fstest::ServerFixture s;
+  auto who = fstest::signIn(h, s);
+  auto& db = s->db();
+  const auto company =
+      (*db.queryOne("SELECT company_id FROM users WHERE id = ?", {who.userId}))["company_id"].get<std::int64_t>();
+  const std::int64_t moment = 1773106200;  // 09:30 of the harness's day
+  const auto shop = standin::customers::addCustomer(db, {company, who.userId, "甲商店", 2, "", 0, 0, moment - 86400});
+  standin::customers::addVisit(db, {shop, who.userId, "拜访", "", moment - 3600});
+  standin::instructions::addInstruction(db, {who.userId, "signin", "", "签到", 3, 0, 0, "", "", moment - 600});
+  const json upload = {{"userId", std::to_string(who.userId)}, {"companyId", std::to_string(company)}, {"type", "image"}};
+  const auto photo = fstest::postForm(h, s.url("API/spot/resource/image/add.do"),
+                                      fstest::signedFields(upload.dump(), who.sessionCode),
+                                      {{"data", "image.jpg", "image/jpeg", "jpeg"}})
+                         .json["ret"]["indexStr"]
+                         .get<std::string>();
+  Client c;
+  auto answered = [&](std::size_t n) { return h.runUntil([&] { return c.delegate->events.size() == n && idle(); }); };
+
+  c.manager->getdailyStatstic(moment);
+  ASSERT_TRUE(answered(1));
+  EXPECT_EQ(c.delegate->traceNum, 1);
+  EXPECT_EQ(c.delegate->instructionNum, 1);
+  EXPECT_EQ(c.delegate->hint, 0);
+  const json traces = json::array({{{"customerId", shop}, {"customerName", "甲商店"}, {"status", 2}, {"traceNum", 1}}});
+  EXPECT_EQ(c.delegate->traces, traces);
+
+  ZOVWorkReport r;
+  r.content = "日报总结:个人销售记录1条,个人轨迹1条\r\n";
+  r.date = moment;
+  r.address = "文三路";
+  r.longitude = 120.1551;
+  r.latitude = 30.2741;
+  r.customerTraces = c.delegate->traces;
+  r.imageIndex = json::array({photo});
+  r.instructionNum = c.delegate->instructionNum;
+  c.manager->createWorkReport(r);
+  ASSERT_TRUE(answered(2));
+  EXPECT_EQ(c.delegate->dictionary["errorcode"], 0);
+  EXPECT_EQ(c.delegate->dictionary["msg"], "提交成功");
+
+  c.manager->getWorkReportList(0, 1, 20);
+  ASSERT_TRUE(answered(3));
+  ASSERT_EQ(c.delegate->list.size(), 1u);
+  const auto back = report(c.delegate->list, 0);
+  EXPECT_EQ(back->userId, who.userId);
+  EXPECT_EQ(back->content, r.content);
+  EXPECT_EQ(back->date, moment);
+  EXPECT_EQ(back->address, "文三路");
+  EXPECT_DOUBLE_EQ(back->longitude, 120.1551);
+  EXPECT_EQ(back->customerTraces, traces);
+  EXPECT_EQ(back->imageIndex, json::array({photo}));
+  EXPECT_EQ(back->voiceIndex, "");
+  EXPECT_EQ(back->customerTraceNum, 1);
+  EXPECT_EQ(back->instructionNum, 1);
+  EXPECT_EQ(back->isReadStatus, 1);
+  EXPECT_EQ(back->realname, "测试员");
+
+  // Later that day the figures say so.
+  c.manager->getdailyStatstic(moment + 3600);
+  ASSERT_TRUE(answered(4));
+  EXPECT_EQ(c.delegate->hint, 36);
+  EXPECT_FALSE(c.delegate->msg.value_or("").empty());
+
+  // The author opening their own report is no reviewer of it.
+  c.manager->getWorkReportDetail(back->reportID);
+  ASSERT_TRUE(answered(5));
+  ASSERT_EQ(c.delegate->list.size(), 1u);
+  EXPECT_EQ(report(c.delegate->list, 0)->content, r.content);
+  EXPECT_EQ(report(c.delegate->list, 0)->auditPeople, json::array());
 }
 
 TEST(WorkReportRecords, NewRecordsStartEmpty) {

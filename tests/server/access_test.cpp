@@ -13,39 +13,13 @@ using nlohmann::json;
 
 namespace {
 
-// A company: boss, a manager under the boss with two staff under them (one with a
-// trainee of their own), a second manager with nobody; and an outsider's company.
-struct Company {
-  explicit Company(fstest::ServerFixture& s) : s(s) {
-    const auto company = standin::users::addCompany(s->db(), "甲公司");
-    add("boss", "|1|", company, 0);
-    add("manager", "|2|", company, ids["boss"]);
-    add("staff", "|3|", company, ids["manager"]);
-    add("peer", "|3|", company, ids["manager"]);
-    add("trainee", "|3|", company, ids["staff"]);
-    add("otherManager", "|2|", company, ids["boss"]);
-    add("outsider", "|1|", 0, 0);
+// The company of the access rule, each person with an instruction whose text is their name.
+struct Company : fstest::AccessCompany {
+  explicit Company(fstest::ServerFixture& s) : AccessCompany(s) {
     for (const auto& [who, id] : ids)
       instruction[who] = standin::instructions::addInstruction(s->db(), {id, "text", who, "", 3, 0, 0, "", "", 1773072000});
   }
-  void add(const std::string& who, const char* roles, std::int64_t company, std::int64_t sup) {
-    standin::users::NewUser u;
-    u.mobile = "1370000" + std::to_string(1000 + ids.size());
-    u.password = "pw";
-    u.realname = who;
-    u.roleIds = roles;
-    u.companyId = company;
-    u.supUser = sup;
-    ids[who] = standin::users::addUser(s->db(), u);
-    codes[who] = s.sessionFor(ids[who]);
-  }
-  // The answer to a request signed by `who`.
-  json call(fstest::Harness& h, const std::string& who, const std::string& path, const json& data) {
-    return fstest::postForm(h, s.url(path), fstest::signedFields(data.dump(), codes[who])).json;
-  }
-  fstest::ServerFixture& s;
-  std::map<std::string, std::int64_t> ids, instruction;
-  std::map<std::string, std::string> codes;
+  std::map<std::string, std::int64_t> instruction;
 };
 
 }  // namespace

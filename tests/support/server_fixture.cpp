@@ -78,4 +78,33 @@ std::vector<std::pair<std::string, std::string>> signedFields(const std::string&
   return {{"data", data}, {"token", standin::signatureFor(data, sessionCode)}};
 }
 
+AccessCompany::AccessCompany(ServerFixture& s) : s(s) {
+  const auto company = standin::users::addCompany(s->db(), "甲公司");
+  add("boss", "|1|", company, 0);
+  add("manager", "|2|", company, ids["boss"]);
+  add("staff", "|3|", company, ids["manager"]);
+  add("peer", "|3|", company, ids["manager"]);
+  add("trainee", "|3|", company, ids["staff"]);
+  add("otherManager", "|2|", company, ids["boss"]);
+  add("outsider", "|1|", 0, 0);
+}
+
+void AccessCompany::add(const std::string& who, const char* roles, std::int64_t company, std::int64_t sup) {
+  standin::users::NewUser u;
+  u.mobile = "1370000" + std::to_string(1000 + ids.size());
+  u.password = "pw";
+  u.realname = who;
+  u.roleIds = roles;
+  u.companyId = company;
+  u.supUser = sup;
+  u.avatar = "pictures/" + who + ".png";
+  ids[who] = standin::users::addUser(s->db(), u);
+  codes[who] = s.sessionFor(ids[who]);
+}
+
+nlohmann::json AccessCompany::call(Harness& h, const std::string& who, const std::string& path, nlohmann::json data) {
+  if (!data.contains("userId")) data["userId"] = id(who);
+  return postForm(h, s.url(path), signedFields(data.dump(), codes.at(who))).json;
+}
+
 }  // namespace fstest

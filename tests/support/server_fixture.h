@@ -2,6 +2,7 @@
 // The stand-in server in-process on a free loopback port, with the client pointed at it
 // (FIELDSTAFF_BASE_URL) for as long as the fixture lives. Make it after the Harness.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,24 @@ Answer postForm(Harness& h, const std::string& url, const std::vector<std::pair<
 
 // The fields of a signed request, as the company server expects them.
 std::vector<std::pair<std::string, std::string>> signedFields(const std::string& data, const std::string& sessionCode);
+
+// A company to hold routes against the access rule: "boss", a "manager" under the boss
+// with "staff" and "peer" under them, a "trainee" under staff, an "otherManager" under the
+// boss with nobody; and an "outsider" who is the boss of a company of their own. Each is
+// signed in on the server; their real names are these names.
+struct AccessCompany {
+  explicit AccessCompany(ServerFixture& s);
+  std::string id(const std::string& who) const { return std::to_string(ids.at(who)); }
+  // The answer to a request signed by `who`; "userId" is theirs unless `data` names one.
+  nlohmann::json call(Harness& h, const std::string& who, const std::string& path, nlohmann::json data);
+
+  ServerFixture& s;
+  std::map<std::string, std::int64_t> ids;
+  std::map<std::string, std::string> codes;
+
+ private:
+  void add(const std::string& who, const char* roles, std::int64_t company, std::int64_t sup);
+};
 
 // The sign-in route.
 inline constexpr const char* kLogin = "API/spot/user/login.do";

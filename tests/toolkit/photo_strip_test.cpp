@@ -504,3 +504,61 @@ TEST_F(PhotoStripOnScreen, Screenshot) {
   ASSERT_TRUE(h.runUntil([&] { return fullScreenPicture(h) && fullScreenPicture(h)->shownSize().width > 0; }));
   h.screenshot("photo-strip-full");
 }
+
+namespace {
+// Records what an editing strip asks, and the strip's pictures at each removal.
+class StripEditor : public Object, public showChoosePictureMenuDelegate {
+ public:
+  std::weak_ptr<ZOVPhotoList> strip;
+  std::vector<std::string> events;
+  bool showChoosePictureMenu() override {
+    events.push_back("add");
+    return true;
+  }
+  void deleteImage(int index) override {
+    std::string left;
+    if (auto s = strip.lock())
+      for (const auto& p : *s->commentArray()) left += p->poid();
+    events.push_back("delete " + std::to_string(index) + " leaving " + left);
+  }
+};
+}  // namespace
+
+TEST_F(PhotoStripOnScreen, EditingAddsATileThatAsksForAPictureAndATapRemovesThePicture) {
+  pictures = {packaged("A"), packaged("B"), packaged("C")};
+  showStrip({24, 120});
+  auto editor = std::make_shared<StripEditor>();
+  editor->strip = strip;
+  strip->setDelegate(editor->weakAs<showChoosePictureMenuDelegate>());
+  auto& t = *strip->tableView()->contentTV();
+  EXPECT_FALSE(strip->isEditing()) << "off unless turned on";
+  EXPECT_EQ(t.numberOfRowsInSection(0), 3);
+  EXPECT_EQ(strip->addButton(), nullptr);
+
+  strip->setEditing(true);
+  h.window()->layoutIfNeeded();
+  EXPECT_EQ(rowHeights(t), (std::vector<double>{76, 76, 76, 76}));
+  ASSERT_NE(strip->addButton(), nullptr);
+  EXPECT_EQ(strip->addButton()->convertRect(strip->addButton()->bounds(), nullptr), (Rect{24 + 3 * 76, 129, 50, 50}));
+  EXPECT_FALSE(strip->addButton()->imageForState(ControlState::Normal).isNull());
+  ASSERT_TRUE(h.tap(strip->addButton()));
+  EXPECT_EQ(editor->events, std::vector<std::string>{"add"});
+
+  // The second picture goes from the strip before the delegate hears of it; nothing opens.
+  ASSERT_TRUE(h.tap(column(1)->pictureView()->actionButton()));
+  EXPECT_EQ(editor->events, (std::vector<std::string>{"add", "delete 1 leaving AC"}));
+  EXPECT_EQ(fullScreenPicture(h), nullptr);
+  h.window()->layoutIfNeeded();
+  EXPECT_EQ(t.numberOfRowsInSection(0), 3);
+  EXPECT_EQ(column(1)->photo()->poid(), "C");
+  ASSERT_TRUE(h.tap(column(0)->pictureView()->actionButton()));
+  EXPECT_EQ(editor->events.back(), "delete 0 leaving C");
+
+  // Out of editing the tile goes and a tap opens the picture again.
+  strip->setEditing(false);
+  h.window()->layoutIfNeeded();
+  EXPECT_EQ(t.numberOfRowsInSection(0), 1);
+  ASSERT_TRUE(h.tap(column(0)->pictureView()->actionButton()));
+  ASSERT_NE(fullScreenPicture(h), nullptr);
+  EXPECT_EQ(strip->commentArray()->size(), 1u);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Customers of a company and the visits ("sales records") people write about them. The
+// daily report's statistics count a person's visits of a day; the customer screens add
+// their routes here as they come.
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "server/database.h"
+#include "server/routes.h"
+
+namespace standin::customers {
+
+struct NewCustomer {
+  std::int64_t companyId = 0;
+  std::int64_t userId = 0;  // the person in charge
+  std::string name;
+  std::int64_t status = 0;  // the sales stage, 0 to 5
+  std::string address;
+  double longitude = 0;
+  double latitude = 0;
+  std::int64_t addTime = 0;
+};
+std::int64_t addCustomer(Database& db, const NewCustomer& customer);
+
+struct NewVisit {
+  std::int64_t customerId = 0;
+  std::int64_t userId = 0;  // who visited and wrote it
+  std::string content;
+  std::string address;
+  std::int64_t addTime = 0;
+};
+// Stores the visit in its customer's company; returns its id (0: no such customer).
+std::int64_t addVisit(Database& db, const NewVisit& visit);
+
+// A person's visits in the company day starting at `day`.
+struct DayOfVisits {
+  std::int64_t visits = 0;
+  // One entry per customer visited, in the order of the day's first visit to each:
+  // {"customerId", "customerName", "status", "traceNum"} (that customer's visits).
+  nlohmann::json customers = nlohmann::json::array();
+};
+DayOfVisits visitsOfDay(Database& db, std::int64_t userId, std::int64_t day);
+
+Feature feature();
+
+}  // namespace standin::customers
