@@ -328,7 +328,9 @@ void ZOVWorkReport_createViewController::changeHeiht(Object*) {
         },
         [this, self](bool) {
           // Still open when the animation ends (statistics may have closed it meanwhile).
-          if (!self.expired() && !isHide_) customersView_->setHidden(false);
+          // Before any statistics the view still lies over the toggle row at its opening
+          // place: shown, it would take the toggle's taps and the list could not be closed.
+          if (!self.expired() && !isHide_ && entryCount(customerTraces_) > 0) customersView_->setHidden(false);
         });
   } else {
     isHide_ = true;

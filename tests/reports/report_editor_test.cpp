@@ -4,6 +4,7 @@
 // the failures of each request, the customers list and the managers while a picker is up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -22,13 +23,20 @@
 #include "Toolkit/CustomActionSheetButton.h"
 #include "Toolkit/KZIPCAlbumsController.h"
 #include "Toolkit/KZIPCAssetsController.h"
+#include "Toolkit/PhotoView.h"
+#include "Toolkit/UserAvatarView.h"
 #include "platform/foundation/dates.h"
+#include "platform/foundation/text.h"
 #include "platform/media/audio_devices.h"
 #include "platform/media/image_picker.h"
 #include "platform/media/picture_file.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
+#include "server/customers.h"
+#include "server/instructions.h"
+#include "server/reports.h"
 #include "server/server.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
@@ -69,6 +77,12 @@ json editorCustomers(int n) {
     list.push_back({{"customerId", 100 + i}, {"customerName", "客户" + std::to_string(i)}, {"status", i % 6},
                     {"traceNum", i}});
   return list;
+}
+
+// The strip's cell of the picture at `column`.
+std::shared_ptr<UserAvatarView> editorStripColumn(Editor& e, int column) {
+  return std::dynamic_pointer_cast<UserAvatarView>(
+      e.photoList()->tableView()->contentTV()->cellForRowAtIndexPath(IndexPath::forRow(column, 0)));
 }
 
 std::string summary(int traces, int instructions) {
@@ -131,8 +145,46 @@ class ReportEditor : public ::testing::Test {
   }
   // The report rows the server holds.
   int storedReports() {
-    const auto row = server->db().queryOne("SELECT COUNT(*) AS n FROM work_reports");
+    const auto row = server->db().queryOne("SELECT COUNT(*) AS n FROM reports WHERE user_id = ? AND day = ?",
+                                           {me(), standin::instructions::dayStart(static_cast<std::int64_t>(fstest::kDefaultStart))});
     return row ? (*row)["n"].get<int>() : -1;
+  }
+
+  // The signed-in person's id and company.
+  std::int64_t me() { return text::intValue(ESettingManager::manager()->UserInforid()); }
+  std::int64_t myCompany() { return text::intValue(ESettingManager::manager()->UserInforCompanyId()); }
+  // Two customers visited three times and two trace entries on the virtual day; returns
+  // what the server counts for that day (with whatever else the person did on it).
+  standin::customers::DayOfVisits seedDay(std::int64_t* instructions) {
+    auto& db = server->db();
+    const auto moment = static_cast<std::int64_t>(fstest::kDefaultStart);
+    const auto shop = standin::customers::addCustomer(db, {myCompany(), me(), "百货商店", 2, "", 0, 0, moment - 86400});
+    const auto bank = standin::customers::addCustomer(db, {myCompany(), me(), "银行", 4, "", 0, 0, moment - 86400});
+    standin::customers::addVisit(db, {shop, me(), "拜访", "", moment - 3600});
+    standin::customers::addVisit(db, {bank, me(), "拜访", "", moment - 1800});
+    standin::customers::addVisit(db, {shop, me(), "回访", "", moment - 600});
+    standin::instructions::addInstruction(db, {me(), "signin", "", "签到", 3, 0, 0, "", "", moment - 900});
+    standin::instructions::addInstruction(db, {me(), "text", "到店", "", 3, 0, 0, "", "", moment - 300});
+    const auto day = standin::instructions::dayStart(moment);
+    *instructions = standin::instructions::countOfDay(db, me(), day);
+    return standin::customers::visitsOfDay(db, me(), day);
+  }
+  std::int64_t storedUploads(const char* kind) {
+    const auto row = server->db().queryOne("SELECT COUNT(*) AS n FROM resources WHERE user_id = ? AND kind = ?",
+                                           {me(), std::string(kind)});
+    return row ? (*row)["n"].get<std::int64_t>() : -1;
+  }
+  // The voice sheet opened from the editor's voice button (tag 1003); holds the record
+  // button `seconds` and sends the offered recording.
+  void recordVoiceNote(Editor& e, double seconds) {
+    ASSERT_TRUE(h.tap(e.taggedButton(Editor::kVoiceTag)));
+    h.advance(0.5);
+    auto sheet = e.voiceSheet();
+    ASSERT_TRUE(sheet && sheet->window()) << "the voice sheet is up";
+    ASSERT_TRUE(h.press(sheet->audioSheetBtu(), seconds));
+    h.pump();
+    ASSERT_TRUE(sheet->audioAnimationView() && sheet->audioAnimationView()->window()) << "listen or send";
+    ASSERT_TRUE(h.tap(sheet->audioAnimationView()->sendButton()));
   }
 
   fstest::Harness h;
@@ -436,12 +488,20 @@ TEST_F(ReportEditor, PhotosFromTheCameraTheLibraryAndSeveralAtOnceKeepTheirIdsIn
   }
   EXPECT_EQ(e->photoList()->commentArray()->size(), 5u);
 
-  // Removing the second photo takes out the second id and sends nothing.
+  // A tap on the second photo in the strip removes it and its id, asks nothing and sends
+  // nothing.
   const auto ids = e->ImgStrList();
-  e->photoList()->commentArray()->erase(e->photoList()->commentArray()->begin() + 1);
-  e->deleteImage(1);
+  const auto requestsBeforeRemoval = server->requestCount();
+  h.window()->layoutIfNeeded();
+  auto second = editorStripColumn(*e, 1);
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(h.tap(second->pictureView()->actionButton()));
+  h.pump();
+  EXPECT_FALSE(h.visibleAlert());
   EXPECT_EQ(e->ImgStrList(), (std::vector<std::string>{ids[0], ids[2], ids[3], ids[4]}));
-  EXPECT_EQ(server->requestCount(kEditorImage), 5u);
+  ASSERT_EQ(e->photoList()->commentArray()->size(), 4u);
+  EXPECT_EQ(e->photoList()->commentArray()->at(1)->imgURL(), ids[2]);
+  EXPECT_EQ(server->requestCount(), requestsBeforeRemoval);
 
   // The save sends exactly those ids.
   server->addFault(Fault::answer(fstest::body(R"({"errorcode":0})"), kEditorAdd));
@@ -470,4 +530,239 @@ TEST_F(ReportEditor, Screenshots) {
   answerAlert(Editor::kResetQuestion, "确定");
   h.window()->layoutIfNeeded();
   EXPECT_FALSE(h.screenshot("report-date-panel").empty());
+}
+
+TEST_F(ReportEditor, AVoiceNoteIsUploadedReplacedAndDeletedBeforeTheSave) {
+  auto e = open();
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(e->voiceChip()->isHidden());
+
+  // A 3 s note from the fed recording: uploaded, the sheet gone, the chip shown.
+  recordVoiceNote(*e, 3);
+  EXPECT_TRUE(h.overlayShowing(Editor::kSubmitting));
+  ASSERT_TRUE(h.runUntil([&] { return e->voiceIndex().has_value() && fstest::idle(); }, 30));
+  h.advance(0.5);
+  const std::string first = *e->voiceIndex();
+  EXPECT_TRUE(first.starts_with(server.baseURL() + "files/")) << first;
+  EXPECT_FALSE(h.overlayShowing(Editor::kSubmitting));
+  EXPECT_FALSE(e->voiceSheet());
+  EXPECT_FALSE(e->voiceChip()->isHidden());
+  EXPECT_FALSE(e->photo()) << "nothing pending once answered";
+  const auto sent = server->requests(kEditorVoice);
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_EQ(sent[0].files.size(), 1u);
+  EXPECT_EQ(sent[0].files[0].content.rfind("#!AMR\n", 0), 0u);
+  // About 3 s of AMR-NB: 50 frames of 32 bytes a second after the 6-byte header.
+  EXPECT_NEAR(static_cast<double>(sent[0].files[0].content.size() - 6) / 32 / 50, 3.0, 0.2);
+
+  // A second note replaces the first id: a report holds one.
+  recordVoiceNote(*e, 2);
+  ASSERT_TRUE(h.runUntil([&] { return e->voiceIndex() != first && fstest::idle(); }, 30));
+  h.advance(0.5);
+  EXPECT_EQ(storedUploads("voice"), 2);
+  ASSERT_TRUE(e->voiceIndex());
+  EXPECT_NE(*e->voiceIndex(), first);
+
+  // Saving now sends the second note's id.
+  ASSERT_TRUE(h.tap(e->saveControl()));
+  settle();
+  EXPECT_EQ(lastData(kEditorAdd)["voiceIndex"], *e->voiceIndex());
+  h.advance(1.5);
+  client->app->navigationController()->popViewControllerAnimated(false);
+  h.advance(0.5);
+  ASSERT_EQ(h.topScreen(), e) << "the history goes back to the editor as it was";
+
+  // The chip's delete button asks first; "取消" keeps the note, "删除" drops it.
+  ASSERT_TRUE(h.tap(e->voiceChipDelete()));
+  answerAlert(Editor::kDeleteVoiceQuestion, "取消");
+  EXPECT_FALSE(e->voiceChip()->isHidden());
+  ASSERT_TRUE(h.tap(e->voiceChipDelete()));
+  EXPECT_EQ(h.visibleAlert()->tag(), Editor::kVoiceAlertTag);
+  answerAlert(Editor::kDeleteVoiceQuestion, "删除");
+  EXPECT_TRUE(e->voiceChip()->isHidden());
+  EXPECT_EQ(e->voiceIndex(), "");
+  ASSERT_TRUE(h.tap(e->saveControl()));
+  settle();
+  EXPECT_FALSE(lastData(kEditorAdd).contains("voiceIndex"));
+  const auto row = server->db().queryOne("SELECT voice FROM reports WHERE user_id = ?", {me()});
+  ASSERT_TRUE(row);
+  EXPECT_EQ((*row)["voice"], "") << "the day's report updated without its note";
+}
+
+TEST_F(ReportEditor, TheDaysRealStatisticsAndSavesAgainstTheServer) {
+  std::int64_t instructions = 0;
+  const auto day = seedDay(&instructions);
+  ASSERT_GE(day.visits, 3);
+  ASSERT_GE(day.customers.size(), 2u);
+  auto e = open();
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->contentTextView()->text(),
+            summary(static_cast<int>(day.visits), static_cast<int>(instructions)));
+  EXPECT_EQ(e->traceNumLabe()->text(), "/" + std::to_string(day.visits));
+  EXPECT_EQ(e->instructionNumLabe()->text(), "/" + std::to_string(instructions));
+  EXPECT_EQ(e->customerTraces(), day.customers);
+  EXPECT_EQ(e->customersView()->frame().height(), static_cast<double>(day.customers.size()) * 54);
+  EXPECT_FALSE(h.visibleAlert()) << "nothing reported yet that day";
+
+  // The save posts exactly these keys; the prompt, and 1 s after it the history.
+  ASSERT_TRUE(h.tap(e->contentTextView()));
+  h.type("，下午拜访两家客户");
+  ASSERT_TRUE(h.tap(e->saveControl()));
+  settle();
+  const json sent = lastData(kEditorAdd);
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : sent.items()) keys.push_back(k);
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<std::string>{"address", "companyId", "content", "customerTraces", "date",
+                                            "imageIndexList", "instructionNum", "latitude", "longitude",
+                                            "userId"}));
+  EXPECT_EQ(sent["customerTraces"], day.customers) << "the statistics' entries sent back unchanged";
+  EXPECT_EQ(sent["instructionNum"], std::to_string(instructions));
+  EXPECT_EQ(sent["date"], std::to_string(static_cast<long long>(std::floor(e->MDate()))));
+  EXPECT_EQ(sent["imageIndexList"], json::array());
+  EXPECT_EQ(h.promptText(), "提交成功");
+  h.advance(0.8);
+  EXPECT_EQ(h.topScreen(), e) << "not before 1 s";
+  h.advance(0.3);
+  auto history = std::dynamic_pointer_cast<ZOVWorkReport_historyViewController>(h.topScreen());
+  ASSERT_TRUE(history);
+  EXPECT_EQ(history->searchUserId(), me());
+  // The server holds it under its author, with the day's customers.
+  const auto row = server->db().queryOne("SELECT user_id, content, customer_traces FROM reports WHERE day = ?",
+                                         {standin::instructions::dayStart(static_cast<std::int64_t>(fstest::kDefaultStart))});
+  ASSERT_TRUE(row);
+  EXPECT_EQ((*row)["user_id"], me());
+  EXPECT_EQ((*row)["content"], e->contentTextView()->text());
+  EXPECT_EQ(json::parse((*row)["customer_traces"].get<std::string>()), day.customers);
+
+  // The next opening that day hears that it is reported: hint 36 with the server's text;
+  // "更新日报" closes the alert and a second save updates the one report of the day.
+  client->app->navigationController()->popToRootViewControllerAnimated(false);
+  h.advance(0.5);
+  auto again = open();
+  ASSERT_TRUE(again);
+  auto alert = h.visibleAlert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->tag(), Editor::kHintAlertTag);
+  EXPECT_EQ(alert->message(), "当天的日报已提交，再次提交将更新原日报");
+  answerAlert(Editor::kHintTitle, "更新日报");
+  EXPECT_EQ(h.topScreen(), again);
+  ASSERT_TRUE(h.tap(again->saveControl()));
+  settle();
+  EXPECT_EQ(h.promptText(), "日报已更新");
+  EXPECT_EQ(storedReports(), 1);
+}
+
+// Each request of the editor failing every way the server and the network can fail it:
+// the overlay goes, the text says why, the screen takes touches, and a refused session
+// is renewed and the request sent once more, so that every upload and report is stored
+// once.
+TEST_F(ReportEditor, FailedRequestsLeaveTheScreenUsableAndReplaysStoreOnce) {
+  enum What { Statistics, Upload, Save };
+  const struct {
+    const char* name;
+    What what;
+    std::optional<Fault> fault;  // none: the sessions expire first
+    std::optional<std::string> prompt;
+  } cases[] = {
+      {"statistics refused", Statistics, Fault::refuse(3, "统计暂不可用", kEditorStatistics), "统计暂不可用"},
+      {"statistics refused, no msg", Statistics, Fault::refuse(3, "", kEditorStatistics), "操作失败，请稍后再试"},
+      {"statistics not JSON", Statistics, Fault::notJson(kEditorStatistics), "操作失败，请稍后再试"},
+      {"statistics dropped", Statistics, Fault::drop(kEditorStatistics), "网络好像有点问题"},
+      {"statistics after the session expired", Statistics, std::nullopt, std::nullopt},
+      {"upload refused", Upload, Fault::refuse(3, "文件太大", kEditorImage), "文件太大"},
+      {"upload refused, no msg", Upload, Fault::refuse(3, "", kEditorImage), "操作失败，请稍后再试"},
+      {"upload not JSON", Upload, Fault::notJson(kEditorImage), "数据解析失败"},
+      {"upload dropped", Upload, Fault::drop(kEditorImage), "网络好像有点问题"},
+      {"upload after the session expired", Upload, std::nullopt, std::nullopt},
+      {"save refused", Save, Fault::refuse(3, "没有权限", kEditorAdd), "没有权限"},
+      {"save refused, no msg", Save, Fault::refuse(3, "", kEditorAdd), "操作失败"},
+      {"save not JSON", Save, Fault::notJson(kEditorAdd), "数据出错"},
+      {"save dropped", Save, Fault::drop(kEditorAdd), "网络好像有点问题"},
+      {"save after the session expired", Save, std::nullopt, "提交成功"},
+  };
+  ASSERT_TRUE(media::writeSamplePicture((pictures / "IMG_0001.jpg").string(), 1200, 900));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->db().run("DELETE FROM reports WHERE user_id = ?", {me()});
+    server->clearRecord();
+    const auto uploadsBefore = storedUploads("image");
+    const char* path = c.what == Statistics ? kEditorStatistics : c.what == Upload ? kEditorImage : kEditorAdd;
+    if (c.what == Statistics) {
+      if (c.fault) server->addFault(*c.fault);
+      else server->expireSessions();
+    }
+    auto e = open();
+    ASSERT_TRUE(e);
+    const bool statisticsFailed = c.what == Statistics && c.fault;
+    if (c.what == Statistics) EXPECT_EQ(h.promptText(), c.prompt);
+    h.advance(2.5);  // the prompt goes
+    if (c.what == Upload) {
+      if (c.fault) server->addFault(*c.fault);
+      else server->expireSessions();
+      ASSERT_TRUE(h.tap(e->taggedButton(Editor::kLibraryTag)));
+      h.advance(1);
+      auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(e->presentedViewController());
+      ASSERT_TRUE(picker);
+      ASSERT_TRUE(h.runUntil([&] { return picker->isLoaded(); }, 30));
+      ASSERT_FALSE(picker->entries().empty());
+      ASSERT_TRUE(h.tap(picker->entries()[0].cell));
+      h.advance(1);
+      ASSERT_TRUE(h.runUntil([&] { return server->requestCount(kEditorImage) >= 1 && fstest::idle(); }, 30));
+      h.pump();
+    } else if (c.what == Save) {
+      if (c.fault) server->addFault(*c.fault);
+      else server->expireSessions();
+      ASSERT_TRUE(h.tap(e->saveControl()));
+    }
+    EXPECT_TRUE(h.runUntil([] { return fstest::idle(); }, 60));
+    h.pump();
+
+    // What the user is told, and nothing left blocking.
+    if (c.what != Statistics) EXPECT_EQ(h.promptText(), c.prompt);
+    for (const auto& overlay : h.visibleOverlays())
+      EXPECT_FALSE(overlay->labelText() == Editor::kLoadingStatistics || overlay->labelText() == Editor::kUploading)
+          << overlay->labelText();
+    if (statisticsFailed) {
+      EXPECT_EQ(e->contentTextView()->text(), "") << "the text keeps what it had";
+      EXPECT_FALSE(e->customerTraces());
+    } else {
+      EXPECT_TRUE(e->contentTextView()->text().starts_with("日报总结:"));
+    }
+    // Stored once, or not at all when it failed.
+    const bool replayed = !c.fault;
+    if (c.what == Upload) {
+      EXPECT_EQ(storedUploads("image") - uploadsBefore, replayed ? 1 : 0);
+      EXPECT_EQ(e->ImgStrList().size(), replayed ? 1u : 0u);
+      EXPECT_FALSE(e->photo() && replayed);
+    }
+    if (c.what == Save) {
+      EXPECT_EQ(storedReports(), replayed ? 1 : 0);
+      EXPECT_EQ(server->requestCount(kEditorAdd), replayed ? 2u : 1u);
+    }
+    if (replayed) EXPECT_EQ(server->requestCount(path), 2u) << "refused once, sent again after the sign-in";
+    h.advance(2.5);
+
+    // The screen takes touches: the customers toggle opens and closes, and a save goes.
+    if (h.topScreen() != e) {
+      client->app->navigationController()->popViewControllerAnimated(false);
+      h.advance(0.5);
+    }
+    ASSERT_EQ(h.topScreen(), e);
+    EXPECT_TRUE(h.tap(e->customersToggle()));
+    h.advance(ReportEditorLook::kToggleDuration);
+    EXPECT_FALSE(e->isHide());
+    EXPECT_TRUE(h.tap(e->customersToggle()));
+    h.advance(ReportEditorLook::kToggleDuration);
+    EXPECT_TRUE(e->isHide());
+    if (statisticsFailed) e->contentTextView()->setText("手写的日报");
+    const auto saves = server->requestCount(kEditorAdd);
+    EXPECT_TRUE(h.tap(e->saveControl()));
+    settle();
+    EXPECT_EQ(server->requestCount(kEditorAdd), saves + 1);
+    EXPECT_EQ(storedReports(), 1);
+    h.advance(2);
+    client->app->navigationController()->popToRootViewControllerAnimated(false);
+    h.advance(0.5);
+  }
 }
