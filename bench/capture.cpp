@@ -34,6 +34,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
+#include "support/server_fixture.h"
 
 namespace {
 
@@ -152,13 +153,14 @@ void BM_PickedPhotoPrepared3264x2448(benchmark::State& state) {
 BENCHMARK(BM_PickedPhotoPrepared3264x2448)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Three picked 8-megapixel photos handed to the editor: the longest single task its main
-// thread runs from the hand-over until the three uploads have been answered (the server
-// address refuses at once, so what is timed is the client's own work: making the upload
-// items, queueing the preparation, reading each stored file and starting its upload).
-// Goal: under 4 ms.
+// thread runs from the hand-over until the three uploads have been answered by the
+// stand-in server on loopback (the client's own work: making the upload items, queueing
+// the preparation, reading each stored file, starting its upload and taking its answer
+// into the strip). Goal: under 4 ms.
 void BM_ThreePickedPhotosMainThread(benchmark::State& state) {
   fstest::Harness h;
-  setenv("FIELDSTAFF_BASE_URL", "http://127.0.0.1:9/", 1);
+  fstest::ServerFixture server;
+  fstest::signIn(h, server);
   auto editor = std::make_shared<ZOVWorkReport_createViewController>();
   h.showRoot(std::make_shared<platform::ui::NavigationController>(editor));
   fsbench::waitFor([] { return fstest::idle(); }, 10);
@@ -168,7 +170,9 @@ void BM_ThreePickedPhotosMainThread(benchmark::State& state) {
                                                               std::nullopt, platform::Image()));
   using clock = std::chrono::steady_clock;
   double longest = 0;
+  std::size_t sent = 0;
   for (auto _ : state) {
+    sent += assets.size();
     const auto t0 = clock::now();
     editor->preparePicked(assets);
     longest = std::max(longest, std::chrono::duration<double, std::milli>(clock::now() - t0).count());
@@ -177,7 +181,7 @@ void BM_ThreePickedPhotosMainThread(benchmark::State& state) {
           const auto t1 = clock::now();
           platform::MainLoop::main().runPending();
           longest = std::max(longest, std::chrono::duration<double, std::milli>(clock::now() - t1).count());
-          return editor->photoManager() && editor->photoManager()->msgingDic().empty();
+          return editor->ImgStrList().size() == sent && fstest::idle();
         },
         30);
     if (!held) state.SkipWithError("the uploads were not answered");
@@ -185,7 +189,6 @@ void BM_ThreePickedPhotosMainThread(benchmark::State& state) {
   state.counters["longest_main_thread_task_ms"] = longest;
   std::printf("longest main-thread task while three picked photos are prepared and sent: %.2f ms (goal under 4 ms)\n",
               longest);
-  unsetenv("FIELDSTAFF_BASE_URL");
 }
 BENCHMARK(BM_ThreePickedPhotosMainThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
