@@ -1,5 +1,6 @@
 #include "Reports/ZOVWorkReport_createViewController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -298,6 +299,16 @@ void ZOVWorkReport_createViewController::btnOKClick() {
 void ZOVWorkReport_createViewController::btnCloseClick() {
   datePanel_->setTag(0);
   datePanel_->removeFromSuperview();
+}
+
+// The superview begins at the top of the phone's screen, above the navigation bar: a panel
+// at the fixed place would cut through the day row and leave the save control half in
+// view below it. It opens under the day row, so the day being changed stays in sight, and
+// reaches the bottom of the screen.
+void ZOVWorkReport_createViewController::placeDatePanel(const View& host) {
+  const Rect row = dayControl_->convertRect(dayControl_->bounds(), &host);
+  const double top = std::max(row.maxY(), view()->frame().y());
+  datePanel_->setFrame({kDatePanel.x(), top, kDatePanel.width(), std::max(host.bounds().height() - top, kDatePanelMinHeight)});
 }
 
 // ---- the customers list ----
@@ -607,6 +618,7 @@ void ZOVWorkReport_createViewController::alertViewDidDismissWithButtonIndex(Aler
     case kDayAlertTag:
       if (confirmed && datePanel_->tag() != 1) {
         if (auto host = view()->superview()) {
+          placeDatePanel(*host);
           datePanel_->setTag(1);
           host->addSubview(datePanel_);
         }

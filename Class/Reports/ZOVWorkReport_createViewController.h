@@ -76,8 +76,11 @@ constexpr platform::Rect kSaveButton{12, 20, 296, 44};
 constexpr platform::Color kSaveColor = platform::Color::hex(0x2f8fd8);
 constexpr double kSaveCornerRadius = 5;
 constexpr double kToggleDuration = 0.5;
-// The date panel on the screen's superview.
+// The date panel on the screen's superview: its width and its height before it is placed
+// under the day row, down to the bottom of the screen; never shorter than its toolbar and
+// wheels.
 constexpr platform::Rect kDatePanel{0, 80, 320, 400};
+constexpr double kDatePanelMinHeight = 260;
 constexpr platform::Rect kDateToolbar{0, 0, 320, 44};
 constexpr platform::Rect kDatePicker{0, 44, 320, 216};
 }  // namespace ReportEditorLook
@@ -203,6 +206,7 @@ class ZOVWorkReport_createViewController : public BaseViewController,
  private:
   void buildContent();
   void buildDatePanel();
+  void placeDatePanel(const platform::ui::View& host);
   std::shared_ptr<platform::ui::Button> makeRow(const platform::Rect& frame, const std::string& title,
                                                 std::shared_ptr<platform::ui::Label>& count);
   std::shared_ptr<platform::ui::Button> addImageButton(const std::shared_ptr<platform::ui::View>& parent,

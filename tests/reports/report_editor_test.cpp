@@ -174,6 +174,24 @@ class ReportEditor : public ::testing::Test {
                                            {me(), std::string(kind)});
     return row ? (*row)["n"].get<std::int64_t>() : -1;
   }
+  // One photo through the platform picker of the button `tag` (camera or library), the
+  // picture at `entry`: uploaded, its id in the list.
+  void pickOnePhoto(Editor& e, int tag, std::size_t entry) {
+    const auto before = e.ImgStrList().size();
+    ASSERT_TRUE(h.tap(e.taggedButton(tag)));
+    h.advance(1);
+    auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(e.presentedViewController());
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(h.runUntil([&] { return picker->isLoaded(); }, 30));
+    EXPECT_EQ(picker->sourceType(),
+              tag == Editor::kCameraTag ? media::PickerSourceType::Camera : media::PickerSourceType::PhotoLibrary);
+    EXPECT_TRUE(e.photoManager()) << "kept while the picker is up";
+    ASSERT_GT(picker->entries().size(), entry);
+    ASSERT_TRUE(h.tap(picker->entries()[entry].cell));
+    h.advance(1);
+    ASSERT_TRUE(h.runUntil([&] { return e.ImgStrList().size() == before + 1; }, 30));
+    settle();
+  }
   // The voice sheet opened from the editor's voice button (tag 1003); holds the record
   // button `seconds` and sends the offered recording.
   void recordVoiceNote(Editor& e, double seconds) {
@@ -274,7 +292,12 @@ TEST_F(ReportEditor, AChangeOfDayAsksFirstAndReloadsOnlyWhenConfirmed) {
   answerAlert(Editor::kResetQuestion, "确定");
   EXPECT_EQ(e->datePanel()->tag(), 1);
   EXPECT_EQ(e->datePanel()->superview(), e->view()->superview());
-  EXPECT_EQ(e->datePanel()->frame(), (Rect{0, 80, 320, 400}));
+  // Under the day row, which stays in sight, down to the screen's bottom: nothing of the
+  // content peeks out half covered.
+  const auto host = e->view()->superview();
+  const Rect dayRow = e->dayControl()->convertRect(e->dayControl()->bounds(), host.get());
+  EXPECT_EQ(e->datePanel()->frame(), (Rect{0, dayRow.maxY(), 320, host->bounds().height() - dayRow.maxY()}));
+  EXPECT_EQ(dayRow.maxY(), 64 + ReportEditorLook::kDayRow.maxY());
   EXPECT_EQ(e->datePicker()->maximumDate(), e->MDate()) << "no day after the opening";
   ASSERT_TRUE(h.tap(e->dateToolbar()->viewForItem(*e->dateToolbar()->items()[0])));
   EXPECT_EQ(e->datePanel()->tag(), 0);
@@ -431,23 +454,9 @@ TEST_F(ReportEditor, PhotosFromTheCameraTheLibraryAndSeveralAtOnceKeepTheirIdsIn
 
   // One from the camera (1002) and one from the library (1001): the platform picker, the
   // picture fitted into 300 x 300, one upload each.
-  std::size_t added = 0;
   for (int tag : {Editor::kCameraTag, Editor::kLibraryTag}) {
     SCOPED_TRACE(tag);
-    ASSERT_TRUE(h.tap(e->taggedButton(tag)));
-    h.advance(1);
-    auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(e->presentedViewController());
-    ASSERT_TRUE(picker);
-    ASSERT_TRUE(h.runUntil([&] { return picker->isLoaded(); }, 30));
-    EXPECT_EQ(picker->sourceType(),
-              tag == Editor::kCameraTag ? media::PickerSourceType::Camera : media::PickerSourceType::PhotoLibrary);
-    EXPECT_TRUE(e->photoManager()) << "kept while the picker is up";
-    ASSERT_FALSE(picker->entries().empty());
-    ASSERT_TRUE(h.tap(picker->entries()[0].cell));
-    h.advance(1);
-    ++added;
-    ASSERT_TRUE(h.runUntil([&] { return e->ImgStrList().size() == added; }, 30));
-    settle();
+    pickOnePhoto(*e, tag, 0);
   }
   ASSERT_EQ(server->requestCount(kEditorImage), 2u);
   ASSERT_EQ(e->ImgStrList().size(), 2u);
@@ -510,19 +519,36 @@ TEST_F(ReportEditor, PhotosFromTheCameraTheLibraryAndSeveralAtOnceKeepTheirIdsIn
   EXPECT_EQ(lastData(kEditorAdd)["imageIndexList"], json(e->ImgStrList()));
 }
 
-// The editor as a user sees it, with two photos and a voice note, and with its date panel (docs/screens/report-editor.png and report-date-panel.png are copies
-// of these pictures).
+// The editor as a user sees it, with the day's real statistics, two photos uploaded and
+// fetched back by the strip from their addresses, and a voice note; then its date panel
+// (docs/screens/report-editor.png and report-date-panel.png are copies of these pictures).
 TEST_F(ReportEditor, Screenshots) {
-  server->addFault(Fault::answer(editorStatistics(3, 6, editorCustomers(3)), kEditorStatistics, -1));
+  std::int64_t instructions = 0;
+  seedDay(&instructions);
+  ASSERT_TRUE(media::writeSamplePicture((pictures / "IMG_0001.jpg").string(), 1600, 1200));
+  ASSERT_TRUE(media::writeSamplePicture((pictures / "IMG_0002.jpg").string(), 1200, 1600));
   auto e = open();
   ASSERT_TRUE(e);
-  for (const char* id : {"files/a", "files/b"}) {
-    auto picture = std::make_shared<PhotoObj>();
-    picture->setImgName("defaultPhotoThum");
-    picture->setPoid(id);
-    e->photoList()->reloadTableview(picture);
-  }
-  e->voiceChip()->setHidden(false);
+  pickOnePhoto(*e, Editor::kLibraryTag, 0);
+  pickOnePhoto(*e, Editor::kLibraryTag, 1);
+  recordVoiceNote(*e, 3);
+  ASSERT_TRUE(h.runUntil([&] { return e->voiceIndex().has_value() && fstest::idle(); }, 30));
+  h.advance(2.5);  // the prompt and the sheet go
+  // Each picture arrives from its download address and shows at its own size.
+  h.window()->layoutIfNeeded();
+  ASSERT_TRUE(h.runUntil(
+      [&] {
+        for (int i : {0, 1}) {
+          auto cell = editorStripColumn(*e, i);
+          if (!cell || cell->pictureView()->shownSize().width <= 0) return false;
+        }
+        return fstest::idle();
+      },
+      30))
+      << "the strip shows the uploaded pictures";
+  h.advance(0.5);
+  EXPECT_FALSE(e->voiceChip()->isHidden());
+  EXPECT_TRUE(h.visibleOverlays().empty());
   h.window()->layoutIfNeeded();
   EXPECT_FALSE(h.screenshot("report-editor").empty());
 
