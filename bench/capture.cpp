@@ -1,6 +1,8 @@
 // Capture speed: a 3264 x 2448 camera JPEG scaled to 300 x 225 and stored, on the
 // "processImg" queue with the hand-back to the main loop (goal: under 150 ms), and an 8 s
 // 960 x 540 clip with sound exported to 640 x 480 QuickTime (goal: faster than real time).
+// The daily report editor's picked photos: each prepared off the main thread (goal: under
+// 60 ms), the main thread's longest task meanwhile (goal: under 4 ms).
 // The photo is made here to look like one to the decoder: texture, grain and hard edges
 // fill it with detail, where a smooth gradient of the same size decodes several times
 // faster than any real photo would.
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -22,11 +25,16 @@
 
 #include <unistd.h>
 
+#include "Reports/ZOVWorkReport_createViewController.h"
 #include "bench_support.h"
 #include "platform/foundation/serial_queue.h"
 #include "platform/media/picture_file.h"
 #include "platform/media/video.h"
+#include "platform/ui/device.h"
+#include "platform/ui/navigation_controller.h"
+#include "support/client_fixture.h"
 #include "support/harness.h"
+#include "support/server_fixture.h"
 
 namespace {
 
@@ -139,6 +147,58 @@ void BM_Export8sClip(benchmark::State& state) {
 }
 BENCHMARK(BM_Export8sClip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The daily report editor's multi-photo path: one picked 8-megapixel photo fitted to the
+// screen's pixels and stored at the highest quality, as the editor's queue does it (goal:
+// under 60 ms a photo).
+void BM_PickedPhotoPrepared3264x2448(benchmark::State& state) {
+  const std::string out = files().dir + "/picked";
+  const platform::Size bound = platform::ui::Device::current().currentModeSize();
+  for (auto _ : state)
+    if (!ZOVWorkReport_createViewController::preparePickedPhoto(files().photo, out, bound))
+      state.SkipWithError("not stored");
+}
+BENCHMARK(BM_PickedPhotoPrepared3264x2448)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Three picked 8-megapixel photos handed to the editor: the longest single task its main
+// thread runs from the hand-over until the three uploads have been answered by the
+// stand-in server on loopback (the client's own work: making the upload items, queueing
+// the preparation, reading each stored file, starting its upload and taking its answer
+// into the strip). Goal: under 4 ms.
+void BM_ThreePickedPhotosMainThread(benchmark::State& state) {
+  fstest::Harness h;
+  fstest::ServerFixture server;
+  fstest::signIn(h, server);
+  auto editor = std::make_shared<ZOVWorkReport_createViewController>();
+  h.showRoot(std::make_shared<platform::ui::NavigationController>(editor));
+  fsbench::waitFor([] { return fstest::idle(); }, 10);
+  KZAssetList assets;
+  for (int i = 0; i < 3; ++i)
+    assets.push_back(std::make_shared<platform::media::Asset>(files().photo, platform::Size{3264, 2448},
+                                                              std::nullopt, platform::Image()));
+  using clock = std::chrono::steady_clock;
+  double longest = 0;
+  std::size_t sent = 0;
+  for (auto _ : state) {
+    sent += assets.size();
+    const auto t0 = clock::now();
+    editor->preparePicked(assets);
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(clock::now() - t0).count());
+    const bool held = fsbench::waitFor(
+        [&] {
+          const auto t1 = clock::now();
+          platform::MainLoop::main().runPending();
+          longest = std::max(longest, std::chrono::duration<double, std::milli>(clock::now() - t1).count());
+          return editor->ImgStrList().size() == sent && fstest::idle();
+        },
+        30);
+    if (!held) state.SkipWithError("the uploads were not answered");
+  }
+  state.counters["longest_main_thread_task_ms"] = longest;
+  std::printf("longest main-thread task while three picked photos are prepared and sent: %.2f ms (goal under 4 ms)\n",
+              longest);
+}
+BENCHMARK(BM_ThreePickedPhotosMainThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // Prints as usual, then each figure beside its goal.
 class GoalReporter : public fsbench::TimesReporter {
  public:
@@ -149,7 +209,8 @@ class GoalReporter : public fsbench::TimesReporter {
       const char* what;
       double goal;
     } goals[] = {{"BM_StorePhoto3264x2448/real_time", "3264x2448 JPEG scaled and stored", 150},
-                 {"BM_Export8sClip/iterations:3/real_time", "8 s clip exported", 8000}};
+                 {"BM_Export8sClip/iterations:3/real_time", "8 s clip exported", 8000},
+                 {"BM_PickedPhotoPrepared3264x2448/real_time", "picked 3264x2448 photo prepared for upload", 60}};
     for (const auto& g : goals)
       if (ms_.count(g.name))
         std::printf("%s: %.1f ms (goal under %.0f ms) %s\n", g.what, ms_[g.name], g.goal,
