@@ -36,6 +36,16 @@ bool isAbove(Database& db, std::int64_t upper, std::int64_t lower) {
   return false;
 }
 
+bool isBoss(Database& db, std::int64_t id) {
+  const auto p = person(db, id);
+  return p && p->boss();
+}
+
+bool isManager(Database& db, std::int64_t id) {
+  const auto p = person(db, id);
+  return p && p->manager();
+}
+
 bool mayRead(Database& db, std::int64_t self, std::int64_t owner) {
   if (self == owner) return true;
   const auto me = person(db, self);

@@ -13,6 +13,9 @@ namespace standin::access {
 
 // True when `upper` stands above `lower` in the "supUser" chain (not when they are the same).
 bool isAbove(Database& db, std::int64_t upper, std::int64_t lower);
+// The person's roles (false for nobody there).
+bool isBoss(Database& db, std::int64_t person);
+bool isManager(Database& db, std::int64_t person);
 bool mayRead(Database& db, std::int64_t self, std::int64_t owner);
 bool mayChange(Database& db, std::int64_t self, std::int64_t owner);
 

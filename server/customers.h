@@ -3,6 +3,7 @@
 // daily report's statistics count a person's visits of a day; the customer screens add
 // their routes here as they come.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -14,15 +15,38 @@ namespace standin::customers {
 
 struct NewCustomer {
   std::int64_t companyId = 0;
-  std::int64_t userId = 0;  // the person in charge
+  std::int64_t userId = 0;  // the owner, who is also the person in charge
   std::string name;
   std::int64_t status = 0;  // the sales stage, 0 to 5
   std::string address;
   double longitude = 0;
   double latitude = 0;
   std::int64_t addTime = 0;
+  std::string website;
+  std::string introduction;
 };
+// Stores the customer and counts it in its owner's "customerNum"; returns its id.
 std::int64_t addCustomer(Database& db, const NewCustomer& customer);
+
+struct NewContact {
+  std::string name;
+  std::string telephone;
+  std::string position;
+  std::string email;
+  std::string note;
+};
+std::int64_t addContact(Database& db, std::int64_t customerId, const NewContact& contact);
+// Makes the person a joint follower of the customer (once).
+void addFollower(Database& db, std::int64_t customerId, std::int64_t userId);
+
+// Who sees a customer: its owner and followers, those above the owner who may read the
+// owner's records, and a boss of its company. Who changes it or its stage: its owner,
+// someone above the owner, or a boss of its company.
+bool maySee(Database& db, std::int64_t self, const nlohmann::json& customerRow);
+bool mayEdit(Database& db, std::int64_t self, const nlohmann::json& customerRow);
+// The customer's row ("customers" columns) when `self` sees it; nothing for an unknown,
+// deleted or unseen customer alike.
+std::optional<nlohmann::json> seenCustomer(Database& db, std::int64_t self, std::int64_t customerId);
 
 struct NewVisit {
   std::int64_t customerId = 0;

@@ -6,6 +6,7 @@
 #include "server/messages.h"
 #include "server/reports.h"
 #include "server/resources.h"
+#include "server/staff.h"
 #include "server/users.h"
 
 namespace standin {
@@ -20,6 +21,7 @@ const std::vector<Feature>& features() {
       resources::feature(),
       messages::feature(),
       customers::feature(),
+      staff::feature(),
       reports::feature(),
   };
   return list;

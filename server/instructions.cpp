@@ -8,6 +8,7 @@
 #include <map>
 
 #include "server/access.h"
+#include "server/customers.h"
 #include "server/server.h"
 #include "server/signing.h"
 
@@ -320,14 +321,17 @@ Reply bindCustomer(Context& ctx) {
   if (id(d, "userId") != self) return envelope(3, "无权操作");
   const std::int64_t instruction = id(d, "instructionId");
   const std::int64_t customer = id(d, "customerId");
-  const std::string customerName = textParam(d, "customerName", 256);
   if (customer <= 0) return envelope(3, "请选择客户");
-  // Unknown and unseen instructions are refused alike.
+  std::lock_guard lock(ctx.db.mutex());
+  // Unknown and unseen instructions and customers are refused alike. The customer's name
+  // is the one it has, whatever the request calls it.
   auto row = ctx.db.queryOne("SELECT user_id FROM instructions WHERE id = ?", {instruction});
   if (!row || !access::mayChange(ctx.db, self, (*row)["user_id"].get<std::int64_t>()))
     return envelope(3, "无权操作");
+  const auto bound = customers::seenCustomer(ctx.db, self, customer);
+  if (!bound) return envelope(3, "无权操作");
   ctx.db.run("UPDATE instructions SET is_bind = 1, customer_id = ?, customer_name = ?, update_time = ? WHERE id = ?",
-             {customer, customerName, now(), instruction});
+             {customer, (*bound)["name"].get<std::string>(), now(), instruction});
   return success(nullptr, "关联成功");
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "server/customers.h"
 #include "server/instructions.h"
 #include "server/signing.h"
 #include "support/harness.h"
@@ -16,10 +17,15 @@ namespace {
 // The company of the access rule, each person with an instruction whose text is their name.
 struct Company : fstest::AccessCompany {
   explicit Company(fstest::ServerFixture& s) : AccessCompany(s) {
-    for (const auto& [who, id] : ids)
+    for (const auto& [who, id] : ids) {
       instruction[who] = standin::instructions::addInstruction(s->db(), {id, "text", who, "", 3, 0, 0, "", "", 1773072000});
+      const auto company = (*s->db().queryOne("SELECT company_id FROM users WHERE id = ?", {id}))["company_id"];
+      customer[who] = standin::customers::addCustomer(s->db(), {company.get<std::int64_t>(), id, who, 0, "", 0, 0,
+                                                                1773072000, "", ""});
+    }
   }
   std::map<std::string, std::int64_t> instruction;
+  std::map<std::string, std::int64_t> customer;  // one of each person's own, to bind entries to
 };
 
 }  // namespace
@@ -70,7 +76,9 @@ TEST(ServerAccess, EveryRouteFollowsTheOneRule) {
       if (k.errorcode == 0) EXPECT_EQ(a["ret"].at(0)["instructions"].at(0)["textString"], k.owner) << k.relation;
     } else if (k.operation == "bind") {
       const auto target = k.owner.empty() ? 999999 : c.instruction.at(k.owner);
-      a = c.call(h, k.who, bind, {{"userId", me}, {"instructionId", std::to_string(target)}, {"customerId", "7"}});
+      a = c.call(h, k.who, bind,
+                 {{"userId", me}, {"instructionId", std::to_string(target)},
+                  {"customerId", std::to_string(c.customer.at(k.who))}});
     } else if (k.operation == "list as") {
       a = c.call(h, k.who, "API/spot/instruction/list.do", {{"userId", id(k.owner)}, {"status", ""}});
     } else if (k.operation == "list in company") {
