@@ -276,7 +276,15 @@ void MapView::pinched(ui::PinchGestureRecognizer& pinch) {
   // The place between the fingers stays between them: the map follows their centre, and
   // scales about it.
   const Point centre = pinch.locationInView(this);
-  if (pinchCentre_) panBy(centre.x - pinchCentre_->x, centre.y - pinchCentre_->y);
+  if (pinchCentre_) {
+    panBy(centre.x - pinchCentre_->x, centre.y - pinchCentre_->y);
+  } else if (pan_) {
+    // The pinch begins only once the fingers spread or close by a few points; the centre's
+    // movement until then is what the pan has not yet reported.
+    const Point t = pan_->translationInView(this);
+    pan_->setTranslation({0, 0}, this);
+    panBy(t.x, t.y);
+  }
   pinchCentre_ = centre;
   const double scale = pinch.scale();
   pinch.setScale(1);

@@ -350,6 +350,25 @@ TEST(MapView, ADragPansAndAPinchZoomsAboutTheFingers) {
   EXPECT_GE(map->zoomLevel(), MapView::kMinZoomLevel);
   EXPECT_LT(map->zoomLevel(), zoom);
 
+  // Two fingers spreading while both move right: the place that was between them follows
+  // their centre once, not twice (the one-finger drag stands aside during a pinch).
+  const Coordinate held = map->convertPointToCoordinate({130, 208});
+  const double before = map->zoomLevel();
+  const Point origin = map->convertPoint({0, 0}, nullptr);
+  h.touchDown({origin.x + 100, origin.y + 208}, 1);
+  h.touchDown({origin.x + 160, origin.y + 208}, 2);
+  for (int i = 1; i <= 20; ++i) {
+    h.advance(1.0 / 60);
+    h.touchMove({origin.x + 100 + i, origin.y + 208}, 1);
+    h.touchMove({origin.x + 160 + 3 * i, origin.y + 208}, 2);
+  }
+  h.touchUp({origin.x + 120, origin.y + 208}, 1);
+  h.touchUp({origin.x + 220, origin.y + 208}, 2);
+  const Point followed = map->convertCoordinateToPoint(held);
+  EXPECT_NEAR(followed.x, 170, 0.5);
+  EXPECT_NEAR(followed.y, 208, 0.5);
+  EXPECT_NEAR(map->zoomLevel(), before + std::log2(100.0 / 60), 0.02);
+
   // The drawn map under a pin at the centre, after dragging and pinching.
   map->addAnnotation(std::make_shared<PointAnnotation>(map->centerCoordinate(), "centre"));
   h.screenshot("map_dragged_and_pinched");
