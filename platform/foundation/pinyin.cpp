@@ -1,6 +1,7 @@
 #include "platform/foundation/pinyin.h"
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
