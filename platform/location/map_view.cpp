@@ -229,6 +229,68 @@ void MapView::zoomBy(double scale, Point anchor) {
   regionChanged(false);
 }
 
+void MapView::didMoveToSuperview() {
+  // The recognisers need the view owned by a shared_ptr, which a constructor cannot see.
+  if (pan_) return;
+  std::weak_ptr<MapView> weak = std::static_pointer_cast<MapView>(shared_from_this());
+  pan_ = std::make_shared<ui::PanGestureRecognizer>();
+  pan_->addTarget(weak, [weak](ui::GestureRecognizer& g) {
+    if (auto self = weak.lock()) self->panned(static_cast<ui::PanGestureRecognizer&>(g));
+  });
+  pan_->setDelegate(weakAs<ui::GestureRecognizerDelegate>());
+  addGestureRecognizer(pan_);
+  pinch_ = std::make_shared<ui::PinchGestureRecognizer>();
+  pinch_->addTarget(weak, [weak](ui::GestureRecognizer& g) {
+    if (auto self = weak.lock()) self->pinched(static_cast<ui::PinchGestureRecognizer&>(g));
+  });
+  pinch_->setDelegate(weakAs<ui::GestureRecognizerDelegate>());
+  addGestureRecognizer(pinch_);
+}
+
+bool MapView::gestureRecognizerShouldRecognizeSimultaneouslyWith(ui::GestureRecognizer& g,
+                                                                 ui::GestureRecognizer& other) {
+  // A pinch whose fingers drift also drags the map.
+  const bool mine = (&g == pan_.get() || &g == pinch_.get());
+  const bool otherMine = (&other == pan_.get() || &other == pinch_.get());
+  return mine && otherMine;
+}
+
+void MapView::panned(ui::PanGestureRecognizer& pan) {
+  const auto s = pan.state();
+  // Each report moves the map by the finger's movement since the last one. The end is left
+  // out: a finger lifting from a pinch moves the fingers' centre without anything moving.
+  if (s != ui::GestureState::Began && s != ui::GestureState::Changed) return;
+  const Point t = pan.translationInView(this);
+  pan.setTranslation({0, 0}, this);
+  // While two fingers pinch, the pinch moves the map with their centre.
+  if (pinchCentre_) return;
+  panBy(t.x, t.y);
+}
+
+void MapView::pinched(ui::PinchGestureRecognizer& pinch) {
+  const auto s = pinch.state();
+  if (s != ui::GestureState::Began && s != ui::GestureState::Changed) {
+    pinchCentre_.reset();
+    return;
+  }
+  // The place between the fingers stays between them: the map follows their centre, and
+  // scales about it.
+  const Point centre = pinch.locationInView(this);
+  if (pinchCentre_) {
+    panBy(centre.x - pinchCentre_->x, centre.y - pinchCentre_->y);
+  } else if (pan_) {
+    // The pinch begins only once the fingers spread or close by a few points; the centre's
+    // movement until then is what the pan has not yet reported.
+    const Point t = pan_->translationInView(this);
+    pan_->setTranslation({0, 0}, this);
+    panBy(t.x, t.y);
+  }
+  pinchCentre_ = centre;
+  const double scale = pinch.scale();
+  pinch.setScale(1);
+  zoomBy(scale, centre);
+}
+
 void MapView::regionChanged(bool animated) {
   setNeedsDisplay();
   // Changes made in one turn of the main loop are reported once.

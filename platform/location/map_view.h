@@ -15,6 +15,7 @@
 #include "platform/location/coordinate.h"
 #include "platform/location/position.h"
 #include "platform/location/position_source.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/view.h"
 
 namespace platform::location {
@@ -100,7 +101,9 @@ class MapViewDelegate {
   virtual void mapViewDidSelectAnnotation(MapView& mapView, const std::shared_ptr<PointAnnotation>& annotation) {}
 };
 
-class MapView : public ui::View {
+// Touches move the map: one finger drags it (panBy), two pinch it (zoomBy about the
+// fingers' centre); both at once when a pinch drifts.
+class MapView : public ui::View, public ui::GestureRecognizerDelegate {
  public:
   static constexpr double kMinZoomLevel = 3;
   static constexpr double kMaxZoomLevel = 20;
@@ -174,6 +177,9 @@ class MapView : public ui::View {
   std::optional<PolylineRenderer> rendererForOverlay(const std::shared_ptr<Polyline>& overlay) const;
 
   void setFrame(const Rect& frame) override;
+  void didMoveToSuperview() override;
+  bool gestureRecognizerShouldRecognizeSimultaneouslyWith(ui::GestureRecognizer& g,
+                                                          ui::GestureRecognizer& other) override;
   void draw(Painter& painter, const Rect& rect) override;
 
  private:
@@ -186,6 +192,12 @@ class MapView : public ui::View {
   void userLocationFailed(const LocationError& error);
   void stopFollowingSource();
   Rect pinRect(const Coordinate& c) const;
+  void panned(ui::PanGestureRecognizer& pan);
+  void pinched(ui::PinchGestureRecognizer& pinch);
+
+  std::shared_ptr<ui::PanGestureRecognizer> pan_;
+  std::shared_ptr<ui::PinchGestureRecognizer> pinch_;
+  std::optional<Point> pinchCentre_;  // the fingers' centre at the last pinch report
 
   std::weak_ptr<MapViewDelegate> delegate_;
   bool showsUserLocation_ = false;

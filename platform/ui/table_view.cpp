@@ -16,6 +16,43 @@ const Color kCheckmark = Color::rgb255(0, 122, 255);
 constexpr double kSeparatorWidth = 0.5;
 constexpr double kTextFontSize = 17;
 constexpr double kSubtitleFontSize = 12;
+constexpr Color kGroupedBackground = Color::hex(0xefeff4);
+constexpr Color kPlainHeaderBackground = Color::hex(0xf7f7f7);
+const Color kPlainHeaderText = Color::gray(0.2);
+const Color kGroupedHeaderText = Color::gray(0.43);
+constexpr double kHeaderFontSize = 14;
+constexpr double kGroupedTitleBottom = 6;  // from the title's last line to the section's rows
+
+// A header made for a title: plain, on a tinted strip and centred in it; grouped, in grey
+// on the table's ground, just above the section's rows.
+class TitleHeader : public View {
+ public:
+  TitleHeader(const std::string& title, bool grouped) : View(Rect{}), grouped_(grouped) {
+    label_ = std::make_shared<Label>(Rect{});
+    label_->setText(title);
+    label_->setBackgroundColor(Color::clear());
+    label_->setFont(grouped ? Font::systemFont(kHeaderFontSize) : Font::boldSystemFont(kHeaderFontSize));
+    label_->setTextColor(grouped ? kGroupedHeaderText : kPlainHeaderText);
+    setBackgroundColor(grouped ? Color::clear() : kPlainHeaderBackground);
+  }
+  // Adding a subview needs the header owned by a shared_ptr, which the constructor cannot see.
+  static std::shared_ptr<TitleHeader> make(const std::string& title, bool grouped) {
+    auto header = std::make_shared<TitleHeader>(title, grouped);
+    header->addSubview(header->label_);
+    return header;
+  }
+  void layoutSubviews() override {
+    const Rect b = bounds();
+    const double width = std::max(0.0, b.width() - 2 * TableViewCell::kMargin);
+    const double line = label_->font().lineHeight();
+    const double y = grouped_ ? b.height() - kGroupedTitleBottom - line : std::round((b.height() - line) / 2);
+    label_->setFrame({TableViewCell::kMargin, y, width, line});
+  }
+
+ private:
+  bool grouped_;
+  std::shared_ptr<Label> label_;
+};
 }  // namespace TableLook
 
 // ---- cells ----
@@ -73,6 +110,15 @@ void TableViewCell::setAccessoryType(TableViewCellAccessory a) {
   setNeedsDisplay();
 }
 
+void TableViewCell::setAccessoryView(std::shared_ptr<View> view) {
+  if (view == accessoryView_) return;
+  if (accessoryView_) accessoryView_->removeFromSuperview();
+  accessoryView_ = std::move(view);
+  if (accessoryView_) addSubview(accessoryView_);
+  setNeedsLayout();
+  setNeedsDisplay();
+}
+
 void TableViewCell::setSelectionStyle(TableViewCellSelectionStyle s) {
   if (!assignIfChanged(selectionStyle_, s)) return;
   if (selected_) setNeedsDisplay();
@@ -91,10 +137,23 @@ void TableViewCell::setSeparator(bool shown, const Color& color) {
   setNeedsDisplay();
 }
 
+void TableViewCell::setGroupEdges(bool first, bool last) {
+  const bool changed = assignIfChanged(firstInGroup_, first);
+  if (!assignIfChanged(lastInGroup_, last) && !changed) return;
+  setNeedsDisplay();
+}
+
 void TableViewCell::layoutSubviews() {
   const Rect b = bounds();
   Rect content{0, 0, b.width(), b.height()};
-  if (accessory_ != TableViewCellAccessory::None) content.size.width = std::max(0.0, b.width() - kAccessoryWidth);
+  if (accessoryView_) {
+    const Size s = accessoryView_->frame().size;
+    const double x = std::max(0.0, b.width() - kMargin - s.width);
+    accessoryView_->setFrame({x, std::round((b.height() - s.height) / 2), s.width, s.height});
+    content.size.width = x;
+  } else if (accessory_ != TableViewCellAccessory::None) {
+    content.size.width = std::max(0.0, b.width() - kAccessoryWidth);
+  }
   if (contentView_) contentView_->setFrame(content);
   double textX = kMargin;
   if (imageView_ && !imageView_->image().size().isEmpty()) {
@@ -134,7 +193,8 @@ void TableViewCell::draw(Painter& p, const Rect& rect) {
   if (selected_ && selectionStyle_ != TableViewCellSelectionStyle::None) p.fillRect(b, TableLook::kSelected);
   const double midY = b.height() / 2;
   const double ax = b.width() - kMargin;
-  switch (accessory_) {
+  // A view of the cell's own stands in for the drawn accessory.
+  switch (accessoryView_ ? TableViewCellAccessory::None : accessory_) {
     case TableViewCellAccessory::None: break;
     case TableViewCellAccessory::DisclosureIndicator:
       p.drawPolyline({{ax - 7, midY - 6.5}, {ax - 0.5, midY}, {ax - 7, midY + 6.5}}, TableLook::kAccessory, 2);
@@ -145,14 +205,21 @@ void TableViewCell::draw(Painter& p, const Rect& rect) {
   }
   if (separatorShown_) {
     const double y = b.height() - TableLook::kSeparatorWidth / 2;
-    p.drawLine({kMargin, y}, {b.width(), y}, separatorColor_, TableLook::kSeparatorWidth);
+    p.drawLine({lastInGroup_ ? 0 : kMargin, y}, {b.width(), y}, separatorColor_, TableLook::kSeparatorWidth);
+    if (firstInGroup_) {
+      const double top = TableLook::kSeparatorWidth / 2;
+      p.drawLine({0, top}, {b.width(), top}, separatorColor_, TableLook::kSeparatorWidth);
+    }
   }
 }
 
 // ---- the table ----
 
 TableView::TableView() { setAlwaysBounceVertical(true); }
-TableView::TableView(const Rect& frame) : ScrollView(frame) { setAlwaysBounceVertical(true); }
+TableView::TableView(const Rect& frame, TableViewStyle style) : ScrollView(frame), style_(style) {
+  setAlwaysBounceVertical(true);
+  if (style_ == TableViewStyle::Grouped) setBackgroundColor(TableLook::kGroupedBackground);
+}
 TableView::~TableView() = default;
 
 void TableView::setDataSource(std::weak_ptr<TableViewDataSource> d) {
@@ -174,12 +241,12 @@ void TableView::setRowHeight(double h) {
 }
 
 void TableView::setSectionHeaderHeight(double h) {
-  if (!assignIfChanged(sectionHeaderHeight_, std::max(0.0, h))) return;
+  if (!assignIfChanged(sectionHeaderHeight_, h >= 0 ? h : kAutomaticDimension)) return;
   if (loaded_) reloadData();
 }
 
 void TableView::setSectionFooterHeight(double h) {
-  if (!assignIfChanged(sectionFooterHeight_, std::max(0.0, h))) return;
+  if (!assignIfChanged(sectionFooterHeight_, h >= 0 ? h : kAutomaticDimension)) return;
   if (loaded_) reloadData();
 }
 
@@ -205,10 +272,19 @@ void TableView::computeGeometry() {
     const double h = answer.value_or(fallback);
     return std::isfinite(h) ? std::max(0.0, h) : 0.0;
   };
+  const bool grouped = style_ == TableViewStyle::Grouped;
+  const double footerFallback =
+      sectionFooterHeight_ >= 0 ? sectionFooterHeight_ : (grouped ? kGroupedSectionGap : 0);
   for (int s = 0; s < count; ++s) {
     Section sec;
     sec.top = y;
-    sec.headerHeight = height(d ? d->tableViewHeightForHeaderInSection(*this, s) : std::nullopt, sectionHeaderHeight_);
+    sec.headerTitle = ds->tableViewTitleForHeaderInSection(*this, s).value_or("");
+    double headerFallback = sectionHeaderHeight_;
+    if (headerFallback < 0) {
+      if (!sec.headerTitle.empty()) headerFallback = grouped ? kGroupedTitledHeaderHeight : kTitledHeaderHeight;
+      else headerFallback = grouped ? kGroupedSectionGap : 0;
+    }
+    sec.headerHeight = height(d ? d->tableViewHeightForHeaderInSection(*this, s) : std::nullopt, headerFallback);
     const int rows = std::max(0, ds->tableViewNumberOfRowsInSection(*this, s));
     sec.rowTops.reserve(static_cast<std::size_t>(rows) + 1);
     y += sec.headerHeight;
@@ -217,7 +293,7 @@ void TableView::computeGeometry() {
       y += height(d ? d->tableViewHeightForRowAtIndexPath(*this, {s, r}) : std::nullopt, rowHeight_);
       sec.rowTops.push_back(y);
     }
-    sec.footerHeight = height(d ? d->tableViewHeightForFooterInSection(*this, s) : std::nullopt, sectionFooterHeight_);
+    sec.footerHeight = height(d ? d->tableViewHeightForFooterInSection(*this, s) : std::nullopt, footerFallback);
     y += sec.footerHeight;
     sections_.push_back(std::move(sec));
   }
@@ -380,6 +456,9 @@ void TableView::tile() {
     if (!cell) continue;
     cell->setFrame(rect);
     cell->setSeparator(separators, separatorColor_);
+    const bool grouped = style_ == TableViewStyle::Grouped;
+    cell->setGroupEdges(grouped && path.row == 0,
+                        grouped && path.row == sections_[static_cast<std::size_t>(path.section)].rows() - 1);
     cell->setSelected(selected_ == path, false);
     // Cells stay below section views and the scroll indicator.
     insertSubview(cell, 0);
@@ -404,6 +483,7 @@ void TableView::placeSectionViews(const Rect& visible) {
       if (it == sectionViews_.end()) {
         auto v = d ? (footer ? d->tableViewViewForFooterInSection(*this, s) : d->tableViewViewForHeaderInSection(*this, s))
                    : nullptr;
+        if (!v && !footer && !sec->headerTitle.empty()) v = makeTitleView(sec->headerTitle);
         if (!v) continue;
         addSubview(v);
         it = sectionViews_.emplace(key, v).first;
@@ -420,6 +500,15 @@ void TableView::placeSectionViews(const Rect& visible) {
       it = sectionViews_.erase(it);
     }
   }
+}
+
+std::shared_ptr<View> TableView::makeTitleView(const std::string& title) const {
+  return TableLook::TitleHeader::make(title, style_ == TableViewStyle::Grouped);
+}
+
+std::shared_ptr<View> TableView::headerViewForSection(int section) const {
+  auto it = sectionViews_.find({section, false});
+  return it == sectionViews_.end() ? nullptr : it->second;
 }
 
 void TableView::layoutSubviews() {

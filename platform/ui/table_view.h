@@ -5,6 +5,8 @@
 // out goes into a pool by its reuse identifier, and the data source takes it back with
 // dequeueReusableCellWithIdentifier. Row geometry (heights of every row, headers, footers)
 // is asked for once per reloadData, so a row's place is known without its cell.
+// Two styles: plain (sections run on, titled headers on a tinted strip) and grouped
+// (sections stand apart on a grey ground, titles above them, each section edged by lines).
 #include <compare>
 #include <map>
 #include <memory>
@@ -30,6 +32,7 @@ enum class TableViewCellAccessory { None, DisclosureIndicator, Checkmark };
 enum class TableViewCellSelectionStyle { None, Blue, Gray };
 enum class TableViewSeparatorStyle { None, SingleLine };
 enum class TableViewScrollPosition { None, Top, Middle, Bottom };
+enum class TableViewStyle { Plain, Grouped };
 
 // A row's view. Its own views (image, text, detail text) are made when first asked for and
 // laid out by the style; custom cells put their views in the content view.
@@ -50,6 +53,11 @@ class TableViewCell : public View {
 
   TableViewCellAccessory accessoryType() const { return accessory_; }
   void setAccessoryType(TableViewCellAccessory a);
+  // A view of the cell's own at the right (a check box, a button), in place of the drawn
+  // accessory; its size is kept, it is placed kMargin from the right edge and centred
+  // vertically, and the content view ends where it begins. Null takes it away.
+  std::shared_ptr<View> accessoryView() const { return accessoryView_; }
+  void setAccessoryView(std::shared_ptr<View> view);
   TableViewCellSelectionStyle selectionStyle() const { return selectionStyle_; }
   void setSelectionStyle(TableViewCellSelectionStyle s);
   bool isSelected() const { return selected_; }
@@ -68,16 +76,20 @@ class TableViewCell : public View {
  private:
   friend class TableView;
   void setSeparator(bool shown, const Color& color);
+  // Grouped tables: a line above a section's first row, and its last row's line full width.
+  void setGroupEdges(bool first, bool last);
 
   TableViewCellStyle style_;
   std::string reuseIdentifier_;
   std::shared_ptr<View> contentView_;
   std::shared_ptr<ImageView> imageView_;
   std::shared_ptr<Label> textLabel_, detailTextLabel_;
+  std::shared_ptr<View> accessoryView_;
   TableViewCellAccessory accessory_ = TableViewCellAccessory::None;
   TableViewCellSelectionStyle selectionStyle_ = TableViewCellSelectionStyle::Blue;
   bool selected_ = false;
   bool separatorShown_ = false;
+  bool firstInGroup_ = false, lastInGroup_ = false;
   Color separatorColor_;
 };
 
@@ -89,6 +101,11 @@ class TableViewDataSource {
   virtual int numberOfSectionsInTableView(TableView& table) { return 1; }
   virtual int tableViewNumberOfRowsInSection(TableView& table, int section) = 0;
   virtual std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView& table, IndexPath path) = 0;
+  // A section's header title, shown when the delegate gives no header view. Nothing or an
+  // empty text: no title (and, at the automatic height, a plain table's header takes no room).
+  virtual std::optional<std::string> tableViewTitleForHeaderInSection(TableView& table, int section) {
+    return std::nullopt;
+  }
 };
 
 // Every method is optional; an unanswered height falls back to the table's own.
@@ -111,8 +128,10 @@ class TableViewDelegate : public ScrollViewDelegate {
 class TableView : public ScrollView {
  public:
   TableView();
-  explicit TableView(const Rect& frame);
+  explicit TableView(const Rect& frame, TableViewStyle style = TableViewStyle::Plain);
   ~TableView() override;
+
+  TableViewStyle style() const { return style_; }
 
   std::shared_ptr<TableViewDataSource> dataSource() const { return dataSource_.lock(); }
   void setDataSource(std::weak_ptr<TableViewDataSource> d);
@@ -122,10 +141,18 @@ class TableView : public ScrollView {
 
   double rowHeight() const { return rowHeight_; }
   void setRowHeight(double h);
+  // Heights of headers and footers the delegate does not give. kAutomaticDimension (the
+  // default) follows the style: a titled header kTitledHeaderHeight (plain) or
+  // kGroupedTitledHeaderHeight; an untitled one 0 (plain) or kGroupedSectionGap; footers 0
+  // (plain) or kGroupedSectionGap.
   double sectionHeaderHeight() const { return sectionHeaderHeight_; }
   void setSectionHeaderHeight(double h);
   double sectionFooterHeight() const { return sectionFooterHeight_; }
   void setSectionFooterHeight(double h);
+  static constexpr double kAutomaticDimension = -1;
+  static constexpr double kTitledHeaderHeight = 22;
+  static constexpr double kGroupedTitledHeaderHeight = 38;
+  static constexpr double kGroupedSectionGap = 10;
   TableViewSeparatorStyle separatorStyle() const { return separatorStyle_; }
   void setSeparatorStyle(TableViewSeparatorStyle s);
   static constexpr Color kDefaultSeparatorColor = Color::gray(0.78);
@@ -148,6 +175,10 @@ class TableView : public ScrollView {
   std::vector<std::shared_ptr<TableViewCell>> visibleCells() const;
   std::vector<IndexPath> indexPathsForVisibleRows() const;
   std::optional<IndexPath> indexPathForCell(const TableViewCell& cell) const;
+
+  // The header view shown for a section in view (the delegate's, or the one made for its
+  // title); null when none shows.
+  std::shared_ptr<View> headerViewForSection(int section) const;
 
   // Geometry in the table's content coordinates; an empty rect for a path that is no row.
   Rect rectForRowAtIndexPath(IndexPath path) const;
@@ -185,6 +216,7 @@ class TableView : public ScrollView {
     double headerHeight = 0;
     double footerHeight = 0;
     std::vector<double> rowTops;  // one more than the rows: the last is the rows' end
+    std::string headerTitle;      // empty: none
     int rows() const { return static_cast<int>(rowTops.size()) - 1; }
     double rowsTop() const { return rowTops.front(); }
     double rowsEnd() const { return rowTops.back(); }
@@ -199,11 +231,13 @@ class TableView : public ScrollView {
   void tile();
   void enqueue(const std::shared_ptr<TableViewCell>& cell);
   void placeSectionViews(const Rect& visible);
+  std::shared_ptr<View> makeTitleView(const std::string& title) const;
 
   std::weak_ptr<TableViewDataSource> dataSource_;
   std::weak_ptr<TableViewDelegate> delegate_;
   double rowHeight_ = kDefaultRowHeight;
-  double sectionHeaderHeight_ = 0, sectionFooterHeight_ = 0;
+  TableViewStyle style_ = TableViewStyle::Plain;
+  double sectionHeaderHeight_ = kAutomaticDimension, sectionFooterHeight_ = kAutomaticDimension;
   TableViewSeparatorStyle separatorStyle_ = TableViewSeparatorStyle::SingleLine;
   Color separatorColor_ = kDefaultSeparatorColor;
   bool allowsSelection_ = true;

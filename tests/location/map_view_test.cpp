@@ -6,6 +6,7 @@
 #include "platform/graphics/painter.h"
 #include "platform/location/datum.h"
 #include "platform/location/map_view.h"
+#include "platform/ui/window.h"
 #include "support/harness.h"
 
 using namespace platform;
@@ -312,4 +313,63 @@ TEST(MapView, TheUserDotIsDrawnWhereTheUserIs) {
   RecordingPainter after;
   f.map->draw(after, f.map->bounds());
   EXPECT_FALSE(after.hasEllipseCentredAt({160, 240}));
+}
+
+TEST(MapView, ADragPansAndAPinchZoomsAboutTheFingers) {
+  fstest::Harness h;
+  auto map = std::make_shared<MapView>(Rect{0, 64, 320, 416});
+  auto events = std::make_shared<Events>();
+  map->setDelegate(events);
+  map->setCenterCoordinate({31.2304, 121.4737});
+  h.window()->addSubview(map);
+  h.advance(1);
+  events->regionChanges.clear();
+
+  // The place under the finger stays under it as the map is dragged.
+  const Coordinate grabbed = map->convertPointToCoordinate({160, 208});
+  const double zoom = map->zoomLevel();
+  ASSERT_TRUE(h.pan(map, {160, 208}, {230, 120}));
+  const Point now = map->convertCoordinateToPoint(grabbed);
+  EXPECT_NEAR(now.x, 230, 0.5);
+  EXPECT_NEAR(now.y, 120, 0.5);
+  EXPECT_DOUBLE_EQ(map->zoomLevel(), zoom);
+  h.advance(1);
+  EXPECT_FALSE(events->regionChanges.empty());
+
+  // Fingers going from 60 to 240 points apart zoom in two levels; the place between them
+  // stays put, and lifting them moves nothing.
+  const Coordinate between = map->convertPointToCoordinate({100, 150});
+  ASSERT_TRUE(h.pinch(map, {100, 150}, 60, 240));
+  EXPECT_NEAR(map->zoomLevel(), zoom + 2, 0.02);
+  const Point still = map->convertCoordinateToPoint(between);
+  EXPECT_NEAR(still.x, 100, 0.5);
+  EXPECT_NEAR(still.y, 150, 0.5);
+
+  // Pinching in goes back out, never past the widest level.
+  ASSERT_TRUE(h.pinch(map, {160, 208}, 300, 2));
+  EXPECT_GE(map->zoomLevel(), MapView::kMinZoomLevel);
+  EXPECT_LT(map->zoomLevel(), zoom);
+
+  // Two fingers spreading while both move right: the place that was between them follows
+  // their centre once, not twice (the one-finger drag stands aside during a pinch).
+  const Coordinate held = map->convertPointToCoordinate({130, 208});
+  const double before = map->zoomLevel();
+  const Point origin = map->convertPoint({0, 0}, nullptr);
+  h.touchDown({origin.x + 100, origin.y + 208}, 1);
+  h.touchDown({origin.x + 160, origin.y + 208}, 2);
+  for (int i = 1; i <= 20; ++i) {
+    h.advance(1.0 / 60);
+    h.touchMove({origin.x + 100 + i, origin.y + 208}, 1);
+    h.touchMove({origin.x + 160 + 3 * i, origin.y + 208}, 2);
+  }
+  h.touchUp({origin.x + 120, origin.y + 208}, 1);
+  h.touchUp({origin.x + 220, origin.y + 208}, 2);
+  const Point followed = map->convertCoordinateToPoint(held);
+  EXPECT_NEAR(followed.x, 170, 0.5);
+  EXPECT_NEAR(followed.y, 208, 0.5);
+  EXPECT_NEAR(map->zoomLevel(), before + std::log2(100.0 / 60), 0.02);
+
+  // The drawn map under a pin at the centre, after dragging and pinching.
+  map->addAnnotation(std::make_shared<PointAnnotation>(map->centerCoordinate(), "centre"));
+  h.screenshot("map_dragged_and_pinched");
 }

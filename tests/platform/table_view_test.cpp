@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/window.h"
 #include "support/harness.h"
@@ -21,6 +23,10 @@ class Rows : public Object, public TableViewDataSource, public TableViewDelegate
   std::vector<int> counts{0};
   std::map<IndexPath, double> heights;
   std::map<int, double> headers, footers;
+  std::map<int, std::string> titles;
+  // Each row's accessory: a 28 x 28 check box whose taps are counted by row.
+  bool checkBoxes = false;
+  std::map<IndexPath, int> boxTaps;
   int cellsMade = 0;
   std::vector<IndexPath> selected;
   bool reloadFromCell = false;  // the next cell asked for reloads the table first
@@ -35,7 +41,17 @@ class Rows : public Object, public TableViewDataSource, public TableViewDelegate
       ++cellsMade;
     }
     cell->textLabel()->setText(std::to_string(p.section) + ":" + std::to_string(p.row));
+    if (checkBoxes) {
+      auto box = std::make_shared<Button>(Rect{30, 0, 28, 28});
+      box->setBackgroundColor(Color::rgb255(0, 122, 255));
+      box->addTarget({}, [this, p](Control&) { ++boxTaps[p]; }, ControlEvent::TouchUpInside);
+      cell->setAccessoryView(box);
+    }
     return cell;
+  }
+  std::optional<std::string> tableViewTitleForHeaderInSection(TableView&, int s) override {
+    auto it = titles.find(s);
+    return it == titles.end() ? std::nullopt : std::optional(it->second);
   }
   std::optional<double> tableViewHeightForRowAtIndexPath(TableView&, IndexPath p) override {
     auto it = heights.find(p);
@@ -67,9 +83,13 @@ class Rows : public Object, public TableViewDataSource, public TableViewDelegate
 
 struct Table {
   std::shared_ptr<Rows> rows = std::make_shared<Rows>();
-  std::shared_ptr<TableView> table = std::make_shared<TableView>(Rect{0, 64, 320, 440});
-  explicit Table(fstest::Harness& h, std::vector<int> counts) {
+  std::shared_ptr<TableView> table;
+  explicit Table(fstest::Harness& h, std::vector<int> counts, TableViewStyle style = TableViewStyle::Plain,
+                 std::map<int, std::string> titles = {}, bool checkBoxes = false)
+      : table(std::make_shared<TableView>(Rect{0, 64, 320, 440}, style)) {
     rows->counts = std::move(counts);
+    rows->titles = std::move(titles);
+    rows->checkBoxes = checkBoxes;
     table->setDataSource(rows);
     table->setDelegate(rows);
     h.window()->addSubview(table);
@@ -353,4 +373,82 @@ TEST(TableView, TurnedOnItsSideItScrollsAndSelectsAlongTheFinger) {
   h.touchUp({10, 137});
   ASSERT_EQ(rows->selected.size(), 1u);
   EXPECT_EQ(rows->selected.back(), (IndexPath{0, static_cast<int>((10 + offset) / 60)}));
+}
+
+// Header heights the delegate leaves to the table follow the style and whether the section
+// has a title; a title shows in a header of its own unless the delegate gives a view.
+TEST(TableView, SectionTitlesAndHeightsByStyle) {
+  const struct {
+    TableViewStyle style;
+    double titled, untitled, footer;
+  } cases[] = {
+      {TableViewStyle::Plain, TableView::kTitledHeaderHeight, 0, 0},
+      {TableViewStyle::Grouped, TableView::kGroupedTitledHeaderHeight, TableView::kGroupedSectionGap,
+       TableView::kGroupedSectionGap},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style == TableViewStyle::Plain ? "plain" : "grouped");
+    fstest::Harness h;
+    // Section 1 has an empty title, which is none.
+    Table t(h, {2, 1, 1}, c.style, {{0, "A"}, {1, ""}, {2, "曾"}});
+    EXPECT_EQ(t.table->rectForHeaderInSection(0).height(), c.titled);
+    EXPECT_EQ(t.table->rectForHeaderInSection(1).height(), c.untitled);
+    EXPECT_EQ(t.table->rectForHeaderInSection(2).height(), c.titled);
+    EXPECT_EQ(t.table->rectForFooterInSection(0).height(), c.footer);
+    EXPECT_EQ(t.table->rectForRowAtIndexPath({0, 0}).y(), c.titled);
+    EXPECT_EQ(t.table->rectForRowAtIndexPath({1, 0}).y(), c.titled + 88 + c.footer + c.untitled);
+
+    // The title's text lies inside its header, above the section's first row.
+    auto header = t.table->headerViewForSection(0);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->frame(), t.table->rectForHeaderInSection(0));
+    auto label = h.labelWithText("A");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->superview(), header);
+    EXPECT_GE(label->frame().y(), 0);
+    EXPECT_LE(label->frame().maxY(), header->bounds().height());
+    EXPECT_EQ(label->frame().x(), TableViewCell::kMargin);
+    EXPECT_EQ(t.table->headerViewForSection(1), nullptr);
+    ASSERT_NE(h.labelWithText("曾"), nullptr);
+    h.screenshot(c.style == TableViewStyle::Plain ? "table_plain_titles" : "table_grouped_titles");
+
+    // An explicit height and the delegate's own view win over the title's.
+    t.table->setSectionHeaderHeight(30);
+    EXPECT_EQ(t.table->rectForHeaderInSection(0).height(), 30);
+    EXPECT_EQ(t.table->rectForHeaderInSection(1).height(), 30);
+    t.rows->sectionViews = true;
+    t.table->reloadData();
+    EXPECT_EQ(t.table->headerViewForSection(0)->tag(), 0);
+    EXPECT_EQ(h.labelWithText("A"), nullptr);
+  }
+}
+
+// A custom accessory keeps its size, sits at the right edge, centred, and takes its own
+// taps: a tap on it is the accessory's, not the row's, and a tap beside it selects the row.
+TEST(TableView, CustomAccessoryViewTakesItsPlaceAndItsTaps) {
+  fstest::Harness h;
+  Table t(h, {3, 2}, TableViewStyle::Grouped, {{0, "A"}, {1, "B"}}, true);
+  t.table->setRowHeight(34);
+  h.window()->layoutIfNeeded();
+  auto cell = t.table->cellForRowAtIndexPath({0, 1});
+  ASSERT_NE(cell, nullptr);
+  auto box = cell->accessoryView();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->frame(), (Rect{320 - TableViewCell::kMargin - 28, 3, 28, 28}));
+  EXPECT_EQ(cell->contentView()->frame().width(), box->frame().x());
+  EXPECT_LE(cell->textLabel()->frame().maxX(), box->frame().x());
+
+  ASSERT_TRUE(h.tap(box));
+  EXPECT_EQ(t.rows->boxTaps, (std::map<IndexPath, int>{{{0, 1}, 1}}));
+  EXPECT_TRUE(t.rows->selected.empty());
+  ASSERT_TRUE(h.tap(cell->contentView()));
+  EXPECT_EQ(t.rows->selected, (std::vector<IndexPath>{{0, 1}}));
+
+  // A reused cell keeps no stale accessory once it is given a new one or none.
+  cell->setAccessoryView(nullptr);
+  EXPECT_EQ(box->superview(), nullptr);
+  cell->layoutIfNeeded();
+  EXPECT_EQ(cell->contentView()->frame().width(), 320);
+  cell->setAccessoryView(box);
+  h.screenshot("table_grouped_titles_check_boxes");
 }
