@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <future>
 #include <mutex>
+#include <utility>
 
 #include "Core/LocalFileManager.h"
 #include "Core/SharedInstance.h"
@@ -101,6 +102,12 @@ Prefetch& prefetched() {
   return *p;
 }
 
+// The start-up read when one was started and not taken yet; taking it leaves none.
+std::optional<std::shared_future<std::optional<Rows>>> takePrefetched() {
+  std::lock_guard lock(prefetched().mutex);
+  return std::exchange(prefetched().rows, std::nullopt);
+}
+
 // What the queue hands over: no rows when there is no file yet; nothing (the main thread
 // reads for itself) when the file cannot be read, or holds a password of an earlier version
 // that the main thread's own connection moves to the keychain.
@@ -149,6 +156,9 @@ CoredataManager::~CoredataManager() {
 bool CoredataManager::openStore(bool create) {
   if (db_) return true;
   if (storeFailed_) return false;
+  // A start-up read still going holds a read lock: a write of this connection would find
+  // the file busy. It is waited for, and no longer used once the store is open here.
+  if (auto early = takePrefetched()) early->wait();
   const std::string path = LocalFileManager::manager()->DBPath();
   // Reading an account never makes the file: until the first save there is nothing.
   if (!create && !LocalFileManager::fileExistAtPath(path)) return false;
@@ -199,14 +209,8 @@ std::optional<CoredataManager::Objects> CoredataManager::fetch(const std::option
   };
   // Read at start-up, before this context opened the store: nothing can have been written.
   std::optional<Rows> rows;
-  if (!db_ && !storeFailed_) {
-    std::optional<std::shared_future<std::optional<Rows>>> early;
-    {
-      std::lock_guard lock(prefetched().mutex);
-      early.swap(prefetched().rows);
-    }
-    if (early) rows = early->get();
-  }
+  if (!db_ && !storeFailed_)
+    if (auto early = takePrefetched()) rows = early->get();
   if (!rows && openStore(false)) {
     rows = readRows(db_);
     if (!rows) {
