@@ -217,12 +217,12 @@ void write(const std::string& file, const Stamp& stamp, double scale, const QIma
 // The picture's pixels, remembering the file they came from for its copies at other sizes.
 Image keptFrom(QImage img, double scale, const std::string& path, const rasters::Stamp& stamp) {
   Image image = qt::imageFromQImage(std::move(img), scale);
-  if (auto* d = const_cast<Image::Data*>(image.data().get()); d && stamp.size >= 0) {
-    d->sourceFile = path;
-    d->sourceSize = stamp.size;
-    d->sourceTime = stamp.time;
-  }
-  return image;
+  if (image.isNull() || stamp.size < 0) return image;
+  auto d = std::make_shared<Image::Data>(*image.data());  // the pixels are shared, not copied
+  d->sourceFile = path;
+  d->sourceSize = stamp.size;
+  d->sourceTime = stamp.time;
+  return Image(std::move(d));
 }
 
 Image loadSvg(const std::string& path, double scale) {
