@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <future>
+#include <mutex>
+#include <utility>
 
 #include "Core/LocalFileManager.h"
 #include "Core/SharedInstance.h"
@@ -10,6 +13,8 @@
 #include "platform/foundation/keychain.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/owner_only_file.h"
+#include "platform/foundation/resettable.h"
+#include "platform/foundation/serial_queue.h"
 #include "platform/foundation/text.h"
 
 namespace {
@@ -57,6 +62,69 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// A stored account as read, before it becomes an object of the context.
+struct Row {
+  std::int64_t row = 0;
+  std::string uid, username;
+  bool chosen = false;
+  std::optional<std::string> legacyPassword;
+};
+using Rows = std::vector<Row>;
+
+// Every stored account, read through `db`; nothing when the read fails.
+std::optional<Rows> readRows(sqlite3* db) {
+  Rows rows;
+  Statement select(db, kSelectAll);
+  int rc = select.step();
+  for (; rc == SQLITE_ROW; rc = select.step())
+    rows.push_back({select.integer(0), select.text(1).value_or(""), select.text(2).value_or(""), select.integer(3) != 0,
+                    select.text(4)});
+  if (rc != SQLITE_DONE) return std::nullopt;
+  return rows;
+}
+
+// The accounts read at start-up on a queue of their own, through a read-only connection of
+// that queue, taken by the first fetch of the main thread before it opens the store itself.
+struct Prefetch {
+  std::mutex mutex;
+  std::optional<std::shared_future<std::optional<Rows>>> rows;
+};
+Prefetch& prefetched() {
+  static auto* p = [] {
+    auto* made = new Prefetch();
+    // A read not taken by one test is not handed to the next.
+    platform::Resettable::add([made] {
+      std::lock_guard lock(made->mutex);
+      made->rows.reset();
+    });
+    return made;
+  }();
+  return *p;
+}
+
+// The start-up read when one was started and not taken yet; taking it leaves none.
+std::optional<std::shared_future<std::optional<Rows>>> takePrefetched() {
+  std::lock_guard lock(prefetched().mutex);
+  return std::exchange(prefetched().rows, std::nullopt);
+}
+
+// What the queue hands over: no rows when there is no file yet; nothing (the main thread
+// reads for itself) when the file cannot be read, or holds a password of an earlier version
+// that the main thread's own connection moves to the keychain.
+std::optional<Rows> readStoredAccounts(const std::string& path) {
+  if (!LocalFileManager::fileExistAtPath(path)) return Rows{};
+  platform::OwnerOnlyFile::prepare(path, false);
+  sqlite3* db = nullptr;
+  std::optional<Rows> rows;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) rows = readRows(db);
+  sqlite3_close_v2(db);
+  if (rows && std::any_of(rows->begin(), rows->end(), [](const Row& r) {
+        return r.legacyPassword && !r.legacyPassword->empty();
+      }))
+    return std::nullopt;
+  return rows;
+}
+
 bool isKnownKey(const std::string& key) { return key == "uid" || key == "username" || key == "chosen"; }
 
 bool matches(const CLAccount& account, const CoredataManager::Predicate& p) {
@@ -71,6 +139,16 @@ std::shared_ptr<CoredataManager> CoredataManager::manager() {
   return slot->get([] { return std::shared_ptr<CoredataManager>(new CoredataManager()); });
 }
 
+void CoredataManager::prefetch() {
+  const std::string path = LocalFileManager::manager()->DBPath();
+  auto task = std::make_shared<std::packaged_task<std::optional<Rows>()>>([path] { return readStoredAccounts(path); });
+  {
+    std::lock_guard lock(prefetched().mutex);
+    prefetched().rows = task->get_future().share();
+  }
+  platform::SerialQueue::named("accounts").async([task] { (*task)(); });
+}
+
 CoredataManager::~CoredataManager() {
   if (db_) sqlite3_close_v2(db_);
 }
@@ -78,6 +156,9 @@ CoredataManager::~CoredataManager() {
 bool CoredataManager::openStore(bool create) {
   if (db_) return true;
   if (storeFailed_) return false;
+  // A start-up read still going holds a read lock: a write of this connection would find
+  // the file busy. It is waited for, and no longer used once the store is open here.
+  if (auto early = takePrefetched()) early->wait();
   const std::string path = LocalFileManager::manager()->DBPath();
   // Reading an account never makes the file: until the first save there is nothing.
   if (!create && !LocalFileManager::fileExistAtPath(path)) return false;
@@ -126,18 +207,20 @@ std::optional<CoredataManager::Objects> CoredataManager::fetch(const std::option
   auto wanted = [&](const std::shared_ptr<CLAccount>& a) {
     return a && !a->deleted_ && (!predicate || matches(*a, *predicate));
   };
-  if (openStore(false)) {
-    Statement select(db_, kSelectAll);
-    int rc = select.step();
-    for (; rc == SQLITE_ROW; rc = select.step()) {
-      auto account = objectForRow(select.integer(0), select.text(1).value_or(""), select.text(2).value_or(""),
-                                  select.integer(3) != 0, select.text(4));
-      if (wanted(account)) out.push_back(account);
-    }
-    if (rc != SQLITE_DONE) {
+  // Read at start-up, before this context opened the store: nothing can have been written.
+  std::optional<Rows> rows;
+  if (!db_ && !storeFailed_)
+    if (auto early = takePrefetched()) rows = early->get();
+  if (!rows && openStore(false)) {
+    rows = readRows(db_);
+    if (!rows) {
       platform::Log::error("account fetch failed: " + std::string(sqlite3_errmsg(db_)));
       return std::nullopt;
     }
+  }
+  for (const Row& r : rows.value_or(Rows{})) {
+    auto account = objectForRow(r.row, r.uid, r.username, r.chosen, r.legacyPassword);
+    if (wanted(account)) out.push_back(account);
   }
   for (const auto& account : inserted_)
     if (wanted(account)) out.push_back(account);

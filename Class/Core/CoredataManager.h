@@ -4,7 +4,8 @@
 // every account it handed out (one object per stored row), inserts, changes and deletions
 // stay in memory until saveContext(). Every statement is prepared and takes its values
 // bound. The file is made at the first save; when it cannot be opened the error is logged
-// and the accounts live in memory for the run. Main thread only.
+// and the accounts live in memory for the run. Main thread only (the start-up read of
+// prefetch() runs on a queue with a connection of its own).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,6 +30,10 @@ class CoredataManager : public platform::Object {
   };
 
   static std::shared_ptr<CoredataManager> manager();
+  // Starts reading the stored accounts on a queue (its own read-only connection) for the
+  // first fetch to take, so that start-up does not open SQLite on the main thread before
+  // the first frame. Call on the main thread, before the first fetch.
+  static void prefetch();
   ~CoredataManager() override;
 
   // Writes the pending changes when there are any. A failure is logged and the changes

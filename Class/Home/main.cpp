@@ -16,6 +16,7 @@
 #include <string>
 
 #include "Core/CLAccount.h"
+#include "Core/CoredataManager.h"
 #include "Home/EAppDelegate.h"
 #include "Home/ZOVViewController.h"
 #include "platform/foundation/keychain.h"
@@ -103,6 +104,9 @@ class FrameWatcher {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The home asks for the signed-in account while it builds its first frame; the store is
+  // read meanwhile on a queue, beside the setting up of the application.
+  CoredataManager::prefetch();
   auto app = std::make_shared<EAppDelegate>();
   FrameWatcher watcher(app);
   if (watcher.needed()) platform::qt::setFramePaintedHandler([&watcher] { watcher.framePainted(); });

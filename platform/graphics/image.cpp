@@ -64,35 +64,6 @@ void drawStretched(QPainter& painter, const Image::Data& d, const QRectF& r) {
 
 }  // namespace qt
 
-QImage Image::Data::atPixelSize(QSize pixels, double pixelsPerPoint) const {
-  const bool capped = capInsets.left + capInsets.right + capInsets.top + capInsets.bottom > 0;
-  if (!capped && image.size() == pixels) return image;
-  if (!capped) pixelsPerPoint = 0;  // a plain stretch does not depend on it
-  constexpr std::size_t kSizesKept = 4;
-  std::lock_guard lock(sized.mutex);
-  auto& list = sized.copies;
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (it->image.size() != pixels || it->pixelsPerPoint != pixelsPerPoint) continue;
-    std::rotate(list.begin(), it, it + 1);
-    return list.front().image;
-  }
-  QImage made;
-  if (!capped) {
-    made = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (made.format() != image.format()) made = made.convertToFormat(image.format());
-  } else {
-    made = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    made.fill(Qt::transparent);
-    QPainter p(&made);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.scale(pixelsPerPoint, pixelsPerPoint);
-    qt::drawStretched(p, *this, QRectF(0, 0, pixels.width() / pixelsPerPoint, pixels.height() / pixelsPerPoint));
-  }
-  list.insert(list.begin(), {made, pixelsPerPoint});
-  if (list.size() > kSizesKept) list.pop_back();
-  return made;
-}
-
 namespace {
 
 std::mutex g_namedMutex;
@@ -133,16 +104,18 @@ QImage readImage(QImageReader& reader) {
   return reader.read();
 }
 
-// Pictures drawn from SVG are kept as raw pixels in Library/Caches/rasters, one file per
-// source and scale, and used again while the source keeps its size and modification time:
-// start-up reads pixels instead of parsing and drawing vector pictures.
+// Pictures drawn from SVG and the application's own pictures are kept as raw pixels in
+// Library/Caches/rasters, one file per source and scale, and used again while the source
+// keeps its size and modification time: start-up reads pixels instead of parsing and drawing
+// vector pictures or inflating PNG. A picture drawn at its own size at another scale (a 2x
+// picture on a 1x window) keeps that copy beside it, so the first frame does not scale it.
 namespace rasters {
 
 // Pixels follow the header at once, 32-bit aligned as a mapped picture needs them.
 struct Header {
   char magic[4];
   std::uint32_t width, height;
-  std::uint32_t reserved;
+  std::uint32_t format;  // 0: premultiplied ARGB (all that files without it held), else the QImage format
   std::int64_t sourceSize, sourceTime;
   double scale;
 };
@@ -162,10 +135,13 @@ Stamp stampOf(const std::string& path) {
 
 std::string folder() { return Sandbox::join(Sandbox::caches(), "rasters"); }
 
-std::string cacheFile(const std::string& source, double scale) {
+// `pixels`, where given, names a copy at that size.
+std::string cacheFile(const std::string& source, double scale, QSize pixels = {}) {
+  std::string key = source + "\x1f" + std::to_string(scale);
+  if (pixels.isValid()) key += "\x1f" + std::to_string(pixels.width()) + "x" + std::to_string(pixels.height());
   // FNV-1a: the same name on every run.
   std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : source + "\x1f" + std::to_string(scale)) h = (h ^ c) * 1099511628211ull;
+  for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
   char name[32];
   std::snprintf(name, sizeof name, "%016llx.argb", static_cast<unsigned long long>(h));
   return Sandbox::join(folder(), name);
@@ -175,7 +151,11 @@ std::string cacheFile(const std::string& source, double scale) {
 // page cache, so start-up neither copies a few megabytes nor zero-fills fresh memory for
 // them. The cache is only ever replaced by renaming a new file over it, so a mapped file
 // never changes under the picture.
-QImage read(const std::string& file, const Stamp& stamp, double scale) {
+// Pixels of four bytes that draw as they are.
+bool keepable(QImage::Format f) { return f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_RGB32; }
+
+QImage read(const std::string& file, const Stamp& stamp, double scale, QSize pixels = {}) {
+  if (stamp.size < 0) return {};
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
   struct stat st {};
@@ -187,9 +167,11 @@ QImage read(const std::string& file, const Stamp& stamp, double scale) {
   const auto size = static_cast<std::size_t>(st.st_size);
   Header h{};
   std::memcpy(&h, map, sizeof h);
+  const auto format = h.format == 0 ? QImage::Format_ARGB32_Premultiplied : static_cast<QImage::Format>(h.format);
   if (std::memcmp(h.magic, kMagic, 4) != 0 || h.sourceSize != stamp.size || h.sourceTime != stamp.time ||
       h.scale != scale || h.width == 0 || h.height == 0 || h.width > 16384 || h.height > 16384 ||
-      size != sizeof h + std::size_t{h.width} * h.height * 4) {
+      size != sizeof h + std::size_t{h.width} * h.height * 4 || !keepable(format) ||
+      (pixels.isValid() && QSize(static_cast<int>(h.width), static_cast<int>(h.height)) != pixels)) {
     ::munmap(map, size);
     return {};
   }
@@ -199,7 +181,7 @@ QImage read(const std::string& file, const Stamp& stamp, double scale) {
   };
   return QImage(
       static_cast<const uchar*>(map) + sizeof h, static_cast<int>(h.width), static_cast<int>(h.height),
-      static_cast<qsizetype>(h.width) * 4, QImage::Format_ARGB32_Premultiplied,
+      static_cast<qsizetype>(h.width) * 4, format,
       [](void* m) {
         auto* mapping = static_cast<Mapping*>(m);
         ::munmap(mapping->at, mapping->size);
@@ -211,13 +193,14 @@ QImage read(const std::string& file, const Stamp& stamp, double scale) {
 // Written off the main thread, in one step so a reader never sees half of it; a lost
 // raster is drawn again, so it is not synced.
 void write(const std::string& file, const Stamp& stamp, double scale, const QImage& img) {
-  if (!Sandbox::makeFolders(folder())) return;
+  if (stamp.size < 0 || !keepable(img.format()) || !Sandbox::makeFolders(folder())) return;
   static SerialQueue queue("rasters");
   queue.async([file, stamp, scale, img] {
     Header h{};
     std::memcpy(h.magic, kMagic, 4);
     h.width = static_cast<std::uint32_t>(img.width());
     h.height = static_cast<std::uint32_t>(img.height());
+    h.format = img.format() == QImage::Format_ARGB32_Premultiplied ? 0 : static_cast<std::uint32_t>(img.format());
     h.sourceSize = stamp.size;
     h.sourceTime = stamp.time;
     h.scale = scale;
@@ -231,11 +214,21 @@ void write(const std::string& file, const Stamp& stamp, double scale, const QIma
 
 }  // namespace rasters
 
+// The picture's pixels, remembering the file they came from for its copies at other sizes.
+Image keptFrom(QImage img, double scale, const std::string& path, const rasters::Stamp& stamp) {
+  Image image = qt::imageFromQImage(std::move(img), scale);
+  if (image.isNull() || stamp.size < 0) return image;
+  auto d = std::make_shared<Image::Data>(*image.data());  // the pixels are shared, not copied
+  d->sourceFile = path;
+  d->sourceSize = stamp.size;
+  d->sourceTime = stamp.time;
+  return Image(std::move(d));
+}
+
 Image loadSvg(const std::string& path, double scale) {
   const rasters::Stamp stamp = rasters::stampOf(path);
   const std::string cached = rasters::cacheFile(path, scale);
-  if (stamp.size >= 0)
-    if (QImage img = rasters::read(cached, stamp, scale); !img.isNull()) return qt::imageFromQImage(std::move(img), scale);
+  if (QImage img = rasters::read(cached, stamp, scale); !img.isNull()) return keptFrom(std::move(img), scale, path, stamp);
   QSvgRenderer renderer(qt::toQString(path));
   if (!renderer.isValid()) return {};
   const QSize points = renderer.defaultSize();
@@ -247,13 +240,24 @@ Image loadSvg(const std::string& path, double scale) {
   p.setRenderHint(QPainter::Antialiasing);
   renderer.render(&p);
   p.end();
-  if (stamp.size >= 0) rasters::write(cached, stamp, scale, img);
-  return qt::imageFromQImage(std::move(img), scale);
+  rasters::write(cached, stamp, scale, img);
+  return keptFrom(std::move(img), scale, path, stamp);
 }
 
 Image loadRaster(const std::string& path, double scale) {
   QImageReader reader(qt::toQString(path));
   return qt::imageFromQImage(readImage(reader), scale);
+}
+
+// One of the application's own pictures: kept decoded, as drawn SVG is.
+Image loadResourceRaster(const std::string& path, double scale) {
+  const rasters::Stamp stamp = rasters::stampOf(path);
+  const std::string cached = rasters::cacheFile(path, scale);
+  if (QImage img = rasters::read(cached, stamp, scale); !img.isNull()) return keptFrom(std::move(img), scale, path, stamp);
+  Image image = loadRaster(path, scale);
+  if (image.isNull()) return image;
+  rasters::write(cached, stamp, scale, image.data()->image);
+  return keptFrom(image.data()->image, scale, path, stamp);
 }
 
 double scaleFromName(const std::string& file) { return file.find("@2x") != std::string::npos ? 2.0 : 1.0; }
@@ -273,12 +277,52 @@ Image loadNamed(const std::string& name) {
     if (!listed(dir, c)) continue;
     const std::string path = Sandbox::join(dir, c);
     if (c.size() > 4 && c.compare(c.size() - 4, 4, ".svg") == 0) return loadSvg(path, ui::Device::current().scale());
-    if (Image img = loadRaster(path, scaleFromName(c)); !img.isNull()) return img;
+    if (Image img = loadResourceRaster(path, scaleFromName(c)); !img.isNull()) return img;
   }
   return {};
 }
 
 }  // namespace
+
+QImage Image::Data::atPixelSize(QSize pixels, double pixelsPerPoint) const {
+  const bool capped = capInsets.left + capInsets.right + capInsets.top + capInsets.bottom > 0;
+  if (!capped && image.size() == pixels) return image;
+  // Drawn at its own size in points, on a device of another scale than the picture's.
+  const bool ownSize = !capped && pixelsPerPoint > 0 &&
+                       pixels == QSize(static_cast<int>(std::lround(image.width() / scale * pixelsPerPoint)),
+                                       static_cast<int>(std::lround(image.height() / scale * pixelsPerPoint)));
+  if (!capped) pixelsPerPoint = 0;  // a plain stretch does not depend on it
+  constexpr std::size_t kSizesKept = 4;
+  std::lock_guard lock(sized.mutex);
+  auto& list = sized.copies;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->image.size() != pixels || it->pixelsPerPoint != pixelsPerPoint) continue;
+    std::rotate(list.begin(), it, it + 1);
+    return list.front().image;
+  }
+  QImage made;
+  // That copy of a picture from a file is kept on disk beside the picture (one per size it is
+  // drawn at on its own, so a handful): the next start maps it instead of scaling.
+  const bool keep = ownSize && !sourceFile.empty();
+  const rasters::Stamp stamp{sourceSize, sourceTime};
+  if (keep) made = rasters::read(rasters::cacheFile(sourceFile, scale, pixels), stamp, scale, pixels);
+  if (!made.isNull() && made.format() != image.format()) made = {};
+  if (made.isNull() && !capped) {
+    made = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (made.format() != image.format()) made = made.convertToFormat(image.format());
+    if (keep) rasters::write(rasters::cacheFile(sourceFile, scale, pixels), stamp, scale, made);
+  } else if (made.isNull()) {
+    made = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    made.fill(Qt::transparent);
+    QPainter p(&made);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.scale(pixelsPerPoint, pixelsPerPoint);
+    qt::drawStretched(p, *this, QRectF(0, 0, pixels.width() / pixelsPerPoint, pixels.height() / pixelsPerPoint));
+  }
+  list.insert(list.begin(), {made, pixelsPerPoint});
+  if (list.size() > kSizesKept) list.pop_back();
+  return made;
+}
 
 Image Image::named(const std::string& name) {
   if (name.empty() || name.find("..") != std::string::npos) return {};

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,6 +22,10 @@ struct Image::Data {
   QImage image;            // pixels
   double scale = 1;        // pixels per point
   EdgeInsets capInsets;    // points kept unstretched when drawn larger (resizable images)
+  // The file the pixels came from, where they came from one (the application's own pictures,
+  // SVG): its size and modification time name the copies kept on disk at other sizes.
+  std::string sourceFile;
+  std::int64_t sourceSize = -1, sourceTime = 0;
 
   // The picture made once at each device-pixel size it is drawn at (a resizable image with
   // its caps kept), so that a frame copies pixels instead of scaling them. A copy of the

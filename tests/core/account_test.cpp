@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "Core/CLAccount.h"
 #include "Core/CoredataManager.h"
@@ -191,6 +192,68 @@ TEST(CLAccount, PasswordOfAnEarlierVersionMovesIntoTheKeychain) {
 
   platform::Resettable::resetAll();
   EXPECT_EQ(CLAccount::curAccount()->password(), "old-pw");
+}
+
+// The start-up read on a queue hands the main thread what its own read would have given:
+// for a stored account, a password of an earlier version (moved by the main thread's own
+// connection), no store yet and a store that cannot be opened.
+TEST(CLAccount, StartUpReadOnAQueueGivesWhatTheMainThreadWouldRead) {
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    const char* username;
+    const char* password;
+    bool logsError;
+  };
+  const Case cases[] = {
+      {"stored", [] { signIn("13800138000", "pw-3b8e51", "17"); }, "13800138000", "pw-3b8e51", false},
+      {"earlier version",
+       [] {
+         execOnStore(
+             "CREATE TABLE CLAccount (Z_PK INTEGER PRIMARY KEY AUTOINCREMENT, uid TEXT, username TEXT, "
+             "password TEXT, chosen INTEGER NOT NULL DEFAULT 0);"
+             "INSERT INTO CLAccount (uid, username, password, chosen) VALUES ('5', '13900000000', 'old-pw', 1);");
+       },
+       "13900000000", "old-pw", false},
+      {"no store", [] {}, "", "", false},
+      {"unopenable", [] { fs::create_directories(dbPath()); }, "", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fstest::Harness h;
+    c.prepare();
+    platform::Resettable::resetAll();
+    CoredataManager::prefetch();
+    auto account = CLAccount::curAccount();
+    EXPECT_EQ(account->username(), c.username);
+    EXPECT_EQ(account->password(), c.password);
+    EXPECT_EQ(h.logContains("Error:"), c.logsError);
+    if (std::string(c.password) == "old-pw") EXPECT_EQ(fileBytes(dbPath()).find("old-pw"), std::string::npos);
+    if (!*c.username) continue;
+    // The account read on the queue is the stored row: a change is written over it.
+    account->setUid("18");
+    CLAccount::save();
+    platform::Resettable::resetAll();
+    EXPECT_EQ(CLAccount::curAccount()->uid(), "18");
+    EXPECT_EQ(storedRows(), 1);
+  }
+}
+
+// A save that comes before the first fetch is not hidden by the older start-up read.
+TEST(CLAccount, StartUpReadIsNotUsedOnceTheStoreWasWritten) {
+  fstest::Harness h;
+  signIn("13800138000", "pw", "17");
+  platform::Resettable::resetAll();
+  CoredataManager::prefetch();
+  auto store = CoredataManager::manager();
+  auto other = store->newObjectFromEntity("CLAccount");
+  other->setUsername("13700000000");
+  store->saveContext();
+  const auto all = store->allNodeForEntity("CLAccount");
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0]->username(), "13800138000");
+  EXPECT_EQ(all[1], other) << "the saved account is the same object, not a second copy of its row";
+  EXPECT_EQ(storedRows(), 2);
 }
 
 TEST(CLAccount, UnopenableStoreKeepsTheAccountInMemory) {

@@ -11,6 +11,7 @@
 #include "platform/ui/device.h"
 #include "platform/ui/label.h"
 #include "platform/ui/view.h"
+#include "platform/qt/qt_graphics.h"
 #include "support/harness.h"
 
 using namespace platform;
@@ -202,6 +203,74 @@ TEST(Image, SvgPicturesAreDrawnOnceAndKeptUntilTheirSourceChanges) {
   EXPECT_EQ(changed.size(), (Size{20, 10}));
   EXPECT_NEAR(changed.pixelAt(5, 5).g, 1.0, 0.01);
   EXPECT_NEAR(changed.pixelAt(5, 5).r, 0.0, 0.01);
+  Sandbox::setResourcePath("");
+  Image::clearNamedCache();
+}
+
+// The application's own PNG pictures are kept decoded, and one drawn at its own size on a
+// device of another scale keeps that copy, so that a start maps pixels instead of inflating
+// and scaling them.
+TEST(Image, OwnPicturesAndTheirCopyAtTheDeviceScaleAreKept) {
+  fstest::Harness h;
+  Device::current().setScale(2);
+  const std::string dir = privateImagesFolder(h);
+  const std::string rasters = Sandbox::caches() + "/rasters";
+  auto keptFiles = [&] {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(rasters, ec))
+      if (e.path().extension() == ".argb") files.push_back(e.path().string());
+    return files;
+  };
+  writeFile(dir + "/plain.svg", svg(30, 10, "red"));
+  ASSERT_TRUE(Image::fromFile(dir + "/plain.svg").writePng(dir + "/tile@2x.png"));
+  ASSERT_TRUE(h.runUntil([&] { return keptFiles().size() == 1; }));  // the SVG's own raster
+  const auto svgRaster = keptFiles();
+
+  // A size the picture is stretched to is not kept; its own size at 1x is. The files are
+  // written in turn on one queue: once the second is there, a stretched one would be too.
+  const Image tile = Image::named("tile");
+  EXPECT_EQ(tile.data()->atPixelSize(QSize(31, 10), 1.0).size(), QSize(31, 10));
+  const QSize onOneX(30, 10);
+  EXPECT_EQ(tile.data()->atPixelSize(onOneX, 1.0).size(), onOneX);
+  ASSERT_TRUE(h.runUntil([&] { return keptFiles().size() >= 3; }));
+  EXPECT_EQ(keptFiles().size(), 3u);
+
+  // The next start maps both: paint the kept pixels blue to see that they are used.
+  int painted = 0;
+  for (const auto& file : keptFiles()) {
+    if (file == svgRaster[0]) continue;
+    std::string bytes;
+    {
+      std::ifstream in(file, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t pixels = bytes.size() >= 60 * 20 * 4 + 40 ? 60 * 20 * 4 : 30 * 10 * 4;
+    for (std::size_t i = bytes.size() - pixels; i < bytes.size(); i += 4) {
+      bytes[i] = '\xff';
+      bytes[i + 1] = 0;
+      bytes[i + 2] = 0;
+      bytes[i + 3] = '\xff';
+    }
+    writeFile(file, bytes);
+    ++painted;
+  }
+  EXPECT_EQ(painted, 2);
+  Image::clearNamedCache();
+  const Image again = Image::named("tile");
+  EXPECT_NEAR(again.pixelAt(5, 5).b, 1.0, 0.01);
+  const QImage keptCopy = again.data()->atPixelSize(onOneX, 1.0);
+  EXPECT_EQ(keptCopy.size(), onOneX);
+  EXPECT_EQ(qBlue(keptCopy.pixel(5, 5)), 255);
+  EXPECT_EQ(qRed(keptCopy.pixel(5, 5)), 0);
+
+  // A changed picture is decoded and scaled again.
+  writeFile(dir + "/plain.svg", svg(30, 10, "lime"));
+  ASSERT_TRUE(Image::fromFile(dir + "/plain.svg").writePng(dir + "/tile@2x.png"));
+  Image::clearNamedCache();
+  const Image changed = Image::named("tile");
+  EXPECT_NEAR(changed.pixelAt(5, 5).g, 1.0, 0.01);
+  EXPECT_EQ(qGreen(changed.data()->atPixelSize(onOneX, 1.0).pixel(5, 5)), 255);
   Sandbox::setResourcePath("");
   Image::clearNamedCache();
 }
