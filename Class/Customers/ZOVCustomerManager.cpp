@@ -8,8 +8,6 @@ namespace text = platform::text;
 
 namespace {
 
-json accountParameters() { return json{{"userId", Manager::accountUserId()}, {"companyId", Manager::accountCompanyId()}}; }
-
 std::shared_ptr<platform::Object> readCustomer(const json& element) { return ZOVCustomerManager::bindObj(element); }
 
 }  // namespace

@@ -7,8 +7,6 @@ namespace text = platform::text;
 
 namespace {
 
-json withCompany() { return json{{"userId", Manager::accountUserId()}, {"companyId", Manager::accountCompanyId()}}; }
-
 std::shared_ptr<platform::Object> readStaff(const json& entry) { return ZOVStaffManager::bindObj(entry); }
 
 }  // namespace
@@ -25,7 +23,7 @@ void ZOVStaffManager::getAddressList(std::int32_t page, std::int32_t pageSize, s
 }
 
 void ZOVStaffManager::getSubordinateStaffList(std::int32_t staffId, bool checkStaff) {
-  json params = withCompany();
+  json params = accountParameters();
   if (staffId >= 1) params["id"] = text::formatInt(staffId);
   params["checkStaff"] = checkStaff ? "true" : "false";
   sendListCall(kSubordinatePath, params, readStaff);
@@ -38,14 +36,14 @@ void ZOVStaffManager::addStaff(const ZOVStaff& staff) {
 }
 
 void ZOVStaffManager::getStafftraceList(std::int32_t staffId, std::int32_t page, std::int32_t pageSize) {
-  json params = withCompany();
+  json params = accountParameters();
   if (staffId >= 1) params["staffId"] = text::formatInt(staffId);
   params["page"] = text::formatInt(page);
   params["pageSize"] = text::formatInt(pageSize);
   sendRowsCall(kTracePath, params);
 }
 
-void ZOVStaffManager::getDepartmentList() { sendRowsCall(kDepartmentPath, withCompany()); }
+void ZOVStaffManager::getDepartmentList() { sendRowsCall(kDepartmentPath, accountParameters()); }
 
 void ZOVStaffManager::sendRowsCall(const char* path, const json& params) {
   sendDetailCall(path, params, [this](const json& ret) {
@@ -59,7 +57,7 @@ void ZOVStaffManager::sendRowsCall(const char* path, const json& params) {
 json ZOVStaffManager::staffParameters(const ZOVStaff& staff) {
   json params;
   if (staff.staffID() >= 1) params["id"] = text::formatInt(staff.staffID());
-  params.update(withCompany());
+  params.update(accountParameters());
   auto textIfAny = [&](const char* key, const std::string& value) {
     if (!value.empty()) params[key] = value;
   };

@@ -17,30 +17,17 @@ using CM = ZOVCustomerManager;
 
 namespace {
 
-class CustomerRecorder : public platform::Object, public customerManagerDelegate {
+class CustomerRecorder : public fstest::Recording<customerManagerDelegate> {
  public:
-  std::vector<std::string> events;
-  RecordList list;
   std::shared_ptr<ZOVCustomer> detail;
 
-  void requestFailed(const std::string& t) override { events.push_back("requestFailed:" + t); }
-  void requestFailed(const std::string& t, std::int32_t code) override {
-    events.push_back("requestFailed:" + t + ":" + std::to_string(code));
-  }
-  void finishRegisterAction(const std::optional<std::string>&) override { events.push_back("signedIn"); }
-  void loginFailed() override { events.push_back("loginFailed"); }
-  void finishGetList(const RecordList& l) override {
-    list = l;
-    events.push_back("finishGetList:" + std::to_string(l.size()));
-  }
-  void finishGetNSString(const std::string& t) override { events.push_back("finishGetNSString:" + t); }
-  void finishupdateCustomerStats(const std::string& t) override { events.push_back("finishupdateCustomerStats:" + t); }
-  void finishbindCustomer(const std::string& t) override { events.push_back("finishbindCustomer:" + t); }
-  void finishCreateCustomer(const std::string& t) override { events.push_back("finishCreateCustomer:" + t); }
   void finishGeCustomerDetail(const std::shared_ptr<ZOVCustomer>& c) override {
     detail = c;
     events.push_back("finishGeCustomerDetail:" + c->name);
   }
+  void finishupdateCustomerStats(const std::string& t) override { events.push_back("finishupdateCustomerStats:" + t); }
+  void finishbindCustomer(const std::string& t) override { events.push_back("finishbindCustomer:" + t); }
+  void finishCreateCustomer(const std::string& t) override { events.push_back("finishCreateCustomer:" + t); }
 };
 
 struct CustomerClient {
@@ -118,15 +105,8 @@ TEST(CustomerManager, EachOperationSendsItsKeys) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    s->clearRecord();
-    s->addFault(Fault::answer(fstest::body(R"({"errorcode":0,"ret":{}})"), row.path));
     CustomerClient c;
-    row.call(*c.manager);
-    ASSERT_TRUE(h.runUntil([&] { return !c.delegate->events.empty() && fstest::idle(); }));
-    const auto sent = s->requests(row.path).at(0);
-    EXPECT_EQ(sent.data(), row.sent);
-    EXPECT_TRUE(sent.field("token").has_value());
-    s->clearFaults();
+    EXPECT_EQ(fstest::sentParameters(h, s, row.path, [&] { row.call(*c.manager); }), row.sent);
   }
 }
 
