@@ -409,6 +409,10 @@ void Manager::errorResponse(const nlohmann::json& reply) {
 
 std::string Manager::accountUserId() { return CLAccount::curAccount()->uid(); }
 
+nlohmann::json Manager::accountParameters() {
+  return nlohmann::json{{"userId", accountUserId()}, {"companyId", accountCompanyId()}};
+}
+
 std::string Manager::accountCompanyId() { return ESettingManager::manager()->UserInforCompanyId(); }
 
 Manager::RequestPtr Manager::sendUnlisted(const char* path, const nlohmann::json& params, bool withToken,

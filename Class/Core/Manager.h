@@ -172,6 +172,8 @@ class Manager : public platform::Object {
   // "userId" (the stored account's id) and "companyId" of the calls that send them.
   static std::string accountUserId();
   static std::string accountCompanyId();
+  // {"userId", "companyId"}: the parameters most calls start from.
+  static nlohmann::json accountParameters();
 
  protected:
   // The one path of every answer to a listed call: the body is parsed once; "errorcode"

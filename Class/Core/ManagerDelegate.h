@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,14 @@
 
 // Records handed over by list calls (each feature's own record type).
 using RecordList = std::vector<std::shared_ptr<platform::Object>>;
+
+// One element of a list reply handed over exactly as the server sent it (lists that have
+// no record type of their own: departments, a person's sales records).
+class ReplyEntry : public platform::Object {
+ public:
+  explicit ReplyEntry(nlohmann::json v) : value(std::move(v)) {}
+  nlohmann::json value;
+};
 
 class ManagerDelegate {
  public:

@@ -36,7 +36,7 @@ const std::vector<ZOVStaff::TextField>& ZOVStaff::textFields() {
 nlohmann::json ZOVStaff::encodeWithCoder() const {
   nlohmann::json archive = nlohmann::json::object();
   for (const auto& f : intFields()) archive[f.key] = txt::formatInt(this->*f.field);
-  archive["roleIds"] = "|" + txt::join(roleIds_, "|") + "|";
+  archive["roleIds"] = roleText(roleIds_);
   for (const auto& [key, field] : textFields()) archive[key] = Utility::legalString(this->*field);
   return archive;
 }
@@ -46,20 +46,43 @@ std::shared_ptr<ZOVStaff> ZOVStaff::initWithCoder(const nlohmann::json& archive)
   auto text = [&](const char* key) { return Utility::legalString(Utility::valueForKey(archive, key)); };
   for (const auto& f : intFields()) (*staff).*f.field = txt::intValue(text(f.key));
   // Only the first role comes back: the stored text is read at its second character.
-  const std::string roles = text("roleIds");
-  if (txt::length(roles) >= 3) staff->roleIds_ = {txt::substring(roles, 1, 1)};
+  staff->roleIds_ = rolesFromText(text("roleIds"));
   for (const auto& [key, field] : textFields()) (*staff).*field = text(key);
   return staff;
 }
 
-std::shared_ptr<ZOVStaff> ZOVStaff::fromReply(const nlohmann::json& user) {
+namespace {
+std::string replyText(const nlohmann::json& user, const char* key) {
+  return ReplyValue::wholeText(ReplyValue::at(user, key)).value_or("");
+}
+}  // namespace
+
+std::shared_ptr<ZOVStaff> ZOVStaff::readReply(const nlohmann::json& user, bool withCompany) {
   auto staff = std::make_shared<ZOVStaff>();
-  auto text = [&](const char* key) { return ReplyValue::wholeText(ReplyValue::at(user, key)).value_or(""); };
-  for (const auto& f : intFields()) (*staff).*f.field = txt::intValue(text(f.replyKey));
-  for (const auto& [key, field] : textFields()) (*staff).*field = text(key);
-  staff->roleIds_ = {roleFromIds(text("roleIds"))};
+  for (const auto& f : intFields())
+    if (withCompany || f.field != &ZOVStaff::companyId_) (*staff).*f.field = txt::intValue(replyText(user, f.replyKey));
+  for (const auto& [key, field] : textFields()) (*staff).*field = replyText(user, key);
   return staff;
 }
+
+std::shared_ptr<ZOVStaff> ZOVStaff::fromReply(const nlohmann::json& user) {
+  auto staff = readReply(user, true);
+  staff->roleIds_ = {roleFromIds(replyText(user, "roleIds"))};
+  return staff;
+}
+
+std::shared_ptr<ZOVStaff> ZOVStaff::fromDirectory(const nlohmann::json& entry) {
+  auto staff = readReply(entry, false);
+  staff->roleIds_ = rolesFromText(replyText(entry, "roleIds"));
+  return staff;
+}
+
+std::vector<std::string> ZOVStaff::rolesFromText(const std::string& roleIds) {
+  if (txt::length(roleIds) < 3) return {};
+  return {txt::substring(roleIds, 1, 1)};
+}
+
+std::string ZOVStaff::roleText(const std::vector<std::string>& roles) { return "|" + txt::join(roles, "|") + "|"; }
 
 std::string ZOVStaff::roleFromIds(const std::string& roleIds) {
   return txt::length(roleIds) >= 2 ? txt::substring(roleIds, 1, 1) : "3";

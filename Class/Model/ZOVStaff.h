@@ -71,6 +71,15 @@ class ZOVStaff : public PhotoObj {
   // The role a "roleIds" text such as "|2|" names: its second character; "3" (staff) for
   // a text shorter than 2 characters.
   static std::string roleFromIds(const std::string& roleIds);
+  // A record from an entry of the company directory (staff lists, those below someone):
+  // as fromReply, but "companyId" is not read (it stays 0) and the role comes only from a
+  // text of 3 characters or more (see rolesFromText); a shorter one gives no role.
+  static std::shared_ptr<ZOVStaff> fromDirectory(const nlohmann::json& entry);
+  // The one role a stored or directory "roleIds" text names: its second character when
+  // the text has 3 characters or more ("|2|3|" gives "2"), else none.
+  static std::vector<std::string> rolesFromText(const std::string& roleIds);
+  // The role list as the server takes it: "|" + roles joined with "|" + "|".
+  static std::string roleText(const std::vector<std::string>& roles);
 
   // The archive as bytes (compact JSON) and back; nothing for bytes that hold no archive.
   std::vector<unsigned char> archivedData() const;
@@ -86,6 +95,8 @@ class ZOVStaff : public PhotoObj {
   using TextField = std::pair<const char*, std::string ZOVStaff::*>;
   static const std::vector<IntField>& intFields();
   static const std::vector<TextField>& textFields();
+  // Every field but the role list from a server staff object; "companyId" only when asked.
+  static std::shared_ptr<ZOVStaff> readReply(const nlohmann::json& user, bool withCompany);
 
   std::int32_t staffID_ = 0;
   std::int32_t addTime_ = 0;

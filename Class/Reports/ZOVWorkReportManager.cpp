@@ -8,8 +8,6 @@ namespace text = platform::text;
 
 namespace {
 
-json accountParameters() { return json{{"userId", Manager::accountUserId()}, {"companyId", Manager::accountCompanyId()}}; }
-
 // Whole numbers arrive as numbers or as texts; both go through the text form, as every
 // reader of the client does, so "15" and 15 bind alike.
 std::int32_t wholeNumber(const json& element, const char* key) {

@@ -17,23 +17,12 @@ using M = ZOVWorkReportManager;
 
 namespace {
 
-class ReportRecorder : public platform::Object, public WorkReportManagerDelegate {
+class ReportRecorder : public fstest::Recording<WorkReportManagerDelegate> {
  public:
-  std::vector<std::string> events;
-  RecordList list;
   json traces, dictionary;
   std::int32_t traceNum = -1, instructionNum = -1, hint = -1;
   std::optional<std::string> msg;
 
-  void requestFailed(const std::string& t) override { events.push_back("requestFailed:" + t); }
-  void requestFailed(const std::string& t, std::int32_t code) override {
-    events.push_back("requestFailed:" + t + ":" + std::to_string(code));
-  }
-  void finishRegisterAction(const std::optional<std::string>&) override { events.push_back("signedIn"); }
-  void finishGetList(const RecordList& l) override {
-    list = l;
-    events.push_back("finishGetList:" + std::to_string(l.size()));
-  }
   void getCallBackForDictionary(const json& reply) override {
     dictionary = reply;
     events.push_back("getCallBackForDictionary");
@@ -118,15 +107,8 @@ TEST(WorkReportManager, EachOperationSendsItsKeys) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    s->clearRecord();
-    s->addFault(Fault::answer(body(R"({"errorcode":0,"ret":[]})"), row.path));
     Client c;
-    row.call(*c.manager);
-    ASSERT_TRUE(h.runUntil([&] { return !c.delegate->events.empty() && idle(); }));
-    const auto sent = s->requests(row.path).at(0);
-    EXPECT_EQ(sent.data(), row.sent);
-    EXPECT_TRUE(sent.field("token").has_value());
-    s->clearFaults();
+    EXPECT_EQ(fstest::sentParameters(h, s, row.path, [&] { row.call(*c.manager); }), row.sent);
   }
 }
 

@@ -95,6 +95,19 @@ SignedIn signIn(Harness& h, ServerFixture& s, const std::string& roleIds, const 
   return who;
 }
 
+nlohmann::json sentParameters(Harness& h, ServerFixture& s, const std::string& path, const std::function<void()>& send) {
+  s->clearRecord();
+  s->addFault(standin::Fault::answer(body(R"({"errorcode":0,"ret":[]})"), path));
+  send();
+  const bool answered = h.runUntil([&] { return !s->requests(path).empty() && idle(); });
+  s->clearFaults();
+  EXPECT_TRUE(answered) << path;
+  if (!answered) return nullptr;
+  const auto sent = s->requests(path).at(0);
+  EXPECT_TRUE(sent.field("token").has_value()) << path;
+  return sent.data();
+}
+
 bool idle() { return platform::net::FormRequest::inFlightCount() == 0; }
 
 standin::Reply body(const std::string& text) {

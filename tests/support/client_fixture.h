@@ -2,6 +2,7 @@
 // Helpers for tests of the server clients: a delegate that records every callback, and a
 // client signed in to the stand-in server.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,27 @@ class RecordingDelegate : public platform::Object, public ManagerDelegate {
   void clear();
 };
 
+// A feature delegate `D` (derived virtually from ManagerDelegate) that records the common
+// callbacks as RecordingDelegate does; feature tests add their own methods' lines.
+template <class D>
+class Recording : public platform::Object, public D {
+ public:
+  std::vector<std::string> events;
+  RecordList list;
+
+  void requestFailed(const std::string& t) override { events.push_back("requestFailed:" + t); }
+  void requestFailed(const std::string& t, std::int32_t code) override {
+    events.push_back("requestFailed:" + t + ":" + std::to_string(code));
+  }
+  void finishRegisterAction(const std::optional<std::string>&) override { events.push_back("signedIn"); }
+  void loginFailed() override { events.push_back("loginFailed"); }
+  void finishGetList(const RecordList& l) override {
+    list = l;
+    events.push_back("finishGetList:" + std::to_string(l.size()));
+  }
+  void finishGetNSString(const std::string& t) override { events.push_back("finishGetNSString:" + t); }
+};
+
 struct SignedIn {
   std::int64_t userId = 0;
   std::string mobile;
@@ -65,6 +87,10 @@ struct Online {
 
 // Stores user name and password in the client's current account (as the login screen does).
 void storeAccount(const std::string& mobile, const std::string& password);
+
+// The parameters ("data") that `send` posts to `path`, answered {"errorcode":0,"ret":[]}
+// and handled before this returns; a test failure when it went unsigned or never came.
+nlohmann::json sentParameters(Harness& h, ServerFixture& s, const std::string& path, const std::function<void()>& send);
 
 // True once no request of the client is in flight: every answer has been handled.
 bool idle();
