@@ -15,8 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
-
 const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS customers (
   id INTEGER PRIMARY KEY,

@@ -16,8 +16,6 @@ namespace standin::instructions {
 
 namespace {
 
-std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
-
 const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS instructions (
   id INTEGER PRIMARY KEY,

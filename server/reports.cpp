@@ -17,8 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
-
 // A report is one per person and day ("day": the start of the company's day); its files
 // are kept as paths, so their addresses follow the server's.
 const char* kSchema = R"sql(

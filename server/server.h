@@ -3,6 +3,7 @@
 // with the reply envelope, session codes and the request signature checked as the company
 // server does. It records every request it gets, and tests can switch faults on.
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,9 @@
 #include "server/routes.h"
 
 namespace standin {
+
+// Now in whole seconds since 1970, the form every table keeps its times in.
+inline std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 // A fault hits the next `times` requests to `path` ("" = any path) after letting the
 // first `after` of them pass; negative `times` hits until cleared.

@@ -15,8 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
-
 constexpr const char* kRefused = "无权操作";
 constexpr std::int64_t kMostPerPage = 1000;
 

@@ -9,8 +9,6 @@ namespace standin::users {
 
 namespace {
 
-std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
-
 const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS companies (
   id INTEGER PRIMARY KEY,

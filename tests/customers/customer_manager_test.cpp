@@ -50,12 +50,8 @@ TEST(CustomerManager, EachOperationSendsItsKeys) {
   fstest::Harness h;
   fstest::ServerFixture s;
   auto who = fstest::signIn(h, s);
-  const json account = {{"userId", std::to_string(who.userId)}, {"companyId", Manager::accountCompanyId()}};
-  auto with = [&](json extra) {
-    json j = account;
-    j.update(extra);
-    return j;
-  };
+  const json account = fstest::accountKeys(who);
+  auto with = [&](const json& extra) { return fstest::accountKeys(who, extra); };
   ZOVCustomer bare;  // a new customer with nothing filled in
   ZOVCustomer full;
   full.customerID = 57;

@@ -40,12 +40,8 @@ TEST(StaffManager, EachOperationSendsItsKeys) {
   fstest::ServerFixture s;
   auto who = fstest::signIn(h, s);
   const std::string me = std::to_string(who.userId);
-  const json account = {{"userId", me}, {"companyId", Manager::accountCompanyId()}};
-  auto with = [&](json extra) {
-    json j = account;
-    j.update(extra);
-    return j;
-  };
+  const json account = fstest::accountKeys(who);
+  auto with = [&](const json& extra) { return fstest::accountKeys(who, extra); };
   ZOVStaff bare;
   ZOVStaff full;
   full.setStaffID(57);

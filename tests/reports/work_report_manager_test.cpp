@@ -54,12 +54,8 @@ TEST(WorkReportManager, EachOperationSendsItsKeys) {
   fstest::Harness h;
   fstest::ServerFixture s;
   auto who = fstest::signIn(h, s);
-  const json account = {{"userId", std::to_string(who.userId)}, {"companyId", Manager::accountCompanyId()}};
-  auto with = [&](json extra) {
-    json j = account;
-    j.update(extra);
-    return j;
-  };
+  const json account = fstest::accountKeys(who);
+  auto with = [&](const json& extra) { return fstest::accountKeys(who, extra); };
   ZOVWorkReport bare;
   bare.content = "今天拜访两家";
   bare.date = 1773100000;

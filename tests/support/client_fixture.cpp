@@ -72,6 +72,12 @@ void storeAccount(const std::string& mobile, const std::string& password) {
   account->setPassword(password);
 }
 
+nlohmann::json accountKeys(const SignedIn& who, const nlohmann::json& extra) {
+  nlohmann::json keys = {{"userId", std::to_string(who.userId)}, {"companyId", Manager::accountCompanyId()}};
+  keys.update(extra);
+  return keys;
+}
+
 SignedIn signIn(Harness& h, ServerFixture& s, const std::string& roleIds, const std::string& mobile,
                 const std::string& password) {
   SignedIn who;

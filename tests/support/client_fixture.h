@@ -72,6 +72,10 @@ struct SignedIn {
 SignedIn signIn(Harness& h, ServerFixture& s, const std::string& roleIds = "|3|",
                 const std::string& mobile = "13912345678", const std::string& password = "pass word+1");
 
+// The keys every call of a signed-in person carries ("userId" as text, "companyId"), with
+// the call's own keys over them.
+nlohmann::json accountKeys(const SignedIn& who, const nlohmann::json& extra = nlohmann::json::object());
+
 // A signed test operation at `path`: an upload is answered {"resId": 99}, anything else
 // with the one record {"name": "real"}.
 void addTestRoute(ServerFixture& s, const std::string& path);
