@@ -49,14 +49,18 @@ void ListPaging::refreshWaiter() {
 }
 
 void ListPaging::startPullDown() {
-  reloading_ = true;
-  currentPage_ = 1;
-  // Whatever is still on its way from before this pull-down no longer counts.
-  ++generation_;
-  refreshWaiter();
+  restart();
   platform::MainLoop::main().after(kPullDownEndDelay, weak_from_this(), [this] {
     if (refreshHeaderView_) refreshHeaderView_->endRefreshing();
   });
+}
+
+void ListPaging::restart() {
+  reloading_ = true;
+  currentPage_ = 1;
+  // Whatever is still on its way from before no longer counts.
+  ++generation_;
+  refreshWaiter();
 }
 
 void ListPaging::reloadTableViewDataSource() {

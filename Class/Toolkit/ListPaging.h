@@ -54,6 +54,9 @@ class ListPaging : public platform::Object, public UlvRefreshTableBottomDelegate
   void refreshWaiter();
   // The pull-to-refresh control's start-refresh callback.
   void startPullDown();
+  // Page 1 again without the pull-down (a filter changed, back from a screen that saved):
+  // whatever was still on its way no longer counts, and the footer waits for the answer.
+  void restart();
   // Load-more: the next page, only when a further page may exist.
   void reloadTableViewDataSource();
   // 0.3 s after each reply: both loading flags clear and the footer ends its loading.

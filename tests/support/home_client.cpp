@@ -49,12 +49,12 @@ bool HomeClient::waitForAddress() {
       [] { return !ESettingManager::manager()->lastestLocation()["addressValue"].get<std::string>().empty(); });
 }
 
-void HomeClient::signIn() {
+void HomeClient::signIn(const std::string& mobile) {
   h.advance(0.2);  // the sheet of a launch without an account is up
   auto login = std::dynamic_pointer_cast<ZOVLoginViewController>(h.topScreen());
   ASSERT_TRUE(login);
   ASSERT_TRUE(h.tap(login->usernameField()));
-  ASSERT_TRUE(h.type(standin::users::kDemoMobile));
+  ASSERT_TRUE(h.type(mobile));
   ASSERT_TRUE(h.tap(login->passwordField()));
   ASSERT_TRUE(h.type(standin::users::kDemoPassword));
   ASSERT_TRUE(h.tap(login->loginButton()));

@@ -10,6 +10,7 @@
 #include "Home/ZOVNavigationController.h"
 #include "Home/ZOVViewController.h"
 #include "platform/ui/button.h"
+#include "server/users.h"
 #include "support/harness.h"
 #include "support/server_fixture.h"
 
@@ -37,8 +38,9 @@ class HomeClient {
   std::size_t storedCheckIns();
   bool waitForCheckIns(std::size_t n);
   bool waitForAddress();
-  // Signs the demonstration boss in through the login sheet; the sheet closes itself.
-  void signIn();
+  // Signs the demonstration boss (or another demonstration person, by mobile) in through
+  // the login sheet; the sheet closes itself.
+  void signIn(const std::string& mobile = standin::users::kDemoMobile);
   // Pushes the trace screen and comes back: the home appears again.
   void visitAndReturn();
 };
