@@ -284,27 +284,37 @@ TEST_F(CustomerList, StageAndSortStartAgainAtPageOneAndOnlyAFullPageHasAFooter) 
   h.advance(0.5);
   listDragTo(*table, table->contentSize().height - table->bounds().height() + 80);
   settle();
+  EXPECT_EQ(server->requestCount(kListPath), 3u);
   EXPECT_EQ(lastAsked()["page"], "2");
   EXPECT_EQ(list->messArray().size(), 20u) << "an empty later page keeps the rows";
   EXPECT_FALSE(footerShown(*list));
   EXPECT_FALSE(noticeShown(*list));
 
-  choose(*list->stageDropDown(), 2);
-  EXPECT_EQ(list->stageDropDown()->sectionTitle(0), "正式报价");
-  EXPECT_EQ(lastAsked(), asked({{"page", "1"}, {"flag", "0"}, {"status", "2"}}));
-  EXPECT_EQ(shown(*list), names("SELECT name FROM customers WHERE user_id = ? AND status = 2", {idOf(kListLiu)}));
-
+  // Each sort toggle, and then the stage, from page 2: page 1 again, with the filters
+  // before them.
+  auto onPageTwo = [&] {
+    listDragTo(*table, table->contentSize().height - table->bounds().height() + 80);
+    settle();
+    ASSERT_EQ(list->currentPage(), 2);
+  };
   const struct {
     const char* order;
     double arrowA;  // the arrow's transform: 1 upright (pointing down), -1 turned
   } toggles[] = {{"1", 1}, {"0", -1}, {"1", 1}};
   for (const auto& t : toggles) {
     SCOPED_TRACE(t.order);
+    onPageTwo();
     ASSERT_TRUE(h.tap(list->sortButton()));
     settle();
-    EXPECT_EQ(lastAsked(), asked({{"page", "1"}, {"flag", "0"}, {"status", "2"}, {"orderByStr", t.order}}));
+    EXPECT_EQ(lastAsked(), asked({{"page", "1"}, {"flag", "0"}, {"orderByStr", t.order}}));
+    EXPECT_EQ(list->messArray().size(), 20u);
     EXPECT_NEAR(list->sortArrow()->transform().a, t.arrowA, 1e-9);
   }
+  onPageTwo();
+  choose(*list->stageDropDown(), 2);
+  EXPECT_EQ(list->stageDropDown()->sectionTitle(0), "正式报价");
+  EXPECT_EQ(lastAsked(), asked({{"page", "1"}, {"flag", "0"}, {"status", "2"}, {"orderByStr", "1"}}));
+  EXPECT_EQ(shown(*list), names("SELECT name FROM customers WHERE user_id = ? AND status = 2", {idOf(kListLiu)}));
 
   // One customer less: 19 rows, no footer; a new list sends no sort again.
   backHome();
