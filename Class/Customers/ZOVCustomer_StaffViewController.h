@@ -16,6 +16,7 @@
 #include "Toolkit/BaseViewController.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
+#include "platform/ui/control.h"
 #include "platform/ui/label.h"
 #include "platform/ui/table_view.h"
 
