@@ -125,15 +125,16 @@ void ZOVCustomer_StaffViewController::regroup() {
     showSections(group(messArray_));
     return;
   }
-  // The names go to the queue as plain texts; the records stay on the main thread.
+  // Only the names go to the queue, as plain texts; the records stay on the main thread,
+  // where messArray still holds them when the readings come back (a later reply would
+  // have taken over this grouping).
   pendingGrouping_ = grouping;
-  auto members = messArray_;
   platform::SerialQueue::named(kNamesQueue)
-      .async<std::vector<std::string>>([names = namesOf(members)] { return pinyinsOf(names); }, weak_from_this(),
-                                       [this, grouping, members](std::vector<std::string> pinyins) {
-                                         if (grouping != pendingGrouping_) return;  // a later reply took over
+      .async<std::vector<std::string>>([names = namesOf(messArray_)] { return pinyinsOf(names); }, weak_from_this(),
+                                       [this, grouping](std::vector<std::string> pinyins) {
+                                         if (grouping != pendingGrouping_) return;
                                          pendingGrouping_ = 0;
-                                         showSections(group(members, pinyins));
+                                         showSections(group(messArray_, pinyins));
                                        });
 }
 
