@@ -95,6 +95,14 @@ void HBSwipeableCell::layoutSubviews() {
   if (widthChanged && state_ != HBCellState::Center) setState(HBCellState::Center);
 }
 
+void HBSwipeableCell::prepareForReuse() {
+  TableViewCell::prepareForReuse();
+  auto scroll = cellScrollView();
+  const double L = leftUtilityButtonsWidth();
+  if (scroll && scroll->contentOffset().x != L) scroll->setContentOffset({L, 0});
+  if (state_ != HBCellState::Center) setState(HBCellState::Center);
+}
+
 void HBSwipeableCell::setBackgroundColor(const Color& color) {
   contentColor_ = color;
   if (auto content = scrollViewContentView()) content->setBackgroundColor(color);

@@ -101,6 +101,8 @@ class HBSwipeableCell : public platform::ui::TableViewCell, public platform::ui:
   void rightUtilityButtonHandler(platform::ui::Button& button);
 
   void layoutSubviews() override;
+  // A row handed out again comes shut.
+  void prepareForReuse() override;
 
  protected:
   // Builds the swipe layer: the scroll view under everything, the two strips on it, and

@@ -178,6 +178,17 @@ TEST(HBSwipeableCell, AFingerSwipeOpensTwoButtonsThatReportOnTouchDownAndATapShu
 
   h.window()->layoutIfNeeded();
   EXPECT_FALSE(h.screenshot("swipe-cell").empty());
+
+  // Handed out again for another row, an open row comes shut and a tap selects it.
+  t.table->reloadData();
+  h.window()->layoutIfNeeded();
+  auto reused = t.cell(0);
+  ASSERT_TRUE(reused);
+  EXPECT_EQ(reused->state(), HBCellState::Center);
+  EXPECT_EQ(reused->cellScrollView()->contentOffset().x, 0);
+  t.rows->selected.clear();
+  ASSERT_TRUE(h.tap(reused->scrollViewContentView()));
+  EXPECT_EQ(t.rows->selected.size(), 1u);
 }
 
 TEST(HBSwipeableCell, ARowWithoutButtonsDoesNotSlideAndATapSelectsIt) {
