@@ -5,6 +5,7 @@
 #include "Core/ESettingManager.h"
 #include "Core/Utility.h"
 #include "Customers/ZOVCustomer_add_chargeController.h"
+#include "Toolkit/ScreenParts.h"
 #include "platform/foundation/main_loop.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/keyboard.h"
@@ -33,8 +34,20 @@ bool hasServerId(const json& contact) {
 
 std::string contactText(const json& contact) {
   if (!contact.is_object()) return "";
-  auto text = [&](const char* key) { return contact.contains(key) ? Utility::legalString(contact[key]) : std::string(); };
-  return text("name") + "  " + text("telephone");
+  return ZOVCustomer_add_chargeController::contactField(contact, "name") + "  " +
+         ZOVCustomer_add_chargeController::contactField(contact, "telephone");
+}
+
+// The name field and the remark: one look, return closes (or saves).
+template <class Input>
+std::shared_ptr<Input> makeInput(const Rect& frame, const char* placeholder) {
+  auto input = std::make_shared<Input>(frame);
+  input->setBackgroundColor(Color::clear());
+  input->setFont(Font::named("Verdana", kFieldFontSize));
+  input->setTextColor(kFieldColor);
+  input->setPlaceholder(placeholder);
+  input->setReturnKeyType(ReturnKeyType::Done);
+  return input;
 }
 
 }  // namespace
@@ -56,13 +69,7 @@ void ZOVCustomer_addController::viewDidLoad() {
   setTitle(!customer_ ? kNewTitle : isShow_ ? kShowTitle : kEditTitle);
   setNavigationTitle(title());
 
-  auto root = view();
-  root->setBackgroundColor(kBackground);
-  scroll_ = std::make_shared<ScrollView>(root->bounds());
-  scroll_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
-  scroll_->setBackgroundColor(kBackground);
-  scroll_->setContentSize({root->bounds().width(), kContentHeight});
-  root->addSubview(scroll_);
+  scroll_ = ScreenParts::addScrollingContent(*view(), kBackground, kContentHeight);
 
   table_ = std::make_shared<TableView>(kTable, TableViewStyle::Grouped);
   table_->setBackgroundColor(Color::clear());
@@ -78,12 +85,7 @@ void ZOVCustomer_addController::viewDidLoad() {
   inputBox_ = std::make_shared<ImageView>(kInputBox);
   inputBox_->setImage(Image::named("register-InputBox"));
   inputBox_->setContentMode(ContentMode::ScaleToFill);
-  nameField_ = std::make_shared<TextField>(kNameField);
-  nameField_->setBackgroundColor(Color::clear());
-  nameField_->setFont(Font::named("Verdana", kFieldFontSize));
-  nameField_->setTextColor(kFieldColor);
-  nameField_->setPlaceholder(kNamePlaceholder);
-  nameField_->setReturnKeyType(ReturnKeyType::Done);
+  nameField_ = makeInput<TextField>(kNameField, kNamePlaceholder);
   nameField_->setDelegate(weakAs<TextFieldDelegate>());
   nameField_->setEnabled(!isShow_);
 
@@ -101,12 +103,7 @@ void ZOVCustomer_addController::viewDidLoad() {
   addressButton_->setImageEdgeInsets(kAddressInsets);
   addressButton_->addTarget(self, [this](Control& sender) { openMap(&sender); }, ControlEvent::TouchUpInside);
 
-  remarkView_ = std::make_shared<TextView>(kRemark);
-  remarkView_->setBackgroundColor(Color::clear());
-  remarkView_->setFont(Font::named("Verdana", kFieldFontSize));
-  remarkView_->setTextColor(kFieldColor);
-  remarkView_->setPlaceholder(kRemarkPlaceholder);
-  remarkView_->setReturnKeyType(ReturnKeyType::Done);
+  remarkView_ = makeInput<TextView>(kRemark, kRemarkPlaceholder);
   remarkView_->setDelegate(weakAs<TextViewDelegate>());
   remarkView_->setEditable(!isShow_);
 
@@ -277,10 +274,7 @@ std::shared_ptr<Button> ZOVCustomer_addController::deleteButton(int row) const {
   return cell ? std::dynamic_pointer_cast<Button>(cell->contentView()->viewWithTag(kDeleteButtonTag + row)) : nullptr;
 }
 
-std::shared_ptr<View> ZOVCustomer_addController::saveButton() {
-  const auto item = navigationItem()->rightBarButtonItem();
-  return item ? item->customView() : nullptr;
-}
+std::shared_ptr<View> ZOVCustomer_addController::saveButton() { return ScreenParts::rightBarButtonView(*this); }
 
 // ---- contacts and address ----
 

@@ -4,6 +4,7 @@
 
 #include "Core/Utility.h"
 #include "Customers/ZOVCustomer_addController.h"
+#include "Toolkit/ScreenParts.h"
 #include "platform/foundation/main_loop.h"
 #include "platform/ui/navigation_controller.h"
 
@@ -28,10 +29,6 @@ constexpr ContactRow kRows[] = {
     {"邮箱", "email", "请输入邮箱", KeyboardType::EmailAddress},
 };
 
-std::string textOf(const json& contact, const char* key) {
-  return contact.is_object() && contact.contains(key) ? Utility::legalString(contact[key]) : std::string();
-}
-
 }  // namespace
 
 ZOVCustomer_add_chargeController::ZOVCustomer_add_chargeController() { setTitle(kTitle); }
@@ -44,19 +41,13 @@ void ZOVCustomer_add_chargeController::viewDidLoad() {
   setNavigationTitle(kTitle);
   buildPanel();
   if (!infoDic_.is_null()) {
-    for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->setText(textOf(infoDic_, kRows[i].key));
-    noteView_->setText(textOf(infoDic_, "note"));
+    for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->setText(contactField(infoDic_, kRows[i].key));
+    noteView_->setText(contactField(infoDic_, "note"));
   }
 }
 
 void ZOVCustomer_add_chargeController::buildPanel() {
-  auto root = view();
-  root->setBackgroundColor(kBackground);
-  scroll_ = std::make_shared<ScrollView>(root->bounds());
-  scroll_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
-  scroll_->setBackgroundColor(kBackground);
-  scroll_->setContentSize({root->bounds().width(), kContentHeight});
-  root->addSubview(scroll_);
+  scroll_ = ScreenParts::addScrollingContent(*view(), kBackground, kContentHeight);
 
   auto panel = std::make_shared<View>(kPanel);
   panel->setBackgroundColor(kPanelColor);
@@ -92,9 +83,10 @@ void ZOVCustomer_add_chargeController::buildPanel() {
   panel->addSubview(noteView_);
 }
 
-std::shared_ptr<View> ZOVCustomer_add_chargeController::saveButton() {
-  const auto item = navigationItem()->rightBarButtonItem();
-  return item ? item->customView() : nullptr;
+std::shared_ptr<View> ZOVCustomer_add_chargeController::saveButton() { return ScreenParts::rightBarButtonView(*this); }
+
+std::string ZOVCustomer_add_chargeController::contactField(const json& contact, const char* key) {
+  return contact.is_object() && contact.contains(key) ? Utility::legalString(contact[key]) : std::string();
 }
 
 bool ZOVCustomer_add_chargeController::textFieldShouldReturn(TextField& field) {

@@ -73,6 +73,9 @@ class ZOVCustomer_add_chargeController : public BaseViewController,
   const std::shared_ptr<platform::ui::TextView>& noteView() const { return noteView_; }
   std::shared_ptr<platform::ui::View> saveButton();
 
+  // A contact's text under `key` ("" when absent or null; a number as its digits).
+  static std::string contactField(const nlohmann::json& contact, const char* key);
+
  private:
   void buildPanel();
 

@@ -3,6 +3,7 @@
 #include "Core/ESettingManager.h"
 #include "Core/Utility.h"
 #include "Customers/ZOVCustomer_addController.h"
+#include "Toolkit/ScreenParts.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/text.h"
 #include "platform/ui/navigation_controller.h"
@@ -27,7 +28,7 @@ void ZOVCustomer_mapViewController::viewDidLoad() {
   setleftBtn("ico_44_back", "ico_44_back_over", [this](Object& sender) { back(&sender); }, self);
   if (!isShow_) {
     setrightBtn("icon_btn_queren_n", "icon_btn_queren_p", [this](Object& sender) { save(&sender); }, self);
-    saveButton_ = navigationItem()->rightBarButtonItem()->customView();
+    saveButton_ = ScreenParts::rightBarButtonView(*this);
   }
   setTitle(isShow_ ? kShowTitle : kPickTitle);
   setNavigationTitle(title());
