@@ -136,8 +136,10 @@ class CustomerForm : public ::testing::Test {
   void addContact(Form& form, const std::string& name, const std::string& telephone) {
     auto editor = openEditor(form.addButton());
     ASSERT_TRUE(editor);
-    ASSERT_TRUE(typeInto(editor->nameField(), name));
-    ASSERT_TRUE(typeInto(editor->telephoneField(), telephone));
+    // A return moves on to the next field.
+    ASSERT_TRUE(typeInto(editor->nameField(), name + "\n"));
+    ASSERT_TRUE(editor->telephoneField()->isFirstResponder());
+    ASSERT_TRUE(h.type(telephone));
     ASSERT_TRUE(h.tap(editor->saveButton()));
     h.advance(0.5);
   }
