@@ -36,9 +36,9 @@ using standin::Fault;
 
 namespace {
 
-using Form = ZOVCustomer_addController;
-using ContactEditor = ZOVCustomer_add_chargeController;
-using MapScreen = ZOVCustomer_mapViewController;
+using FormScreen = ZOVCustomer_addController;
+using FormContactEditor = ZOVCustomer_add_chargeController;
+using FormMapScreen = ZOVCustomer_mapViewController;
 constexpr const char* kFormSave = ZOVCustomerManager::kSavePath;
 
 // Where the phone last was: the geocoder's Wangfujing.
@@ -113,8 +113,8 @@ class CustomerForm : public ::testing::Test {
   }
 
   // The form pushed by the opener.
-  std::shared_ptr<Form> open(const std::shared_ptr<ZOVCustomer>& record = nullptr, bool isShow = false) {
-    auto form = std::make_shared<Form>();
+  std::shared_ptr<FormScreen> open(const std::shared_ptr<ZOVCustomer>& record = nullptr, bool isShow = false) {
+    auto form = std::make_shared<FormScreen>();
     form->setCustomer(record);
     form->setDelegate(std::static_pointer_cast<BaseViewController>(opener));
     form->setIsShow(isShow);
@@ -125,15 +125,15 @@ class CustomerForm : public ::testing::Test {
   }
   bool typeInto(const std::shared_ptr<View>& input, const std::string& text) { return h.tap(input) && h.type(text); }
   // The contact editor opened by `tap` (the add button or a contact row).
-  std::shared_ptr<ContactEditor> openEditor(const std::shared_ptr<View>& tap) {
+  std::shared_ptr<FormContactEditor> openEditor(const std::shared_ptr<View>& tap) {
     if (!h.tap(tap)) return nullptr;
     h.advance(0.5);
-    auto editor = std::dynamic_pointer_cast<ContactEditor>(h.topScreen());
+    auto editor = std::dynamic_pointer_cast<FormContactEditor>(h.topScreen());
     EXPECT_TRUE(editor);
     return editor;
   }
   // A new contact through the editor.
-  void addContact(Form& form, const std::string& name, const std::string& telephone) {
+  void addContact(FormScreen& form, const std::string& name, const std::string& telephone) {
     auto editor = openEditor(form.addButton());
     ASSERT_TRUE(editor);
     // A return moves on to the next field.
@@ -144,14 +144,14 @@ class CustomerForm : public ::testing::Test {
     h.advance(0.5);
   }
   // The map opened from the form's address row, its first answer in.
-  std::shared_ptr<MapScreen> openMap(Form& form) {
+  std::shared_ptr<FormMapScreen> openMap(FormScreen& form) {
     if (!h.tap(form.addressButton())) return nullptr;
     h.advance(0.5);
-    auto map = std::dynamic_pointer_cast<MapScreen>(h.topScreen());
+    auto map = std::dynamic_pointer_cast<FormMapScreen>(h.topScreen());
     EXPECT_TRUE(map);
     return map;
   }
-  bool waitForAddress(MapScreen& map, const std::string& address) {
+  bool waitForAddress(FormMapScreen& map, const std::string& address) {
     return h.runUntil([&] { return map.addressLabel()->text() == address; });
   }
   void settle() {
@@ -182,7 +182,7 @@ class CustomerForm : public ::testing::Test {
 TEST_F(CustomerForm, ANewCustomerWithContactsAndAPlaceFromTheMapIsStored) {
   auto form = open();
   ASSERT_TRUE(form);
-  EXPECT_EQ(form->title(), Form::kNewTitle);
+  EXPECT_EQ(form->title(), FormScreen::kNewTitle);
   EXPECT_EQ(form->addressLabel()->text(), kFormLastAddress) << "nothing picked: the last known address";
   ASSERT_TRUE(typeInto(form->nameField(), "星光百货"));
 
@@ -208,7 +208,7 @@ TEST_F(CustomerForm, ANewCustomerWithContactsAndAPlaceFromTheMapIsStored) {
   // The map opens where the phone last was, the pin at its centre.
   auto map = openMap(*form);
   ASSERT_TRUE(map);
-  EXPECT_EQ(map->title(), MapScreen::kPickTitle);
+  EXPECT_EQ(map->title(), FormMapScreen::kPickTitle);
   ASSERT_TRUE(waitForAddress(*map, kFormLastAddress));
   EXPECT_NEAR(map->curCoordinate().latitude, kFormLastLatitude, 1e-9);
   EXPECT_NEAR(map->curCoordinate().longitude, kFormLastLongitude, 1e-9);
@@ -280,7 +280,7 @@ TEST_F(CustomerForm, EachKindOfChangeSendsItsContactsAndValues) {
   struct Case {
     const char* name;
     bool received;  // a customer from the server (two contacts, an introduction)
-    std::function<void(CustomerForm&, Form&)> act;
+    std::function<void(CustomerForm&, FormScreen&)> act;
     // The keys checked in what is sent ("id" and the contacts with the received ids
     // substituted for "$0" and "$1"); null: the key must be absent.
     json expect;
@@ -288,25 +288,25 @@ TEST_F(CustomerForm, EachKindOfChangeSendsItsContactsAndValues) {
   };
   const std::vector<Case> cases = {
       {"a new customer with only a name", false,
-       [](CustomerForm& t, Form& f) { ASSERT_TRUE(t.typeInto(f.nameField(), "只有名字")); },
+       [](CustomerForm& t, FormScreen& f) { ASSERT_TRUE(t.typeInto(f.nameField(), "只有名字")); },
        json{{"name", "只有名字"}, {"status", "0"}, {"longitude", "0.000000"}, {"latitude", "0.000000"},
             {"address", ""}, {"chargeAvatar", ""}, {"chargeName", ""}, {"website", ""}, {"introduction", ""},
             {"id", nullptr}, {"customerContactEntityList", nullptr}},
        0},
-      {"a received customer saved as it is: its id, its contacts as received", true, [](CustomerForm&, Form&) {},
+      {"a received customer saved as it is: its id, its contacts as received", true, [](CustomerForm&, FormScreen&) {},
        json{{"id", "$id"}, {"name", "老客户"}, {"status", "2"}, {"introduction", "老介绍"},
             {"customerContactEntityList",
              {{{"id", "$0"}, {"name", "王五"}, {"telephone", "13700000001"}, {"position", "采购"}, {"email", ""}, {"note", ""}},
               {{"id", "$1"}, {"name", "赵六"}, {"telephone", "13700000002"}, {"position", ""}, {"email", ""}, {"note", ""}}}}},
        2},
       {"one of two received contacts deleted", true,
-       [](CustomerForm& t, Form& f) { ASSERT_TRUE(t.h.tap(f.deleteButton(1))); },
+       [](CustomerForm& t, FormScreen& f) { ASSERT_TRUE(t.h.tap(f.deleteButton(1))); },
        json{{"customerContactEntityList",
              {{{"id", "$1"}, {"name", "赵六"}, {"telephone", "13700000002"}, {"position", ""}, {"email", ""}, {"note", ""}},
               {{"id", "$0"}, {"operate", "d"}}}}},
        1},
       {"a received contact edited", true,
-       [](CustomerForm& t, Form& f) {
+       [](CustomerForm& t, FormScreen& f) {
          auto editor = t.openEditor(f.contactButton(2));
          ASSERT_TRUE(editor);
          ASSERT_TRUE(t.typeInto(editor->emailField(), "z@x.cn"));
@@ -319,7 +319,7 @@ TEST_F(CustomerForm, EachKindOfChangeSendsItsContactsAndValues) {
                {"note", ""}, {"operate", "u"}}}}},
        2},
       {"a contact added, edited again, then a received one without an id deleted", true,
-       [](CustomerForm& t, Form& f) {
+       [](CustomerForm& t, FormScreen& f) {
          f.messArray()[0].erase("id");
          t.addContact(f, "孙七", "13600000000");
          auto editor = t.openEditor(f.contactButton(3));
@@ -335,7 +335,7 @@ TEST_F(CustomerForm, EachKindOfChangeSendsItsContactsAndValues) {
                {"note", "新人"}, {"operate", "i"}}}}},
        2},
       {"the remark cleared: the old introduction stays", true,
-       [](CustomerForm& t, Form& f) { f.remarkView()->setText(""); },
+       [](CustomerForm& t, FormScreen& f) { f.remarkView()->setText(""); },
        json{{"introduction", "老介绍"}}, 2},
   };
   for (const auto& c : cases) {
@@ -351,7 +351,7 @@ TEST_F(CustomerForm, EachKindOfChangeSendsItsContactsAndValues) {
     }
     auto form = open(record);
     ASSERT_TRUE(form);
-    EXPECT_EQ(form->title(), c.received ? Form::kEditTitle : Form::kNewTitle);
+    EXPECT_EQ(form->title(), c.received ? FormScreen::kEditTitle : FormScreen::kNewTitle);
     c.act(*this, *form);
     s->clearRecord();
     ASSERT_TRUE(h.tap(form->saveButton()));
@@ -446,9 +446,9 @@ TEST_F(CustomerForm, EmptyFieldsAreRefusedWithTheirTexts) {
     const char* telephone;
     const char* text;
   } cases[] = {
-      {"company name", nullptr, nullptr, Form::kEmptyName},
-      {"contact name", "", "13900000001", ContactEditor::kEmptyName},
-      {"telephone", "张三", "", ContactEditor::kEmptyTelephone},
+      {"company name", nullptr, nullptr, FormScreen::kEmptyName},
+      {"contact name", "", "13900000001", FormContactEditor::kEmptyName},
+      {"telephone", "张三", "", FormContactEditor::kEmptyTelephone},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -462,7 +462,7 @@ TEST_F(CustomerForm, EmptyFieldsAreRefusedWithTheirTexts) {
       if (*c.telephone) ASSERT_TRUE(typeInto(editor->telephoneField(), c.telephone));
       screen = editor;
     }
-    ASSERT_TRUE(h.tap(c.contactName ? std::static_pointer_cast<ContactEditor>(screen)->saveButton() : form->saveButton()));
+    ASSERT_TRUE(h.tap(c.contactName ? std::static_pointer_cast<FormContactEditor>(screen)->saveButton() : form->saveButton()));
     h.advance(0.5);
     EXPECT_EQ(h.promptText(), std::optional<std::string>(c.text));
     EXPECT_EQ(h.topScreen(), screen);
@@ -511,7 +511,7 @@ TEST_F(CustomerForm, TheMapOpensOnItsPositionAndHandsOnlyAnAnswer) {
     ASSERT_TRUE(form);
     auto map = openMap(*form);
     ASSERT_TRUE(map);
-    EXPECT_EQ(map->title(), c.isShow ? MapScreen::kShowTitle : MapScreen::kPickTitle);
+    EXPECT_EQ(map->title(), c.isShow ? FormMapScreen::kShowTitle : FormMapScreen::kPickTitle);
     EXPECT_EQ(map->saveButton() != nullptr, !c.isShow);
     h.advance(0.1);
     EXPECT_NEAR(map->mapView()->centerCoordinate().latitude, c.startLatitude, 1e-9);
@@ -584,10 +584,10 @@ TEST_F(CustomerForm, ShowModeOnlyShows) {
   record->name = "只看";
   auto form = open(record, true);
   ASSERT_TRUE(form);
-  EXPECT_EQ(form->title(), Form::kShowTitle);
+  EXPECT_EQ(form->title(), FormScreen::kShowTitle);
   EXPECT_FALSE(form->nameField()->isEnabled());
   EXPECT_FALSE(form->remarkView()->isEditable());
-  EXPECT_EQ(form->remarkView()->text(), Form::kNoRemark);
+  EXPECT_EQ(form->remarkView()->text(), FormScreen::kNoRemark);
   EXPECT_TRUE(form->addButton()->isHidden());
   EXPECT_TRUE(form->saveButton());
 }
