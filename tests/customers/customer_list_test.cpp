@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "Customers/ZOVCustomer_ContentViewController.h"
 #include "Customers/ZOVCustomer_StaffViewController.h"
 #include "Customers/ZOVCustomer_addController.h"
+#include "Customers/ZOVCustomer_add_chargeController.h"
 #include "Home/EcouseListView.h"
 #include "Toolkit/CustomActionSheetButton.h"
 #include "Toolkit/CustomPicker.h"
@@ -196,12 +198,24 @@ TEST_F(CustomerList, AManagerPicksASubordinateAndANameOutsideTheChainFindsNothin
   for (const auto& n : ownedBy(kListLiu)) below.push_back(n);
   EXPECT_EQ(shown(*list), listSorted(below));
 
-  // The picker answers as it does on its save, then goes back.
+  // The subordinate chosen in the picker, by a tap on the row and its save.
   ASSERT_TRUE(h.tap(list->subordinateButton()));
   h.advance(0.5);
-  ASSERT_TRUE(std::dynamic_pointer_cast<ZOVCustomer_StaffViewController>(h.topScreen()));
-  list->selectStaffCallBack("张伟", static_cast<std::int32_t>(idOf(kListZhang)));
-  client->app->navigationController()->popViewControllerAnimated(true);
+  auto picker = std::dynamic_pointer_cast<ZOVCustomer_StaffViewController>(h.topScreen());
+  ASSERT_TRUE(picker);
+  ASSERT_TRUE(h.runUntil([&] { return fstest::idle() && !picker->isGrouping() && !picker->keyArray().empty(); }, 60));
+  h.advance(0.5);
+  std::optional<IndexPath> zhang;
+  for (std::size_t sec = 0; sec < picker->keyArray().size(); ++sec)
+    for (std::size_t row = 0; row < picker->sections().groups.at(picker->keyArray()[sec]).size(); ++row) {
+      const auto path = IndexPath::forRow(static_cast<int>(row), static_cast<int>(sec));
+      if (picker->memberAt(path)->realname() == "张伟") zhang = path;
+    }
+  ASSERT_TRUE(zhang) << "the picker offers the subordinate";
+  picker->tableView()->scrollToRowAtIndexPath(*zhang, TableViewScrollPosition::Top, false);
+  h.window()->layoutIfNeeded();
+  ASSERT_TRUE(h.tap(picker->tableView()->cellForRowAtIndexPath(*zhang)));
+  ASSERT_TRUE(h.tap(picker->navigationItem()->rightBarButtonItem()->customView()));
   settle();
   ASSERT_EQ(h.topScreen(), list);
   EXPECT_EQ(lastAsked(), asked({{"page", "1"}, {"flag", "1"}, {"subName", "张伟"}}));
@@ -369,6 +383,45 @@ TEST_F(CustomerList, RowsAndTheAddButtonOpenTheirScreensAndASaveReloadsThePage) 
   h.advance(0.5);
   EXPECT_FALSE(options->superview());
   EXPECT_FALSE(list->titleDropDown()->mTableBaseView()->superview());
+}
+
+// The add button's whole road: the form filled and saved, a contact through its editor,
+// back a second after the prompt, and the list asking page 1 again with the new customer.
+TEST_F(CustomerList, ACustomerAddedThroughTheFormIsListedOnReturn) {
+  signInAs(kListZhang);
+  auto list = open();
+  ASSERT_TRUE(list);
+  const auto before = list->messArray().size();
+  const auto asks = server->requestCount(kListPath);
+  ASSERT_TRUE(h.tap(list->navigationItem()->rightBarButtonItem()->customView()));
+  h.advance(0.5);
+  auto form = std::dynamic_pointer_cast<ZOVCustomer_addController>(h.topScreen());
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(h.tap(form->nameField()) && h.type("新开百货"));
+  ASSERT_TRUE(h.tap(form->addButton()));
+  h.advance(0.5);
+  auto editor = std::dynamic_pointer_cast<ZOVCustomer_add_chargeController>(h.topScreen());
+  ASSERT_TRUE(editor);
+  ASSERT_TRUE(h.tap(editor->nameField()) && h.type("钱七\n") && h.type("13900000007"));
+  ASSERT_TRUE(h.tap(editor->saveButton()));
+  h.advance(0.5);
+  ASSERT_EQ(h.topScreen(), form);
+  ASSERT_TRUE(h.tap(form->saveButton()));
+  ASSERT_TRUE(h.runUntil([] { return fstest::idle(); }, 60));
+  EXPECT_EQ(h.promptText(), std::optional<std::string>("添加成功"));
+  EXPECT_EQ(h.topScreen(), form) << "the prompt is read first";
+  h.advance(1.0);
+  settle();
+  ASSERT_EQ(h.topScreen(), list);
+  EXPECT_EQ(server->requestCount(kListPath), asks + 1);
+  EXPECT_EQ(lastAsked(), asked({{"page", "1"}, {"flag", "0"}}));
+  ASSERT_EQ(list->messArray().size(), before + 1);
+  EXPECT_EQ(shown(*list), ownedBy(kListZhang));
+  const auto added = std::find_if(list->messArray().begin(), list->messArray().end(),
+                                  [](const auto& c) { return c->name == "新开百货"; });
+  ASSERT_NE(added, list->messArray().end());
+  EXPECT_EQ((*added)->chargeName, ESettingManager::manager()->UserInforrealname()) << "the person in charge";
+  EXPECT_EQ(server->requestCount(ZOVCustomerManager::kSavePath), 1u);
 }
 
 // The list's request failing every way: the text shown, the overlay gone, nothing sent
