@@ -50,6 +50,7 @@ void serveCutFile(standin::Server& server) {
 struct Figures {
   double clientMs = 0, curlMs = 0, longestTurnMs = 0;
   int clientRuns = 0, curlRuns = 0;
+  long turns = 0, turnsOver4 = 0;
 } figures;
 
 std::size_t onCurlWrite(char* data, std::size_t size, std::size_t count, void* file) {
@@ -122,7 +123,10 @@ void BM_ShareFileResumedFileDownload(benchmark::State& state) {
       }
       const double c0 = fsbench::threadMs();
       platform::MainLoop::main().waitForWork(0.01);
-      longest = std::max(longest, fsbench::threadMs() - c0);
+      const double turn = fsbench::threadMs() - c0;
+      longest = std::max(longest, turn);
+      ++figures.turns;
+      if (turn > 4) ++figures.turnsOver4;
     }
     if (!finished || !d.resumed() || fs::file_size(destination) != kFileBytes) {
       state.SkipWithError("the file did not arrive whole through a resume");
@@ -176,8 +180,9 @@ int main(int argc, char** argv) {
                 client, bare, client / bare);
   }
   if (figures.clientRuns)
-    std::printf("longest main-loop turn while the file was written: %.2f ms of processor time (goal under 4 ms)\n",
-                figures.longestTurnMs);
+    std::printf("longest main-loop turn while the file was written: %.2f ms of processor time (goal under 4 ms); "
+                "%ld of %ld turns over 4 ms\n",
+                figures.longestTurnMs, figures.turnsOver4, figures.turns);
   curl_global_cleanup();
   return 0;
 }

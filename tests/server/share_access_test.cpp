@@ -2,11 +2,14 @@
 // one table of (person, relation, operation) and the answer.
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include <map>
 
 #include "server/customers.h"
 #include "server/resources.h"
 #include "server/share_resources.h"
+#include "server/users.h"
 #include "support/harness.h"
 #include "support/server_fixture.h"
 
@@ -140,4 +143,46 @@ TEST(ShareAccess, SharedFilesAndTheAddressBookFollowTheOneRule) {
   EXPECT_EQ(people.size(), 6u);
   EXPECT_EQ(people[0]["name"], "boss");
   EXPECT_FALSE(people[0]["telephone"].get<std::string>().empty());
+}
+
+// The demonstration company's shared files are listed with their true sizes and served:
+// a PDF whose cross-reference table is where it says, pictures, a text, a .doc, one of
+// about 3 MB, and the first customer's attachment.
+TEST(ShareAccess, DemonstrationFilesAreListedAndServed) {
+  fstest::Harness h;
+  fstest::ServerFixture s(/*demo=*/true);
+  const auto boss = (*s->db().queryOne("SELECT id FROM users WHERE mobile = ?", {std::string(standin::users::kDemoMobile)}))["id"]
+                        .get<std::int64_t>();
+  const std::string code = s.sessionFor(boss);
+  auto call = [&](const json& data) {
+    json d = data;
+    d["userId"] = std::to_string(boss);
+    return fstest::postForm(h, s.url("API/spot/shareResource/list.do"), fstest::signedFields(d.dump(), code)).json;
+  };
+  const auto files = call({{"page", "1"}, {"pageSize", "20"}})["ret"];
+  ASSERT_EQ(files.size(), 5u);
+  httplib::Client client("127.0.0.1", s->port());
+  std::map<std::string, std::string> bodies;
+  for (const auto& f : files) {
+    const std::string address = f["resourceIndex"];
+    ASSERT_EQ(address.rfind(s.baseURL(), 0), 0u) << address;
+    auto got = client.Get(("/" + address.substr(s.baseURL().size())).c_str());
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->status, 200);
+    EXPECT_EQ(std::to_string(got->body.size()), f["resourceSize"].get<std::string>()) << f["title"];
+    bodies[f["title"]] = got->body;
+  }
+  const std::string pdf = bodies["产品手册2026.pdf"];
+  ASSERT_EQ(pdf.rfind("%PDF-1.4\n", 0), 0u);
+  const auto start = pdf.rfind("startxref\n");
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_EQ(pdf.compare(std::stoul(pdf.substr(start + 10)), 4, "xref"), 0);
+  EXPECT_EQ(bodies["展厅照片.png"].rfind("\x89PNG", 0), 0u);
+  EXPECT_GE(bodies["展厅全景图.png"].size(), 3000000u);
+  EXPECT_FALSE(bodies["使用说明.txt"].empty());
+  EXPECT_EQ(bodies["季度销售计划.doc"].rfind("{\\rtf1", 0), 0u);
+  const auto customer = (*s->db().queryOne("SELECT MIN(id) AS id FROM customers"))["id"].get<std::int64_t>();
+  const auto attached = call({{"page", "1"}, {"pageSize", "20"}, {"customerId", std::to_string(customer)}})["ret"];
+  ASSERT_EQ(attached.size(), 1u);
+  EXPECT_EQ(attached[0]["isAttachment"], 1);
 }
