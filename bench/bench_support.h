@@ -156,4 +156,23 @@ ScrollFigures scrollEndToEnd(benchmark::State& state, Table& table, Root& root, 
   return f;
 }
 
+// 10,000 names of two or three characters from common surnames (曾 and 单 among them,
+// read apart as surnames) and given-name characters.
+inline std::vector<std::string> tenThousandNames() {
+  static const char* const surnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "周", "吴",
+                                         "曾", "单", "徐", "孙", "马", "朱", "胡", "郭", "何", "林"};
+  static const char* const given[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋",
+                                      "勇", "艳", "杰", "娟", "涛", "明", "超", "秀", "霞", "平",
+                                      "刚", "桂", "英", "华", "玉", "萍", "红", "文", "辉", "建"};
+  std::vector<std::string> names;
+  names.reserve(10000);
+  for (unsigned i = 0; names.size() < 10000; ++i) {
+    std::string n = surnames[i % 20];
+    n += given[(i / 20) % 30];
+    if (i % 3) n += given[(i * 7 + 3) % 30];
+    names.push_back(std::move(n));
+  }
+  return names;
+}
+
 }  // namespace fsbench

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <set>
 
+#include "platform/foundation/localization.h"
 #include "platform/graphics/painter.h"
+#include "platform/ui/button.h"
 
 namespace platform::ui {
 
@@ -52,6 +54,57 @@ class TitleHeader : public View {
  private:
   bool grouped_;
   std::shared_ptr<Label> label_;
+};
+
+// The side index: the titles stacked down the right edge, centred as a column; a touch or
+// a drag over it jumps to the section of the title under the finger.
+constexpr Color kIndexText = Color::rgb255(0, 122, 255);
+constexpr double kIndexFontSize = 11;
+constexpr double kIndexEntryHeight = 14;
+const Color kDeleteButton = Color::rgb255(255, 59, 48);
+
+class SectionIndex : public View {
+ public:
+  SectionIndex(TableView& table) : View(Rect{}), table_(table) { setBackgroundColor(Color::clear()); }
+  void setTitles(std::vector<std::string> titles) {
+    titles_ = std::move(titles);
+    setNeedsDisplay();
+  }
+  // The entries' band: centred in the view, each entry kIndexEntryHeight high (less when
+  // the view is too short for all of them).
+  double entryHeight() const {
+    if (titles_.empty()) return 0;
+    return std::min(kIndexEntryHeight, bounds().height() / static_cast<double>(titles_.size()));
+  }
+  double top() const { return (bounds().height() - entryHeight() * static_cast<double>(titles_.size())) / 2; }
+  void draw(Painter& p, const Rect&) override {
+    const Font font = Font::boldSystemFont(kIndexFontSize);
+    const double h = entryHeight();
+    double y = top();
+    for (const auto& t : titles_) {
+      const double line = font.lineHeight();
+      p.drawText(t, {0, y + (h - line) / 2, bounds().width(), line}, font, kIndexText, TextAlignment::Center);
+      y += h;
+    }
+  }
+  void touchesBegan(const TouchList& touches) override { jump(touches); }
+  void touchesMoved(const TouchList& touches) override { jump(touches); }
+  void touchesEnded(const TouchList&) override {}
+  void touchesCancelled(const TouchList&) override {}
+  // The finger on the index belongs to it, not to the table's scrolling.
+  bool gestureRecognizerShouldBegin(GestureRecognizer&) override { return false; }
+
+ private:
+  void jump(const TouchList& touches) {
+    if (touches.empty() || titles_.empty()) return;
+    const double y = touches.front()->locationInView(this).y - top();
+    const int n = static_cast<int>(titles_.size());
+    const int i = std::clamp(static_cast<int>(std::floor(y / entryHeight())), 0, n - 1);
+    auto keep = table_.self();
+    table_.jumpToSectionIndex(i);
+  }
+  TableView& table_;  // the index lives inside its table
+  std::vector<std::string> titles_;
 };
 }  // namespace TableLook
 
@@ -313,9 +366,21 @@ void TableView::reloadData() {
   }
   selected_.reset();
   touchedRow_.reset();
+  hideDeleteConfirmation();
   for (auto& [path, cell] : std::exchange(visible_, {})) enqueue(cell);
   for (auto& [key, view] : std::exchange(sectionViews_, {})) view->removeFromSuperview();
   computeGeometry();
+  indexTitles_ = dataSource() ? dataSource()->sectionIndexTitlesForTableView(*this) : std::vector<std::string>{};
+  if (indexTitles_.empty() && indexView_) {
+    indexView_->removeFromSuperview();
+    indexView_.reset();
+  } else if (!indexTitles_.empty()) {
+    if (!indexView_) {
+      indexView_ = std::make_shared<TableLook::SectionIndex>(*this);
+      addSubview(indexView_);
+    }
+    static_cast<TableLook::SectionIndex&>(*indexView_).setTitles(indexTitles_);
+  }
   const double height = sections_.empty() ? 0 : sections_.back().end();
   setContentSize({bounds().width(), height});
   tile();
@@ -465,7 +530,118 @@ void TableView::tile() {
     visible_[path] = cell;
   }
   placeSectionViews(visible);
+  placeIndex();
   tiling_ = false;
+}
+
+void TableView::placeIndex() {
+  // Above rows and headers, where the delete button and the index stay in view.
+  if (deleteButton_ && deleteRow_) {
+    const Rect row = rectForRowAtIndexPath(*deleteRow_);
+    deleteButton_->setFrame({row.maxX() - kDeleteButtonWidth, row.minY(), kDeleteButtonWidth, row.height()});
+    bringSubviewToFront(deleteButton_);
+  }
+  if (!indexView_) return;
+  const Rect b = bounds();
+  const EdgeInsets& inset = contentInset();
+  indexView_->setFrame({b.maxX() - kSectionIndexWidth, b.minY() + inset.top, kSectionIndexWidth,
+                        std::max(0.0, b.height() - inset.top - inset.bottom)});
+  bringSubviewToFront(indexView_);
+}
+
+void TableView::jumpToSectionIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(indexTitles_.size())) return;
+  auto ds = dataSource();
+  const int section =
+      (ds ? ds->tableViewSectionForSectionIndexTitle(*this, indexTitles_[static_cast<std::size_t>(index)], index)
+          : std::nullopt)
+          .value_or(index);
+  if (section < 0 || section >= numberOfSections()) return;
+  const double y = rectForSection(section).minY() - contentInset().top;
+  const double most = std::max(minimumContentOffset().y, maximumContentOffset().y);
+  setContentOffset({bounds().minX(), std::clamp(y, minimumContentOffset().y, most)});
+}
+
+void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation) {
+  if (!loaded_ || tiling_) {
+    loaded_ = false;
+    setNeedsLayout();
+    return;
+  }
+  auto keep = self();
+  hideDeleteConfirmation();
+  touchedRow_.reset();
+  std::set<IndexPath> gone;
+  for (const auto& p : paths)
+    if (isRow(p)) gone.insert(p);
+  std::vector<int> expected;
+  for (int s = 0; s < numberOfSections(); ++s) {
+    int n = numberOfRowsInSection(s);
+    for (const auto& g : gone) n -= g.section == s;
+    expected.push_back(n);
+  }
+  // The cells of the deleted rows leave the table's rows now and fade where they stand.
+  for (const auto& p : gone) {
+    auto it = visible_.find(p);
+    if (it == visible_.end()) continue;
+    auto cell = it->second;
+    visible_.erase(it);
+    if (animation == TableViewRowAnimation::None) {
+      enqueue(cell);
+      continue;
+    }
+    std::weak_ptr<TableView> table = std::static_pointer_cast<TableView>(self());
+    View::animate(kRowAnimationDuration, [&] { cell->setAlpha(0); }, [table, cell](bool) {
+      cell->setAlpha(1);
+      if (auto t = table.lock()) t->enqueue(cell);
+      else cell->removeFromSuperview();
+    });
+  }
+  // The rows below a deleted one move up by the rows deleted above them.
+  auto shifted = [&](IndexPath p) {
+    int above = 0;
+    for (const auto& g : gone) above += g.section == p.section && g.row < p.row;
+    return IndexPath{p.section, p.row - above};
+  };
+  std::map<IndexPath, std::shared_ptr<TableViewCell>> moved;
+  for (auto& [p, cell] : visible_) moved[shifted(p)] = cell;
+  visible_ = std::move(moved);
+  if (selected_) {
+    if (gone.count(*selected_)) selected_.reset();
+    else selected_ = shifted(*selected_);
+  }
+  computeGeometry();
+  bool matches = numberOfSections() == static_cast<int>(expected.size());
+  for (int s = 0; matches && s < numberOfSections(); ++s) matches = numberOfRowsInSection(s) == expected[static_cast<std::size_t>(s)];
+  if (!matches) return reloadData();
+  setContentSize({bounds().width(), sections_.empty() ? 0 : sections_.back().end()});
+  tile();
+}
+
+void TableView::showDeleteConfirmationForRowAtIndexPath(IndexPath path) {
+  auto ds = dataSource();
+  if (!isRow(path) || !ds || !ds->tableViewCanEditRowAtIndexPath(*this, path)) return;
+  if (!deleteButton_) {
+    deleteButton_ = std::make_shared<Button>(Rect{}, ButtonType::Custom);
+    deleteButton_->setBackgroundColor(TableLook::kDeleteButton);
+    deleteButton_->setTitle(localized("Delete"), ControlState::Normal);
+    deleteButton_->setTitleColor(Color::white(), ControlState::Normal);
+    deleteButton_->addTarget(weak_from_this(), [this](Control&) {
+      auto row = deleteRow_;
+      auto keep = self();
+      hideDeleteConfirmation();
+      auto source = dataSource();
+      if (row && source) source->tableViewCommitEditingStyle(*this, TableViewCellEditingStyle::Delete, *row);
+    }, ControlEvent::TouchUpInside);
+  }
+  deleteRow_ = path;
+  addSubview(deleteButton_);
+  placeIndex();
+}
+
+void TableView::hideDeleteConfirmation() {
+  deleteRow_.reset();
+  if (deleteButton_) deleteButton_->removeFromSuperview();
 }
 
 void TableView::placeSectionViews(const Rect& visible) {
@@ -563,15 +739,33 @@ void TableView::deselectRowAtIndexPath(IndexPath path, bool animated) {
 // selects that row.
 void TableView::touchesBegan(const TouchList& touches) {
   touchedRow_.reset();
-  if (!allowsSelection_ || touches.size() != 1 || isDecelerating()) return;
-  touchedRow_ = indexPathForRowAtPoint(touches.front()->locationInView(this));
+  touchStart_.reset();
+  // A touch anywhere else takes a shown delete button away, and does nothing more.
+  if (deleteRow_) return hideDeleteConfirmation();
+  if (touches.size() != 1 || isDecelerating()) return;
+  touchStart_ = touches.front()->locationInView(this);
+  if (!allowsSelection_) return;
+  touchedRow_ = indexPathForRowAtPoint(*touchStart_);
 }
 
 void TableView::touchesMoved(const TouchList& touches) {
-  if (isDragging()) touchedRow_.reset();
+  if (isDragging()) {
+    touchedRow_.reset();
+    touchStart_.reset();
+    return;
+  }
+  if (!touchStart_ || touches.empty()) return;
+  const Point at = touches.front()->locationInView(this);
+  const double dx = at.x - touchStart_->x, dy = at.y - touchStart_->y;
+  if (dx > -kDeleteSwipeDistance || std::abs(dx) < 2 * std::abs(dy)) return;
+  auto row = indexPathForRowAtPoint(*touchStart_);
+  touchStart_.reset();
+  touchedRow_.reset();
+  if (row) showDeleteConfirmationForRowAtIndexPath(*row);
 }
 
 void TableView::touchesEnded(const TouchList& touches) {
+  touchStart_.reset();
   auto row = std::exchange(touchedRow_, std::nullopt);
   if (!row || isDragging() || touches.empty()) return;
   if (indexPathForRowAtPoint(touches.front()->locationInView(this)) != row) return;
@@ -580,6 +774,9 @@ void TableView::touchesEnded(const TouchList& touches) {
   if (auto d = delegate()) d->tableViewDidSelectRowAtIndexPath(*this, *row);
 }
 
-void TableView::touchesCancelled(const TouchList& touches) { touchedRow_.reset(); }
+void TableView::touchesCancelled(const TouchList& touches) {
+  touchedRow_.reset();
+  touchStart_.reset();
+}
 
 }  // namespace platform::ui

@@ -33,6 +33,10 @@ enum class TableViewCellSelectionStyle { None, Blue, Gray };
 enum class TableViewSeparatorStyle { None, SingleLine };
 enum class TableViewScrollPosition { None, Top, Middle, Bottom };
 enum class TableViewStyle { Plain, Grouped };
+enum class TableViewRowAnimation { None, Fade };
+enum class TableViewCellEditingStyle { None, Delete };
+
+class Button;
 
 // A row's view. Its own views (image, text, detail text) are made when first asked for and
 // laid out by the style; custom cells put their views in the content view.
@@ -106,6 +110,18 @@ class TableViewDataSource {
   virtual std::optional<std::string> tableViewTitleForHeaderInSection(TableView& table, int section) {
     return std::nullopt;
   }
+  // The side index: titles down the right edge (none: no index), and the section a touched
+  // title jumps to (nothing: the section of the title's own position).
+  virtual std::vector<std::string> sectionIndexTitlesForTableView(TableView& table) { return {}; }
+  virtual std::optional<int> tableViewSectionForSectionIndexTitle(TableView& table, const std::string& title,
+                                                                  int index) {
+    return std::nullopt;
+  }
+  // The delete action: offered (a swipe to the left shows its button) on rows that can be
+  // edited; a touch on the button commits it. The data source removes the row's record and
+  // then tells the table (deleteRowsAtIndexPaths).
+  virtual bool tableViewCanEditRowAtIndexPath(TableView& table, IndexPath path) { return false; }
+  virtual void tableViewCommitEditingStyle(TableView& table, TableViewCellEditingStyle style, IndexPath path) {}
 };
 
 // Every method is optional; an unanswered height falls back to the table's own.
@@ -199,6 +215,29 @@ class TableView : public ScrollView {
   // Cells made and kept (showing or waiting in the pools).
   std::size_t cellsAlive() const;
 
+  // Rows the data source has already taken out: the rows below close up at once, and the
+  // cells of the deleted rows fade out where they stood (Fade) or go at once (None).
+  // When the data source's counts do not match the deletion, the table reloads instead.
+  void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
+  static constexpr double kRowAnimationDuration = 0.3;
+
+  // The delete action's button over the right end of a row (the swipe's result), hidden
+  // by any other touch on the table, by a reload and by a deletion.
+  void showDeleteConfirmationForRowAtIndexPath(IndexPath path);
+  void hideDeleteConfirmation();
+  std::optional<IndexPath> rowShowingDeleteConfirmation() const { return deleteRow_; }
+  std::shared_ptr<Button> deleteConfirmationButton() const { return deleteButton_; }
+  static constexpr double kDeleteButtonWidth = 82;
+  // A finger moving left this far, mostly sideways, over an editable row swipes it.
+  static constexpr double kDeleteSwipeDistance = 30;
+
+  // The side index's view (null while the data source gives no titles); a touch or a
+  // drag on it jumps to the section of the title under the finger.
+  std::shared_ptr<View> sectionIndexView() const { return indexView_; }
+  // Brings the section of the index entry `index` to the top.
+  void jumpToSectionIndex(int index);
+  static constexpr double kSectionIndexWidth = 16;
+
   void layoutSubviews() override;
   void touchesBegan(const TouchList& touches) override;
   void touchesMoved(const TouchList& touches) override;
@@ -250,6 +289,13 @@ class TableView : public ScrollView {
   std::map<std::pair<int, bool>, std::shared_ptr<View>> sectionViews_;
   std::optional<IndexPath> selected_;
   std::optional<IndexPath> touchedRow_;
+  // Deletions and the side index.
+  void placeIndex();
+  std::optional<Point> touchStart_;
+  std::optional<IndexPath> deleteRow_;
+  std::shared_ptr<Button> deleteButton_;
+  std::shared_ptr<View> indexView_;
+  std::vector<std::string> indexTitles_;
 };
 
 }  // namespace platform::ui
