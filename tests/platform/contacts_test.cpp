@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/sandbox.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/services/contacts.h"
 #include "platform/ui/view_controller.h"
@@ -99,6 +100,11 @@ TEST(Contacts, CardsReadIntoPeopleWithStableIds) {
   ASSERT_EQ(same.size(), 2u);
   EXPECT_NE(same[0].recordID, same[1].recordID);
   EXPECT_TRUE(AddressBook::readFolder(h.sandbox() + "/no-such-folder").empty());
+
+  // The sample the demonstration run uses reads whole.
+  const auto sample = AddressBook::readFolder(platform::Sandbox::resourcePath() + "/contacts");
+  EXPECT_EQ(sample.size(), 13u);
+
 }
 
 TEST(Contacts, AccessAskedOnceAnsweredOnTheMainLoopAndRemembered) {

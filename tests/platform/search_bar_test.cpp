@@ -102,12 +102,18 @@ class SearchListScreen : public ViewController,
   }
 };
 
-TEST(SearchBar, FiltersByPrefixIntoTheResultsTableAndEndsByEitherButton) {
-  fstest::Harness h;
+// The list in a bar of its own, as the contacts picker shows it.
+std::shared_ptr<SearchListScreen> showSearchList(fstest::Harness& h) {
   auto screen = std::make_shared<SearchListScreen>();
   screen->navigationItem()->setTitle("导入手机通讯录");
   h.showRoot(std::make_shared<NavigationController>(screen));
   h.window()->layoutIfNeeded();
+  return screen;
+}
+
+TEST(SearchBar, FiltersByPrefixIntoTheResultsTableAndEndsByEitherButton) {
+  fstest::Harness h;
+  auto screen = showSearchList(h);
   auto results = screen->display->searchResultsTableView();
   EXPECT_FALSE(screen->display->isActive());
   EXPECT_TRUE(results->isHidden());
@@ -147,10 +153,7 @@ TEST(SearchBar, FiltersByPrefixIntoTheResultsTableAndEndsByEitherButton) {
 
 TEST(SearchBar, SideIndexLeadsWithTheSearchSymbol) {
   fstest::Harness h;
-  auto screen = std::make_shared<SearchListScreen>();
-  screen->navigationItem()->setTitle("导入手机通讯录");
-  h.showRoot(std::make_shared<NavigationController>(screen));
-  h.window()->layoutIfNeeded();
+  auto screen = showSearchList(h);
   auto table = screen->table;
   auto index = table->sectionIndexView();
   ASSERT_TRUE(index);
