@@ -22,6 +22,8 @@ bool nameHas(const std::string& name, const char* part) { return name.find(part)
 
 }  // namespace
 
+bool Font::isItalic() const { return nameHas(name_, "Italic") || nameHas(name_, "Oblique"); }
+
 bool Font::isBold() const { return nameHas(name_, "Bold") || nameHas(name_, "Heavy") || nameHas(name_, "Black"); }
 
 std::string Font::familyName() const { return "DejaVu Sans"; }
@@ -74,7 +76,7 @@ QFont makeQFont(const Font& f) {
   q.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
   q.setPointSizeF(f.pointSize() > 0 ? f.pointSize() : 1);
   q.setBold(f.isBold());
-  q.setItalic(f.name().find("Italic") != std::string::npos || f.name().find("Oblique") != std::string::npos);
+  q.setItalic(f.isItalic());
   // Unhinted outlines keep advances the same at every scale, so a text measured here
   // lays out identically when drawn on the 2x phone image.
   q.setHintingPreference(QFont::PreferNoHinting);

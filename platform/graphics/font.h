@@ -19,12 +19,17 @@ class Font {
   static Font named(const std::string& name, double pointSize) { return Font(name, pointSize); }
   static Font systemFont(double pointSize) { return Font(".System", pointSize); }
   static Font boldSystemFont(double pointSize) { return Font(".System-Bold", pointSize); }
+  // The slanted system font, for texts that stand in for a missing value (a contact
+  // without a name shows "No Name" in it).
+  static Font italicSystemFont(double pointSize) { return Font(".System-Italic", pointSize); }
 
   const std::string& name() const { return name_; }
   double pointSize() const { return size_; }
   Font withSize(double pointSize) const { return Font(name_, pointSize); }
   // Bold faces: "Verdana-Bold", the bold system font, any name with "Bold" in it.
   bool isBold() const;
+  // Slanted faces: the italic system font, any name with "Italic" or "Oblique" in it.
+  bool isItalic() const;
   // The installed family the name resolves to (Latin text; Chinese falls back to CJK).
   std::string familyName() const;
   bool operator==(const Font&) const = default;

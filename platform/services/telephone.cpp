@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "platform/foundation/log.h"
+#include "platform/foundation/module.h"
 #include "platform/foundation/resettable.h"
+#include "platform/net/form_request.h"
 
 namespace platform::services {
 
@@ -27,6 +29,28 @@ std::optional<std::string> urlFor(std::string_view scheme, const std::string& nu
     else url += c;
   }
   return url;
+}
+// The desktop's default application for a URL scheme, asked of GIO, which is opened with
+// the first question rather than with the program.
+bool desktopHandles(const std::string& scheme) {
+  struct Gio {
+    SharedLibrary lib{"libgio-2.0.so.0"};
+    void* (*defaultForScheme)(const char*) = nullptr;
+    void (*unref)(void*) = nullptr;
+    Gio() {
+      lib.bind(defaultForScheme, "g_app_info_get_default_for_uri_scheme");
+      lib.bind(unref, "g_object_unref");
+    }
+  };
+  static Gio* gio = new Gio();  // kept for the process, like the library
+  if (!gio->defaultForScheme || !gio->unref) {
+    Log::info("no GIO: no handler for " + scheme + " addresses");
+    return false;
+  }
+  void* app = gio->defaultForScheme(scheme.c_str());
+  if (!app) return false;
+  gio->unref(app);
+  return true;
 }
 }  // namespace
 
@@ -64,6 +88,24 @@ std::optional<std::string> Telephone::cleanNumber(const std::string& number) {
 }
 
 std::optional<std::string> Telephone::telURL(const std::string& number) { return urlFor("tel", number); }
+
+std::optional<std::string> Telephone::smsURL(const std::string& number, const std::string& body) {
+  auto url = urlFor("sms", number);
+  if (url && !body.empty()) *url += "?body=" + net::percentEncode(body);
+  return url;
+}
+
+bool Telephone::canSendText() { return probe_ ? probe_("sms") : desktopHandles("sms"); }
+
+bool Telephone::sendText(const std::string& number, const std::string& body) {
+  auto url = smsURL(number, body);
+  if (!url) {
+    Log::info("not a telephone number; no text message");
+    return false;
+  }
+  if (!canSendText()) return false;
+  return open(*url);
+}
 
 bool Telephone::call(const std::string& number) {
   auto url = telURL(number);

@@ -1,4 +1,5 @@
 #include "platform/ui/table_view.h"
+#include "platform/ui/search_bar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +62,7 @@ class TitleHeader : public View {
 constexpr Color kIndexText = Color::rgb255(0, 122, 255);
 constexpr double kIndexFontSize = 11;
 constexpr double kIndexEntryHeight = 14;
+constexpr double kSearchSymbolSize = 10;  // a little smaller than a letter, as it reads larger
 const Color kDeleteButton = Color::rgb255(255, 59, 48);
 
 class SectionIndex : public View {
@@ -83,6 +85,12 @@ class SectionIndex : public View {
     double y = top();
     for (const auto& t : titles_) {
       const double line = font.lineHeight();
+      if (t == TableView::kIndexSearch) {
+        const double side = std::min(kSearchSymbolSize, h);
+        drawSearchSymbol(p, {(bounds().width() - side) / 2, y + (h - side) / 2, side, side}, kIndexText);
+        y += h;
+        continue;
+      }
       p.drawText(t, {0, y + (h - line) / 2, bounds().width(), line}, font, kIndexText, TextAlignment::Center);
       y += h;
     }
@@ -552,10 +560,13 @@ void TableView::placeIndex() {
 void TableView::jumpToSectionIndex(int index) {
   if (index < 0 || index >= static_cast<int>(indexTitles_.size())) return;
   auto ds = dataSource();
-  const int section =
-      (ds ? ds->tableViewSectionForSectionIndexTitle(*this, indexTitles_[static_cast<std::size_t>(index)], index)
-          : std::nullopt)
-          .value_or(index);
+  const std::string& title = indexTitles_[static_cast<std::size_t>(index)];
+  const auto answer = ds ? ds->tableViewSectionForSectionIndexTitle(*this, title, index) : std::nullopt;
+  if (!answer && title == kIndexSearch) {
+    setContentOffset({bounds().minX(), minimumContentOffset().y});
+    return;
+  }
+  const int section = answer.value_or(index);
   if (section < 0 || section >= numberOfSections()) return;
   const double y = rectForSection(section).minY() - contentInset().top;
   const double most = std::max(minimumContentOffset().y, maximumContentOffset().y);

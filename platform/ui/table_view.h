@@ -234,8 +234,12 @@ class TableView : public ScrollView {
   // The side index's view (null while the data source gives no titles); a touch or a
   // drag on it jumps to the section of the title under the finger.
   std::shared_ptr<View> sectionIndexView() const { return indexView_; }
-  // Brings the section of the index entry `index` to the top.
+  // Brings the section of the index entry `index` to the top. The search entry
+  // (kIndexSearch) brings the top of the content into view, where a search bar sits,
+  // unless the data source answers a section for it.
   void jumpToSectionIndex(int index);
+  // An index title drawn as the search symbol.
+  static constexpr const char* kIndexSearch = "{search}";
   static constexpr double kSectionIndexWidth = 16;
 
   void layoutSubviews() override;

@@ -49,7 +49,14 @@ void TextField::setSecureTextEntry(bool s) {
 
 Rect TextField::textRectForBounds(const Rect& b) const {
   const double pad = borderStyle_ == TextBorderStyle::None ? 0 : 7;
-  return b.insetBy(pad, 0);
+  Rect r = b.insetBy(pad, 0);
+  if (leftInset_ > pad) r = {b.minX() + leftInset_, r.minY(), std::max(0.0, r.maxX() - b.minX() - leftInset_), r.height()};
+  return r;
+}
+
+void TextField::setLeftTextInset(double inset) {
+  leftInset_ = inset;
+  setNeedsDisplay();
 }
 
 Point TextField::textOrigin(const CaretLayout& layout, const Presentation& s, const Rect& r) const {

@@ -59,7 +59,10 @@ class TextField : public Control, public TextInput {
   std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<TextFieldDelegate> d) { delegate_ = std::move(d); }
 
-  // Where the text goes inside `bounds` (the border's padding taken off).
+  // Room kept free at the left of the text (for a symbol inside the field); 0 by default.
+  double leftTextInset() const { return leftInset_; }
+  void setLeftTextInset(double inset);
+  // Where the text goes inside `bounds` (the border's padding and the left inset taken off).
   Rect textRectForBounds(const Rect& bounds) const;
   // What the field shows for its text: the text itself, or a bullet per character.
   std::u16string displayText() const { return presentation().text; }
@@ -95,6 +98,7 @@ class TextField : public Control, public TextInput {
   bool secure_ = false;
   std::weak_ptr<TextFieldDelegate> delegate_;
   mutable double scrollX_ = 0;
+  double leftInset_ = 0;
 };
 
 }  // namespace platform::ui

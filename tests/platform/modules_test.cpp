@@ -29,7 +29,8 @@ TEST(Modules, EachOpensAndHandsOutItsTable) {
   for (const Case& c : {Case{"fieldstaff_video", "fieldstaff_video_codec"},
                         Case{"fieldstaff_multimedia", "fieldstaff_multimedia_devices"},
                         Case{"fieldstaff_positioning", "fieldstaff_positioning"},
-                        Case{"fieldstaff_pdf", "fieldstaff_pdf_renderer"}}) {
+                        Case{"fieldstaff_pdf", "fieldstaff_pdf_renderer"},
+                        Case{"fieldstaff_contacts", "fieldstaff_contacts_reader"}}) {
     std::string error;
     void* entry = Module::entry(c.name, c.entry, &error);
     ASSERT_NE(entry, nullptr) << c.name << ": " << error;
@@ -71,7 +72,7 @@ TEST(Modules, TheClientStartsWithoutThem) {
   EXPECT_EQ(pclose(pipe), 0) << listing;
   ASSERT_NE(listing.find("libQt6Gui"), std::string::npos) << listing;  // the listing is the real one
   for (const char* lib : {"libfieldstaff_", "libavcodec", "libavformat", "libswscale", "libswresample",
-                          "libQt6Multimedia", "libQt6Positioning", "libpoppler", "libcurl", "libpulse", "libsecret",
+                          "libQt6Multimedia", "libQt6Positioning", "libpoppler", "libebook-contacts", "libedataserver", "libcurl", "libpulse", "libsecret",
                           "libcrypto"})
     EXPECT_EQ(listing.find(lib), std::string::npos) << lib << " is loaded at start-up:\n" << listing;
 }

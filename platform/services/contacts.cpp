@@ -1,0 +1,201 @@
+#include "platform/services/contacts.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/foundation/log.h"
+#include "platform/foundation/main_loop.h"
+#include "platform/foundation/module.h"
+#include "platform/foundation/resettable.h"
+#include "platform/foundation/serial_queue.h"
+#include "platform/foundation/text.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/services/contacts_module.h"
+
+namespace platform::services {
+
+namespace {
+
+constexpr const char* kFolderKey = "ContactsFolder";
+constexpr const char* kAccessKey = "ContactsAccessGranted";
+// A file larger than this is no address book a person keeps by hand: it is skipped
+// rather than read into memory.
+constexpr std::uintmax_t kMaxFileBytes = 64u * 1024 * 1024;
+
+const Module::Table<const VCardReader>& reader() {
+  return Module::table<const VCardReader>("fieldstaff_contacts", "fieldstaff_contacts_reader");
+}
+
+// FNV-1a, kept to 31 bits and never 0: ids are positive, as the phone's are.
+std::int32_t idFor(const std::string& key) {
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : key) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  h &= 0x7fffffffu;
+  return static_cast<std::int32_t>(h == 0 ? 1 : h);
+}
+
+// Two cards with one id would be one person to the picker: the later one moves on.
+std::int32_t claim(std::int32_t id, std::set<std::int32_t>& taken) {
+  while (!taken.insert(id).second) id = id == 0x7fffffff ? 1 : id + 1;
+  return id;
+}
+
+bool isLine(std::string_view line, std::string_view word) {
+  return text::toUpperAscii(text::trim(line)) == word;
+}
+
+// The alert's answer, given once for every request made while it was up.
+class AccessAsker : public ui::AlertViewDelegate {
+ public:
+  std::vector<std::pair<std::weak_ptr<const void>, std::function<void(bool)>>> waiting;
+  void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int index) override;
+};
+std::shared_ptr<AccessAsker>& asker() {
+  static auto* a = [] {
+    auto* p = new std::shared_ptr<AccessAsker>();
+    Resettable::add([p] { p->reset(); });
+    return p;
+  }();
+  return *a;
+}
+
+// Hands the answer over the way the phone does, from another thread, onto the main loop.
+void answer(bool granted, std::weak_ptr<const void> owner, std::function<void(bool)> done) {
+  SerialQueue::named("contactsAccess")
+      .async<bool>([granted] { return granted; }, std::move(owner), std::move(done));
+}
+
+void AccessAsker::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int index) {
+  const bool granted = index != alert.cancelButtonIndex();
+  UserDefaults::standard().setBool(kAccessKey, granted);
+  auto keep = asker();
+  asker().reset();
+  for (auto& [owner, done] : keep->waiting) answer(granted, owner, std::move(done));
+}
+
+}  // namespace
+
+std::string AddressBook::contactsFolder() {
+  if (auto s = UserDefaults::standard().stringForKey(kFolderKey); s && !s->empty()) return *s;
+  if (const char* env = std::getenv("FIELDSTAFF_CONTACTS_DIR"); env && *env) return env;
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/Contacts";
+}
+
+void AddressBook::setContactsFolder(const std::string& folder) { UserDefaults::standard().setString(kFolderKey, folder); }
+
+ContactsAuthorization AddressBook::authorizationStatus() {
+  auto& d = UserDefaults::standard();
+  if (!d.hasKey(kAccessKey)) return ContactsAuthorization::NotDetermined;
+  return d.boolForKey(kAccessKey) ? ContactsAuthorization::Authorized : ContactsAuthorization::Denied;
+}
+
+void AddressBook::requestAccess(std::weak_ptr<const void> owner, std::function<void(bool)> done) {
+  const auto status = authorizationStatus();
+  if (status != ContactsAuthorization::NotDetermined) {
+    answer(status == ContactsAuthorization::Authorized, std::move(owner), std::move(done));
+    return;
+  }
+  auto& a = asker();
+  if (!a) {
+    a = std::make_shared<AccessAsker>();
+    auto alert = std::make_shared<ui::AlertView>(kAccessTitle, kAccessMessage, a, kDeny,
+                                                 std::vector<std::string>{kAllow});
+    alert->show();
+  }
+  a->waiting.emplace_back(std::move(owner), std::move(done));
+}
+
+std::shared_ptr<AddressBook> AddressBook::create() {
+  if (authorizationStatus() != ContactsAuthorization::Authorized) return std::make_shared<AddressBook>(std::vector<ContactPerson>{});
+  return std::make_shared<AddressBook>(readFolder(contactsFolder()));
+}
+
+std::optional<ContactPerson> AddressBook::personWithRecordID(std::int32_t id) const {
+  for (const auto& p : people_)
+    if (p.recordID == id) return p;
+  return std::nullopt;
+}
+
+std::vector<ContactPerson> AddressBook::readCards(const std::string& content, const std::string& fileName) {
+  std::vector<ContactPerson> people;
+  const auto& r = reader();
+  if (!r) {
+    Log::error("contacts: " + r.error);
+    return people;
+  }
+  std::set<std::int32_t> taken;
+  std::istringstream in(content);
+  std::string line, card;
+  bool inCard = false;
+  int place = 0;
+  while (std::getline(in, line)) {
+    if (isLine(line, "BEGIN:VCARD")) {
+      // A card that never ended is broken: what it held is dropped, this one starts afresh.
+      inCard = true;
+      card.clear();
+    }
+    if (!inCard) continue;
+    card += line;
+    card += '\n';
+    if (!isLine(line, "END:VCARD")) continue;
+    inCard = false;
+    ++place;
+    VCardFields f;
+    if (!r->read(card, f)) {
+      Log::info("contacts: a card of " + fileName + " cannot be read; skipped");
+      continue;
+    }
+    ContactPerson p;
+    if (f.hasFullName) p.compositeName = f.fullName;
+    if (f.hasGivenName) p.firstName = f.givenName;
+    if (f.hasFamilyName) p.lastName = f.familyName;
+    p.phones = std::move(f.phones);
+    p.emails = std::move(f.emails);
+    p.photo = std::move(f.photo);
+    const std::string key = fileName + "\n" +
+                            (f.uid.empty() ? "#" + text::formatInt(place) + "\n" + f.fullName : "uid:" + f.uid);
+    p.recordID = claim(idFor(key), taken);
+    people.push_back(std::move(p));
+  }
+  return people;
+}
+
+std::vector<ContactPerson> AddressBook::readFolder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::vector<ContactPerson> people;
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(folder, ec);
+  if (ec || !fs::is_directory(root, ec)) return people;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(root, ec)) {
+    const fs::path& p = entry.path();
+    if (text::toLowerAscii(p.extension().string()) != ".vcf") continue;
+    // Only files that are in the folder itself: a link pointing elsewhere is not followed.
+    const fs::path real = fs::weakly_canonical(p, ec);
+    if (ec || real.parent_path() != root || !fs::is_regular_file(real, ec)) continue;
+    if (fs::file_size(real, ec) > kMaxFileBytes || ec) continue;
+    files.push_back(p);
+  }
+  std::sort(files.begin(), files.end());  // the directory's own order is no order
+  std::set<std::int32_t> taken;
+  for (const auto& p : files) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream buffer;
+    buffer << f.rdbuf();
+    for (auto& person : readCards(buffer.str(), p.filename().string())) {
+      person.recordID = claim(person.recordID, taken);
+      people.push_back(std::move(person));
+    }
+  }
+  return people;
+}
+
+}  // namespace platform::services

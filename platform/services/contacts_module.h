@@ -1,0 +1,26 @@
+#pragma once
+// The table of the contacts module: one vCard read into plain fields. The module carries
+// the vCard library (with GLib and what it brings), opened on the first read of the
+// contacts, so neither start-up nor a session that never opens the contacts pays for it.
+#include <string>
+#include <vector>
+
+namespace platform::services {
+
+struct VCardFields {
+  std::string uid;
+  bool hasFullName = false, hasGivenName = false, hasFamilyName = false;
+  std::string fullName, givenName, familyName;
+  std::vector<std::string> phones, emails;  // in the card's order
+  std::string photo;                        // the bytes of a photo held in the card itself
+};
+
+class VCardReader {
+ public:
+  virtual ~VCardReader() = default;
+  // One card ("BEGIN:VCARD" ... "END:VCARD"). False when it cannot be read. Only what the
+  // card holds is taken: a photo given as an address is left out, never fetched.
+  virtual bool read(const std::string& card, VCardFields& out) const = 0;
+};
+
+}  // namespace platform::services

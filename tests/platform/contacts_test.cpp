@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/sandbox.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/services/contacts.h"
+#include "platform/ui/view_controller.h"
+#include "support/harness.h"
+
+namespace {
+
+using platform::services::AddressBook;
+using platform::services::ContactPerson;
+using platform::services::ContactsAuthorization;
+
+void contactsWrite(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A 1x1 PNG, inline in a card.
+constexpr const char* kContactsPng =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+
+std::string contactsFixtureFolder(const std::string& sandbox) {
+  const std::string dir = sandbox + "/contacts";
+  std::filesystem::create_directories(dir);
+  contactsWrite(dir + "/people.vcf",
+                "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:wang-1\r\nFN:王 小明\r\nN:王;小明;;;\r\n"
+                "TEL;TYPE=CELL:(010) 6552-9988\r\nTEL;TYPE=WORK:138 0013 8000\r\n"
+                "EMAIL:a@example.com\r\nEMAIL:b@example.com\r\nEND:VCARD\r\n"
+                // Given name only, no full name.
+                "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;Émile;;;\r\nTEL:+33 1 23\r\nEND:VCARD\r\n"
+                // A full name of blanks; a photo held in the card.
+                "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:blank\r\nFN:   \r\nPHOTO;ENCODING=b;TYPE=PNG:" +
+                    std::string(kContactsPng) +
+                    "\r\nEND:VCARD\r\n"
+                    // A card that never ends: dropped; the next one still counts.
+                    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Broken\r\n"
+                    "begin:vcard\nversion:3.0\nuid:anna\nfn:anna\nPHOTO;VALUE=uri:http://127.0.0.1:9/x.png\nend:vcard\n"
+                    // No name at all.
+                    "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:nobody\r\nTEL:10086\r\nEND:VCARD\r\n");
+  contactsWrite(dir + "/garbage.VCF", "\x89PNG\r\n\x1a\n not a card at all");
+  contactsWrite(dir + "/notes.txt", "BEGIN:VCARD\nFN:Not read\nEND:VCARD\n");
+  // A link out of the folder is not followed.
+  const std::string outside = sandbox + "/outside.vcf";
+  contactsWrite(outside, "BEGIN:VCARD\nVERSION:3.0\nFN:Outsider\nEND:VCARD\n");
+  std::filesystem::create_symlink(outside, dir + "/link.vcf");
+  return dir;
+}
+
+TEST(Contacts, CardsReadIntoPeopleWithStableIds) {
+  fstest::Harness h;
+  const std::string dir = contactsFixtureFolder(h.sandbox());
+  const auto people = AddressBook::readFolder(dir);
+  std::map<std::string, ContactPerson> byName;
+  for (const auto& p : people) byName[p.compositeName.value_or(p.firstName.value_or("<none>"))] = p;
+  ASSERT_EQ(people.size(), 5u);
+  EXPECT_FALSE(byName.count("Broken"));
+  EXPECT_FALSE(byName.count("Outsider"));
+  EXPECT_FALSE(byName.count("Not read"));
+
+  const auto& wang = byName.at("王 小明");
+  EXPECT_EQ(wang.lastName, "王");
+  EXPECT_EQ(wang.firstName, "小明");
+  EXPECT_EQ(wang.phones, (std::vector<std::string>{"(010) 6552-9988", "138 0013 8000"}));
+  EXPECT_EQ(wang.emails, (std::vector<std::string>{"a@example.com", "b@example.com"}));
+
+  const auto& emile = byName.at("Émile");
+  EXPECT_FALSE(emile.compositeName);
+  EXPECT_EQ(emile.firstName, "Émile");
+  EXPECT_EQ(emile.lastName.value_or(""), "");
+
+  const auto& blank = byName.at("   ");
+  ASSERT_GE(blank.photo.size(), 8u);
+  EXPECT_EQ(blank.photo.substr(1, 3), "PNG");
+  EXPECT_TRUE(byName.at("anna").photo.empty());  // an address is never fetched
+  const auto& nobody = byName.at("<none>");
+  EXPECT_EQ(nobody.phones, std::vector<std::string>{"10086"});
+
+  // Ids: positive, distinct, the same on the next read.
+  std::set<std::int32_t> ids;
+  for (const auto& p : people) {
+    EXPECT_GT(p.recordID, 0);
+    ids.insert(p.recordID);
+  }
+  EXPECT_EQ(ids.size(), people.size());
+  const auto again = AddressBook::readFolder(dir);
+  ASSERT_EQ(again.size(), people.size());
+  for (std::size_t i = 0; i < people.size(); ++i) EXPECT_EQ(again[i].recordID, people[i].recordID);
+
+  // Two cards of the same text get two ids.
+  const std::string twice = "BEGIN:VCARD\nVERSION:3.0\nFN:Same\nEND:VCARD\nBEGIN:VCARD\nVERSION:3.0\nFN:Same\nEND:VCARD\n";
+  const auto same = AddressBook::readCards(twice, "a.vcf");
+  ASSERT_EQ(same.size(), 2u);
+  EXPECT_NE(same[0].recordID, same[1].recordID);
+  EXPECT_TRUE(AddressBook::readFolder(h.sandbox() + "/no-such-folder").empty());
+
+  // The sample the demonstration run uses reads whole.
+  const auto sample = AddressBook::readFolder(platform::Sandbox::resourcePath() + "/contacts");
+  EXPECT_EQ(sample.size(), 13u);
+
+}
+
+TEST(Contacts, AccessAskedOnceAnsweredOnTheMainLoopAndRemembered) {
+  struct Case {
+    const char* button;
+    bool granted;
+  };
+  for (const Case c : {Case{AddressBook::kAllow, true}, Case{AddressBook::kDeny, false}}) {
+    fstest::Harness h;
+    h.showRoot(std::make_shared<platform::ui::ViewController>());
+    AddressBook::setContactsFolder(contactsFixtureFolder(h.sandbox()));
+    auto owner = std::make_shared<int>(0);
+    EXPECT_EQ(AddressBook::authorizationStatus(), ContactsAuthorization::NotDetermined);
+    EXPECT_TRUE(AddressBook::create()->people().empty());
+    std::vector<bool> answers;
+    // Two screens asking while the alert is up share the one alert.
+    AddressBook::requestAccess(owner, [&](bool g) { answers.push_back(g); });
+    AddressBook::requestAccess(owner, [&](bool g) { answers.push_back(g); });
+    ASSERT_TRUE(h.visibleAlert());
+    EXPECT_EQ(h.visibleAlert()->title(), AddressBook::kAccessTitle);
+    EXPECT_EQ(h.alertButtonTitles(), (std::vector<std::string>{AddressBook::kDeny, AddressBook::kAllow}));
+    ASSERT_TRUE(h.tapAlertButton(c.button));
+    EXPECT_TRUE(answers.empty());  // never answered inside the tap: it comes by the main loop
+    ASSERT_TRUE(h.runUntil([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers, std::vector<bool>(2, c.granted));
+    EXPECT_EQ(AddressBook::create()->personCount(), c.granted ? 5u : 0u);
+
+    // Remembered: no alert the next time, the same answer; none for an owner that died.
+    answers.clear();
+    AddressBook::requestAccess(owner, [&](bool g) { answers.push_back(g); });
+    auto gone = std::make_shared<int>(0);
+    bool goneAnswered = false;
+    AddressBook::requestAccess(gone, [&](bool) { goneAnswered = true; });
+    gone.reset();
+    EXPECT_FALSE(h.visibleAlert());
+    ASSERT_TRUE(h.runUntil([&] { return answers.size() == 1; }));
+    h.pump();
+    EXPECT_EQ(answers, std::vector<bool>{c.granted});
+    EXPECT_FALSE(goneAnswered);
+    if (c.granted) {
+      auto book = AddressBook::create();
+      const auto& first = book->people().front();
+      EXPECT_EQ(book->personWithRecordID(first.recordID)->compositeName, first.compositeName);
+      EXPECT_FALSE(book->personWithRecordID(-5));
+    }
+  }
+}
+
+}  // namespace
