@@ -58,8 +58,7 @@ Reply add(Context& ctx) {
   if (!t) return envelope(3, "无权操作");
   const std::string content = textParam(ctx.data, "content", kLongestComment);
   if (content.empty()) return envelope(3, "请输入评论内容");
-  addMessage(ctx.db, ctx.session->companyId, ctx.session->userId, t->refType, t->refId, content,
-             static_cast<std::int64_t>(std::time(nullptr)));
+  addMessage(ctx.db, ctx.session->companyId, ctx.session->userId, t->refType, t->refId, content, now());
   return success(nullptr, "评论成功");
 }
 
