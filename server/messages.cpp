@@ -3,6 +3,7 @@
 #include <ctime>
 #include <optional>
 
+#include "server/access.h"
 #include "server/server.h"
 
 namespace standin::messages {
@@ -25,6 +26,7 @@ CREATE INDEX IF NOT EXISTS messages_by_target ON messages(company_id, ref_type, 
 )sql";
 
 constexpr std::size_t kLongestComment = 4096;
+constexpr std::int64_t kReportComments = 1;
 
 // The signer, the signer's company and the target named by "data". Anything else is
 // refused before a comment is read or written: nothing outside one's company is touched.
@@ -41,6 +43,13 @@ std::optional<Target> target(Context& ctx) {
   const auto refType = wholeParam(d, "refType", 1, 2);
   const auto refId = wholeParam(d, "refId", 1, kMaxWireInt);
   if (!refType || !refId) throw BadParameter("refType, refId");
+  // A report's comments are its readers' only (its author and those above): the id alone
+  // names any report of any company.
+  if (*refType == kReportComments) {
+    auto report = ctx.db.queryOne("SELECT user_id FROM reports WHERE id = ? AND del = 0", {*refId});
+    if (!report || !access::mayRead(ctx.db, ctx.session->userId, (*report)["user_id"].get<std::int64_t>()))
+      return std::nullopt;
+  }
   return Target{*refType, *refId};
 }
 
@@ -49,8 +58,7 @@ Reply add(Context& ctx) {
   if (!t) return envelope(3, "无权操作");
   const std::string content = textParam(ctx.data, "content", kLongestComment);
   if (content.empty()) return envelope(3, "请输入评论内容");
-  addMessage(ctx.db, ctx.session->companyId, ctx.session->userId, t->refType, t->refId, content,
-             static_cast<std::int64_t>(std::time(nullptr)));
+  addMessage(ctx.db, ctx.session->companyId, ctx.session->userId, t->refType, t->refId, content, now());
   return success(nullptr, "评论成功");
 }
 
@@ -75,15 +83,6 @@ Reply list(Context& ctx) {
                    {"sex", r["sex"]},
                    {"userAvatar", r["avatar"]}});
   return success(ret);
-}
-
-void seedDemo(Database& db) {
-  // A short thread on the demonstration company's first report.
-  auto people = db.query("SELECT id, company_id FROM users ORDER BY id LIMIT 2");
-  const std::int64_t t = static_cast<std::int64_t>(std::time(nullptr)) - 3600;
-  const char* texts[] = {"这周的拜访安排得不错，继续跟进。", "收到，周五前把报价发给客户。"};
-  for (std::size_t i = 0; i < people.size(); ++i)
-    addMessage(db, people[i]["company_id"].get<std::int64_t>(), people[i]["id"].get<std::int64_t>(), 1, 1, texts[i], t + static_cast<std::int64_t>(i) * 600);
 }
 
 }  // namespace
@@ -111,7 +110,7 @@ Feature feature() {
         r.add("API/spot/message/add.do", Access::Signed, add);
         r.add("API/spot/message/list.do", Access::Signed, list);
       },
-      seedDemo,
+      nullptr,  // the reports' demonstration comments come with the demonstration reports
   };
 }
 

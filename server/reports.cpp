@@ -326,6 +326,13 @@ void seedDemo(Database& db) {
         clipGiven = true;
       }
       const auto stored = storeReport(db, r);
+      // Yesterday's staff reports carry a short thread: the one above asks, the author answers.
+      if (staff && back == 1 && p["sup_user"].get<std::int64_t>() > 0) {
+        const auto company = p["company_id"].get<std::int64_t>();
+        messages::addMessage(db, company, p["sup_user"].get<std::int64_t>(), 1, stored.id,
+                             "这周的拜访安排得不错，继续跟进。", r.date + 3600);
+        messages::addMessage(db, company, id, 1, stored.id, "收到，周五前把报价发给客户。", r.date + 4200);
+      }
       // Those above have read the older ones.
       if (back >= 2)
         for (auto above = p["sup_user"].get<std::int64_t>(); above > 0;) {

@@ -15,25 +15,35 @@ constexpr Rect kDoneFrame{8, 24, 64, 36};
 
 namespace {
 
-// Draws the latest picture fitted into its bounds, keeping its proportions.
+// Draws the latest picture in its bounds by the scaling mode; what a filled picture has
+// beyond the bounds is cut off.
 class FrameView : public ui::View {
  public:
-  explicit FrameView(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
+  explicit FrameView(const Rect& frame) : View(frame) {
+    setUserInteractionEnabled(false);
+    setClipsToBounds(true);
+    // The screen may still change its size after loading (the status bar going away).
+    setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+  }
   void setFrameImage(Image img) {
     image_ = std::move(img);
     setNeedsDisplay();
   }
+  void setMode(MovieScalingMode mode) {
+    mode_ = mode;
+    setNeedsDisplay();
+  }
   void draw(Painter& painter, const Rect& rect) override {
-    if (image_.isNull()) return;
-    const Size b = bounds().size, s = image_.size();
-    if (s.isEmpty()) return;
-    const double k = std::min(b.width / s.width, b.height / s.height);
-    painter.drawImage(image_, Rect((b.width - s.width * k) / 2, (b.height - s.height * k) / 2, s.width * k,
-                                   s.height * k));
+    if (image_.isNull() || image_.size().isEmpty()) return;
+    painter.save();
+    painter.clipTo(bounds());
+    painter.drawImage(image_, MoviePlayerViewController::pictureRect(image_.size(), bounds(), mode_));
+    painter.restore();
   }
 
  private:
   Image image_;
+  MovieScalingMode mode_ = MovieScalingMode::AspectFit;
 };
 
 }  // namespace
@@ -50,7 +60,9 @@ void MoviePlayerViewController::viewDidLoad() {
   using namespace MoviePlayerLook;
   auto v = view();
   v->setBackgroundColor(kBackground);
-  screen_ = std::make_shared<FrameView>(v->bounds());
+  auto frameView = std::make_shared<FrameView>(v->bounds());
+  frameView->setMode(scalingMode_);
+  screen_ = frameView;
   v->addSubview(screen_);
   errorLabel_ = std::make_shared<ui::Label>(Rect(20, v->bounds().size.height / 2 - 20, v->bounds().size.width - 40, 40));
   errorLabel_->setTextColor(Color::gray(0.8));
@@ -92,6 +104,19 @@ void MoviePlayerViewController::viewDidAppear(bool animated) {
 
 void MoviePlayerViewController::viewWillDisappear(bool animated) {
   if (d_ && d_->player) d_->player->stop();
+}
+
+Rect MoviePlayerViewController::pictureRect(const Size& picture, const Rect& bounds, MovieScalingMode mode) {
+  if (picture.isEmpty()) return bounds;
+  const double kx = bounds.width() / picture.width, ky = bounds.height() / picture.height;
+  const double k = mode == MovieScalingMode::AspectFill ? std::max(kx, ky) : std::min(kx, ky);
+  const double w = picture.width * k, h = picture.height * k;
+  return Rect(bounds.x() + (bounds.width() - w) / 2, bounds.y() + (bounds.height() - h) / 2, w, h);
+}
+
+void MoviePlayerViewController::setScalingMode(MovieScalingMode mode) {
+  scalingMode_ = mode;
+  if (auto frameView = std::dynamic_pointer_cast<FrameView>(screen_)) frameView->setMode(mode);
 }
 
 bool MoviePlayerViewController::isPlaying() const {

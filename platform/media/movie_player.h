@@ -1,5 +1,6 @@
 #pragma once
-// A full-screen movie player: the movie fitted into a black screen, a "完成" button that
+// A full-screen movie player: the movie fitted into a black screen (or filling it, cut at
+// the edges, with aspect fill), a "完成" button that
 // closes it, playing from when it appears until it is closed or the movie ends. The
 // content is a local file or an http(s) address (streamed); callers decide which
 // addresses may be played. Pictures
@@ -16,6 +17,10 @@
 
 namespace platform::media {
 
+// How the picture meets the screen: whole with black bars (fit), or covering the screen
+// with the overflow cut off evenly at both edges (fill). Proportions are always kept.
+enum class MovieScalingMode { AspectFit, AspectFill };
+
 class MoviePlayerViewController : public ui::ViewController {
  public:
   explicit MoviePlayerViewController(std::string contentPath);
@@ -27,6 +32,11 @@ class MoviePlayerViewController : public ui::ViewController {
   void viewWillDisappear(bool animated) override;
 
   bool isPlaying() const;
+  MovieScalingMode scalingMode() const { return scalingMode_; }
+  // Takes effect at once, also while playing.
+  void setScalingMode(MovieScalingMode mode);
+  // Where a picture of `picture` size is drawn in `bounds` (may reach past them with fill).
+  static Rect pictureRect(const Size& picture, const Rect& bounds, MovieScalingMode mode);
   // The picture last shown (null before the first one).
   const Image& currentFrame() const { return frame_; }
   // Why the movie cannot be played ("" while it can); also shown on screen.
@@ -46,6 +56,7 @@ class MoviePlayerViewController : public ui::ViewController {
   Image frame_;
   std::string error_;
   std::function<void()> finished_;
+  MovieScalingMode scalingMode_ = MovieScalingMode::AspectFit;
   std::shared_ptr<ui::View> screen_;
   std::shared_ptr<ui::Button> doneButton_;
   std::shared_ptr<ui::Label> errorLabel_;

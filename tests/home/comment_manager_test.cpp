@@ -4,6 +4,7 @@
 
 #include "Home/ZOVCommentManager.h"
 #include "platform/net/form_request.h"
+#include "server/reports.h"
 #include "server/signing.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
@@ -46,6 +47,15 @@ struct CommentClient {
 using fstest::body;
 using fstest::idle;
 
+// A report of the signed-in person to comment on: a report's thread is its readers' only.
+std::int32_t commentedReport(fstest::ServerFixture& s, std::int64_t userId) {
+  standin::reports::NewReport r;
+  r.userId = userId;
+  r.content = "日报";
+  r.date = r.addTime = 1773072000;
+  return static_cast<std::int32_t>(standin::reports::storeReport(s->db(), r).id);
+}
+
 }  // namespace
 
 TEST(CommentManager, CommentsAddedAreListedInOrderPerTarget) {
@@ -54,32 +64,34 @@ TEST(CommentManager, CommentsAddedAreListedInOrderPerTarget) {
   auto who = fstest::signIn(h, s);
   const std::string company = Manager::accountCompanyId();
   CommentClient c;
-  c.manager->addComment(std::string("先看报价"), 5, 1);
+  const std::int32_t rid = commentedReport(s, who.userId);
+  const std::string ridText = std::to_string(rid);
+  c.manager->addComment(std::string("先看报价"), rid, 1);
   ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 1 && idle(); }));
-  c.manager->addComment(std::string("好的"), 5, 1);
-  c.manager->addComment(std::string("拜访记录的评论"), 5, 2);
+  c.manager->addComment(std::string("好的"), rid, 1);
+  c.manager->addComment(std::string("拜访记录的评论"), rid, 2);
   ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 3 && idle(); }));
   EXPECT_EQ(c.delegate->events, std::vector<std::string>(3, "finishAddComment:评论成功"));
   const auto sent = s->requests(kCommentAdd).at(0);
   EXPECT_EQ(sent.data(), (json{{"userId", std::to_string(who.userId)}, {"companyId", company},
-                               {"content", "先看报价"}, {"refId", "5"}, {"refType", "1"}}));
+                               {"content", "先看报价"}, {"refId", ridText}, {"refType", "1"}}));
   EXPECT_EQ(sent.field("token"), standin::signatureFor(*sent.field("data"), who.sessionCode));
   EXPECT_TRUE(sent.files.empty());
   EXPECT_EQ(c.manager->minionsArray().size(), 0u);
 
   c.delegate->events.clear();
-  c.manager->getcommentList(5, 1);
+  c.manager->getcommentList(rid, 1);
   ASSERT_TRUE(h.runUntil([&] { return !c.delegate->events.empty() && idle(); }));
   ASSERT_EQ(c.delegate->events, std::vector<std::string>{"finishGetCommentList:2"});
   EXPECT_EQ(s->requests(kCommentList).at(0).data(),
-            (json{{"userId", std::to_string(who.userId)}, {"refId", "5"}, {"companyId", company}, {"refType", "1"}}));
+            (json{{"userId", std::to_string(who.userId)}, {"refId", ridText}, {"companyId", company}, {"refType", "1"}}));
   const auto& first = *c.delegate->comments[0];
   EXPECT_EQ(first.content, "先看报价");
   EXPECT_EQ(first.userId, who.userId);
   EXPECT_EQ(first.userName, "测试员");
   EXPECT_EQ(first.sex, 1);
   EXPECT_EQ(first.refType, 1);
-  EXPECT_EQ(first.refId, 5);
+  EXPECT_EQ(first.refId, rid);
   EXPECT_EQ(first.del, 0);
   EXPECT_GT(first.addTime, 0);
   EXPECT_EQ(first.updateTime, first.addTime);
@@ -88,7 +100,7 @@ TEST(CommentManager, CommentsAddedAreListedInOrderPerTarget) {
 
   // The visit of the same number has a thread of its own.
   c.delegate->events.clear();
-  c.manager->getcommentList(5, 2);
+  c.manager->getcommentList(rid, 2);
   ASSERT_TRUE(h.runUntil([&] { return !c.delegate->events.empty() && idle(); }));
   ASSERT_EQ(c.delegate->events, std::vector<std::string>{"finishGetCommentList:1"});
   EXPECT_EQ(c.delegate->comments[0]->content, "拜访记录的评论");
@@ -181,15 +193,16 @@ TEST(CommentManager, AddingNothingSendsAnEmptyTextWhichTheServerRefuses) {
 TEST(CommentManager, ExpiredSessionSignsInAgainThenAddsAndLists) {
   fstest::Harness h;
   fstest::ServerFixture s;
-  fstest::signIn(h, s);
+  const auto who = fstest::signIn(h, s);
+  const std::int32_t rid = commentedReport(s, who.userId);
   s->expireSessions();
   CommentClient c;
-  c.manager->addComment(std::string("过期后"), 9, 1);
+  c.manager->addComment(std::string("过期后"), rid, 1);
   ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 2 && idle(); }));
   EXPECT_EQ(c.delegate->events, (std::vector<std::string>{"finishRegisterAction", "finishAddComment:评论成功"}));
   s->expireSessions();
   c.delegate->events.clear();
-  c.manager->getcommentList(9, 1);
+  c.manager->getcommentList(rid, 1);
   ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 2 && idle(); }));
   EXPECT_EQ(c.delegate->events, (std::vector<std::string>{"finishRegisterAction", "finishGetCommentList:1"}));
   EXPECT_EQ(c.delegate->comments.at(0)->content, "过期后");

@@ -10,6 +10,7 @@
 #include "platform/media/movie_player.h"
 #include "platform/media/picture_file.h"
 #include "platform/media/video.h"
+#include "platform/qt/render.h"
 #include "platform/ui/button.h"
 #include "support/harness.h"
 
@@ -221,6 +222,58 @@ TEST(MoviePlayer, ShowsTheMovieFullScreenAndClosesOnDone) {
   root->presentViewController(bad, true);
   h.advance(1);
   EXPECT_TRUE(h.runUntil([&] { return !bad->errorText().empty(); }, 20));
+}
+
+}  // namespace
+
+namespace {
+
+// A 4:3 movie on the tall portrait screen: fitted it leaves black bands above and below;
+// filled it covers the screen and its sides are cut off, centred.
+TEST(MoviePlayer, AspectFillCoversTheScreenAndCutsTheSides) {
+  fstest::Harness h;
+  const std::string path = clip(h.sandbox(), "fill.mov", 2, 320, 240);
+  auto root = std::make_shared<platform::ui::ViewController>();
+  h.showRoot(root);
+  auto player = std::make_shared<MoviePlayerViewController>(path);
+  EXPECT_EQ(player->scalingMode(), MovieScalingMode::AspectFit);
+  root->presentViewController(player, false);
+  h.advance(1);
+  ASSERT_TRUE(h.runUntil([&] { return !player->currentFrame().isNull() || !player->errorText().empty(); }, 20));
+  ASSERT_EQ(player->errorText(), "");
+  auto v = player->view();
+  const Rect b = v->bounds();
+  auto lit = [](const Color& c) { return c.r + c.g + c.b > 0.05; };
+  // Whether anything of the picture shows in the outermost rows and columns (the moving
+  // pattern may be dark in places, so a whole line is looked at).
+  auto edgesLit = [&] {
+    const Image shot = platform::qt::renderView(*v, 1);
+    const int w = shot.pixelWidth(), ht = shot.pixelHeight();
+    auto row = [&](int y) {
+      for (int x = 0; x < w; ++x)
+        if (lit(shot.pixelAt(x, y))) return true;
+      return false;
+    };
+    auto column = [&](int x) {
+      for (int y = 0; y < ht; ++y)
+        if (lit(shot.pixelAt(x, y))) return true;
+      return false;
+    };
+    return std::vector<bool>{row(1), row(ht - 2), column(1), column(w - 2)};
+  };
+  EXPECT_EQ(edgesLit(), (std::vector<bool>{false, false, true, true})) << "fitted: bands above and below";
+
+  player->setScalingMode(MovieScalingMode::AspectFill);
+  EXPECT_EQ(edgesLit(), (std::vector<bool>{true, true, true, true})) << "filled: no band anywhere";
+  const Rect r = MoviePlayerViewController::pictureRect(Size{320, 240}, b, MovieScalingMode::AspectFill);
+  EXPECT_NEAR(r.height(), b.height(), 1e-6);
+  EXPECT_NEAR(r.width(), b.height() * 4 / 3, 1e-6);
+  EXPECT_NEAR(r.x(), -(r.width() - b.width()) / 2, 1e-6) << "cut evenly at both sides";
+  const Rect wide = MoviePlayerViewController::pictureRect(Size{1000, 100}, Rect(0, 0, 200, 100),
+                                                           MovieScalingMode::AspectFill);
+  EXPECT_EQ(wide, Rect(-400, 0, 1000, 100));
+  root->dismissViewControllerAnimated(false);
+  h.advance(1);
 }
 
 }  // namespace

@@ -142,8 +142,9 @@ TEST(ServerAccess, UploadsAndCommentsActForTheSignerInTheSignersCompany) {
     int errorcode;
   };
   const json image = {{"type", "image"}}, sound = {{"type", "voice"}};
-  const json thread = {{"refType", "1"}, {"refId", "42"}};
-  const json comment = {{"refType", "1"}, {"refId", "42"}, {"content", "看过了"}};
+  // A visit's thread: kept per company (a report's has its own table of readers).
+  const json thread = {{"refType", "2"}, {"refId", "42"}};
+  const json comment = {{"refType", "2"}, {"refId", "42"}, {"content", "看过了"}};
   const std::vector<Case> cases = {
       {"staff", "own, own company", picture, "staff", "staff", image, "jpeg", 0},
       {"staff", "own, own company", shared, "staff", "staff",
