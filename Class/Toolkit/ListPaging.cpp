@@ -48,12 +48,16 @@ void ListPaging::refreshWaiter() {
   ask(Ticket{currentPage_, generation_});
 }
 
-void ListPaging::startPullDown() {
-  reloading_ = true;
+void ListPaging::reloadFirstPage() {
   currentPage_ = 1;
-  // Whatever is still on its way from before this pull-down no longer counts.
+  // Whatever is still on its way from before no longer counts.
   ++generation_;
   refreshWaiter();
+}
+
+void ListPaging::startPullDown() {
+  reloading_ = true;
+  reloadFirstPage();
   platform::MainLoop::main().after(kPullDownEndDelay, weak_from_this(), [this] {
     if (refreshHeaderView_) refreshHeaderView_->endRefreshing();
   });
@@ -91,7 +95,7 @@ void ListPaging::answered(Ticket ticket, std::optional<std::size_t> received,
   if (screen_.hideLoading) screen_.hideLoading();
   noMessageView_->setHidden(*received > 0 || ticket.page > 1);
   isHasnext_ = *received == static_cast<std::size_t>(options_.pageSize);
-  apply(ticket.page == 1);
+  if (*received > 0 || !options_.keepsRowsWhenEmpty) apply(ticket.page == 1);
   if (screen_.reloadTable) screen_.reloadTable();
   if (options_.loadsMore) {
     if (!refreshBottomView_) {

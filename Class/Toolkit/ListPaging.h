@@ -46,12 +46,17 @@ class ListPaging : public platform::Object, public UlvRefreshTableBottomDelegate
     bool loadsMore = true;
     bool pullToRefresh = true;
     int pageSize = kPageSize;
+    // An empty answer shows the notice over the rows already shown instead of emptying
+    // the list (lists of one page, where an empty answer says nothing about the rows).
+    bool keepsRowsWhenEmpty = false;
   };
 
   ~ListPaging() override;
 
   // Request (the screen's opening and `show`): asks for the current page.
   void refreshWaiter();
+  // Page 1 again (the screen's return), whatever is still on its way from before.
+  void reloadFirstPage();
   // The pull-to-refresh control's start-refresh callback.
   void startPullDown();
   // Load-more: the next page, only when a further page may exist.
