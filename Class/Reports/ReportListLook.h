@@ -12,12 +12,6 @@ constexpr double kAboveTable = 64;
 constexpr double kRowHeight = 64;
 // Separators a shade lighter than the rows' text so the rows read as one list.
 constexpr double kSeparatorShade = 235;
-// The pull-down drop: a black drop with a white skin, as on every list of the client.
-constexpr platform::Color kDropBody = platform::Color::black();
-constexpr platform::Color kDropSkin = platform::Color::white();
-constexpr double kDropLineWidth = 1;
-constexpr double kDropShadowBlur = 4;
-constexpr platform::Color kDropShadow = platform::Color::black();
 // The background picture behind every row. It stops short of the row's bottom by the
 // separator's width: the table draws the separator in the row itself, under its views.
 constexpr const char* kRowBackground = "background.png";

@@ -3,7 +3,6 @@
 #include "Core/Utility.h"
 #include "Reports/ReportListLook.h"
 #include "Reports/ZOVWorkReport_contentController.h"
-#include "Toolkit/PullToRefreshControl.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
 
@@ -13,6 +12,13 @@ using namespace platform::ui;
 WorkReportListScreen::WorkReportListScreen(const std::string& title, FirstPage firstPage, ListPaging::Options options)
     : firstPage_(firstPage), options_(options) {
   setTitle(title);
+}
+
+ListPaging::Options WorkReportListScreen::onePageKeepingRows() {
+  ListPaging::Options o;
+  o.loadsMore = false;
+  o.keepsRowsWhenEmpty = true;
+  return o;
 }
 
 void WorkReportListScreen::viewDidLoad() {
@@ -61,14 +67,6 @@ void WorkReportListScreen::viewDidLoad() {
       },
       hooks, options_);
   paging_ = reports_;
-  if (auto& drop = reports_->refreshHeaderView()) {
-    drop->setLeavesWhenListGoesUp(true);
-    drop->setBodyColor(ReportListLook::kDropBody);
-    drop->setSkinColor(ReportListLook::kDropSkin);
-    drop->setLineWidth(ReportListLook::kDropLineWidth);
-    drop->setShadowBlur(ReportListLook::kDropShadowBlur);
-    drop->setShadowColor(ReportListLook::kDropShadow);
-  }
   if (firstPage_ == FirstPage::OnLoad) reports_->reloadFirstPage();
 }
 

@@ -66,6 +66,8 @@ class WorkReportListScreen : public BaseViewController,
   // return with `isNeedDisplay`), or every time the screen is about to appear.
   enum class FirstPage { OnLoad, OnEveryAppearance };
   WorkReportListScreen(const std::string& title, FirstPage firstPage, ListPaging::Options options);
+  // The paging of a list of one page (no footer) whose rows stay when an answer is empty.
+  static ListPaging::Options onePageKeepingRows();
 
   // Whose reports: the "searchUserId" asked with (0: none sent).
   virtual std::int32_t requestedUserId() const = 0;

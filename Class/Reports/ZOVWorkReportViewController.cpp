@@ -12,17 +12,8 @@
 using namespace platform;
 using namespace platform::ui;
 
-namespace {
-ListPaging::Options dailyOptions() {
-  ListPaging::Options o;
-  o.loadsMore = false;
-  o.keepsRowsWhenEmpty = true;
-  return o;
-}
-}  // namespace
-
 ZOVWorkReportViewController::ZOVWorkReportViewController()
-    : WorkReportListScreen(kTitle, FirstPage::OnLoad, dailyOptions()) {}
+    : WorkReportListScreen(kTitle, FirstPage::OnLoad, onePageKeepingRows()) {}
 
 std::int32_t ZOVWorkReportViewController::requestedUserId() const {
   // Staff see their own (nothing sent); those above them ask with their own id.

@@ -4,17 +4,8 @@
 
 using namespace platform::ui;
 
-namespace {
-ListPaging::Options staffOptions() {
-  ListPaging::Options o;
-  o.loadsMore = false;
-  o.keepsRowsWhenEmpty = true;
-  return o;
-}
-}  // namespace
-
 ZOVWorkReport_staffViewController::ZOVWorkReport_staffViewController()
-    : WorkReportListScreen("", FirstPage::OnEveryAppearance, staffOptions()) {}
+    : WorkReportListScreen("", FirstPage::OnEveryAppearance, onePageKeepingRows()) {}
 
 void ZOVWorkReport_staffViewController::viewDidLoad() {
   // The title names the person, when a name was given.
