@@ -67,18 +67,18 @@ void WorkReportListScreen::viewDidLoad() {
       },
       hooks, options_);
   paging_ = reports_;
-  if (firstPage_ == FirstPage::OnLoad) reports_->reloadFirstPage();
+  if (firstPage_ == FirstPage::OnLoad) reports_->restart();
 }
 
 void WorkReportListScreen::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
-  if (reports_ && firstPage_ == FirstPage::OnEveryAppearance) reports_->reloadFirstPage();
+  if (reports_ && firstPage_ == FirstPage::OnEveryAppearance) reports_->restart();
 }
 
 void WorkReportListScreen::viewDidAppear(bool animated) {
   BaseViewController::viewDidAppear(animated);
   // Something saved from here: page 1 again, unless this appearance asked for it already.
-  if (isNeedDisplay() && reports_ && firstPage_ == FirstPage::OnLoad) reports_->reloadFirstPage();
+  if (isNeedDisplay() && reports_ && firstPage_ == FirstPage::OnLoad) reports_->restart();
   setIsNeedDisplay(false);
 }
 

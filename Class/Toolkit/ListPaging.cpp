@@ -61,19 +61,19 @@ void ListPaging::refreshWaiter() {
   ask(Ticket{currentPage_, generation_});
 }
 
-void ListPaging::reloadFirstPage() {
+void ListPaging::startPullDown() {
+  restart();
+  platform::MainLoop::main().after(kPullDownEndDelay, weak_from_this(), [this] {
+    if (refreshHeaderView_) refreshHeaderView_->endRefreshing();
+  });
+}
+
+void ListPaging::restart() {
+  reloading_ = true;
   currentPage_ = 1;
   // Whatever is still on its way from before no longer counts.
   ++generation_;
   refreshWaiter();
-}
-
-void ListPaging::startPullDown() {
-  reloading_ = true;
-  reloadFirstPage();
-  platform::MainLoop::main().after(kPullDownEndDelay, weak_from_this(), [this] {
-    if (refreshHeaderView_) refreshHeaderView_->endRefreshing();
-  });
 }
 
 void ListPaging::reloadTableViewDataSource() {

@@ -55,10 +55,11 @@ class ListPaging : public platform::Object, public UlvRefreshTableBottomDelegate
 
   // Request (the screen's opening and `show`): asks for the current page.
   void refreshWaiter();
-  // Page 1 again (the screen's return), whatever is still on its way from before.
-  void reloadFirstPage();
   // The pull-to-refresh control's start-refresh callback.
   void startPullDown();
+  // Page 1 again without the pull-down (a filter changed, back from a screen that saved):
+  // whatever was still on its way no longer counts, and the footer waits for the answer.
+  void restart();
   // Load-more: the next page, only when a further page may exist.
   void reloadTableViewDataSource();
   // 0.3 s after each reply: both loading flags clear and the footer ends its loading.
