@@ -1,7 +1,10 @@
 #pragma once
-// One daily report, as a report list hands it over.
+// One daily report, as a report list hands it over: the list's own record, so what is
+// changed here (read, comments) shows in the list.
+#include <memory>
 #include <string>
 
+#include "Reports/ZOVWorkReport.h"
 #include "Toolkit/DirectionMPMoviePlayerViewController.h"
 #include "Toolkit/FeatureScreen.h"
 #include "platform/foundation/object.h"
@@ -9,6 +12,19 @@
 class ZOVWorkReport_contentController : public FeatureScreen {
  public:
   ZOVWorkReport_contentController() : FeatureScreen("日报详情") {}
+
+  // The report shown: the very record of the list that opened the screen.
+  const std::shared_ptr<ZOVWorkReport>& workReport() const { return workReport_; }
+  void setWorkReport(const std::shared_ptr<ZOVWorkReport>& report) {
+    workReport_ = report;
+    if (report) videoIndex_ = report->videoIndex;
+  }
+
+  void viewDidLoad() override {
+    FeatureScreen::viewDidLoad();
+    // Opened is read.
+    if (workReport_) workReport_->isReadStatus = 1;
+  }
 
   // The report's video ("videoIndex" of the report); empty when it has none.
   const std::string& videoIndex() const { return videoIndex_; }
@@ -21,5 +37,6 @@ class ZOVWorkReport_contentController : public FeatureScreen {
   }
 
  private:
+  std::shared_ptr<ZOVWorkReport> workReport_;
   std::string videoIndex_;
 };

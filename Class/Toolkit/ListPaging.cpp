@@ -15,6 +15,12 @@ namespace PagingLook {
 constexpr Rect kNotice{0, 123, 320, 20};
 // The footer hangs this tall below the last row, so pulling never shows the list's end.
 constexpr double kFooterHeight = 650;
+// Every list's pull-down drop: black with a white skin, thin line, a soft shadow.
+constexpr platform::Color kDropBody = platform::Color::black();
+constexpr platform::Color kDropSkin = platform::Color::white();
+constexpr double kDropLineWidth = 1;
+constexpr double kDropShadowBlur = 4;
+constexpr platform::Color kDropShadow = platform::Color::black();
 }  // namespace PagingLook
 
 ListPaging::ListPaging(std::shared_ptr<ScrollView> table, Screen screen, Options options)
@@ -27,6 +33,13 @@ void ListPaging::setUp() {
   if (!table) return;
   if (options_.pullToRefresh) {
     refreshHeaderView_ = PullToRefreshControl::initInScrollView(table);
+    // The drop of every list: it goes when the list goes back up.
+    refreshHeaderView_->setLeavesWhenListGoesUp(true);
+    refreshHeaderView_->setBodyColor(PagingLook::kDropBody);
+    refreshHeaderView_->setSkinColor(PagingLook::kDropSkin);
+    refreshHeaderView_->setLineWidth(PagingLook::kDropLineWidth);
+    refreshHeaderView_->setShadowBlur(PagingLook::kDropShadowBlur);
+    refreshHeaderView_->setShadowColor(PagingLook::kDropShadow);
     std::weak_ptr<ListPaging> weak = std::static_pointer_cast<ListPaging>(shared_from_this());
     refreshHeaderView_->setStartRefresh([weak](PullToRefreshControl&) {
       if (auto self = weak.lock()) self->startPullDown();
@@ -95,7 +108,7 @@ void ListPaging::answered(Ticket ticket, std::optional<std::size_t> received,
   if (screen_.hideLoading) screen_.hideLoading();
   noMessageView_->setHidden(*received > 0 || ticket.page > 1);
   isHasnext_ = *received == static_cast<std::size_t>(options_.pageSize);
-  apply(ticket.page == 1);
+  if (*received > 0 || !options_.keepsRowsWhenEmpty) apply(ticket.page == 1);
   if (screen_.reloadTable) screen_.reloadTable();
   if (options_.loadsMore) {
     if (!refreshBottomView_) {

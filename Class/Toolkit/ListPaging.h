@@ -46,6 +46,9 @@ class ListPaging : public platform::Object, public UlvRefreshTableBottomDelegate
     bool loadsMore = true;
     bool pullToRefresh = true;
     int pageSize = kPageSize;
+    // An empty answer shows the notice over the rows already shown instead of emptying
+    // the list (lists of one page, where an empty answer says nothing about the rows).
+    bool keepsRowsWhenEmpty = false;
   };
 
   ~ListPaging() override;

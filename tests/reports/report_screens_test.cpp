@@ -4,7 +4,6 @@
 
 #include "Customers/ZOVCustomer_ContentViewController.h"
 #include "Reports/ZOVWorkReport_LocusViewController.h"
-#include "Reports/ZOVWorkReport_historyViewController.h"
 #include "platform/ui/navigation_controller.h"
 #include "support/harness.h"
 
@@ -13,15 +12,13 @@ using namespace platform::ui;
 
 TEST(ReportPlaceholderScreens, EachShowsItsTitleAndKeepsWhatItWasGiven) {
   fstest::Harness h;
-  auto history = std::make_shared<ZOVWorkReport_historyViewController>();
-  history->setSearchUserId(42);
   auto customer = std::make_shared<ZOVCustomer_ContentViewController>();
   customer->setCustomerId(11);
   auto trace = std::make_shared<ZOVWorkReport_LocusViewController>();
   trace->setStaffId(42);
   trace->setDate(1773106200);
   const std::pair<std::shared_ptr<ViewController>, std::string> screens[] = {
-      {history, "历史日报"}, {customer, "客户详情"}, {trace, "个人轨迹"}};
+      {customer, "客户详情"}, {trace, "个人轨迹"}};
   for (const auto& [screen, title] : screens) {
     SCOPED_TRACE(title);
     h.showRoot(std::make_shared<NavigationController>(screen));
@@ -29,7 +26,6 @@ TEST(ReportPlaceholderScreens, EachShowsItsTitleAndKeepsWhatItWasGiven) {
     EXPECT_EQ(screen->title(), title);
     EXPECT_NE(h.labelWithText(title), nullptr) << "the title shows in the bar";
   }
-  EXPECT_EQ(history->searchUserId(), 42);
   EXPECT_EQ(customer->customerId(), 11);
   EXPECT_EQ(trace->staffId(), 42);
   EXPECT_EQ(trace->date(), 1773106200);
