@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/sandbox.h"
@@ -120,15 +121,21 @@ TEST(Contacts, AccessAskedOnceAnsweredOnTheMainLoopAndRemembered) {
     EXPECT_EQ(AddressBook::authorizationStatus(), ContactsAuthorization::NotDetermined);
     EXPECT_TRUE(AddressBook::create()->people().empty());
     std::vector<bool> answers;
+    std::vector<std::thread::id> answeredOn;
+    const auto record = [&](bool g) {
+      answers.push_back(g);
+      answeredOn.push_back(std::this_thread::get_id());
+    };
     // Two screens asking while the alert is up share the one alert.
-    AddressBook::requestAccess(owner, [&](bool g) { answers.push_back(g); });
-    AddressBook::requestAccess(owner, [&](bool g) { answers.push_back(g); });
+    AddressBook::requestAccess(owner, record);
+    AddressBook::requestAccess(owner, record);
     ASSERT_TRUE(h.visibleAlert());
     EXPECT_EQ(h.visibleAlert()->title(), AddressBook::kAccessTitle);
     EXPECT_EQ(h.alertButtonTitles(), (std::vector<std::string>{AddressBook::kDeny, AddressBook::kAllow}));
     ASSERT_TRUE(h.tapAlertButton(c.button));
-    EXPECT_TRUE(answers.empty());  // never answered inside the tap: it comes by the main loop
     ASSERT_TRUE(h.runUntil([&] { return answers.size() == 2; }));
+    // Answered from another thread, but always handed over on the main loop.
+    EXPECT_EQ(answeredOn, std::vector<std::thread::id>(2, std::this_thread::get_id()));
     EXPECT_EQ(answers, std::vector<bool>(2, c.granted));
     EXPECT_EQ(AddressBook::create()->personCount(), c.granted ? 5u : 0u);
 
