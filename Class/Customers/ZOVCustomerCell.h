@@ -43,12 +43,6 @@ constexpr double kTableTop = 35;
 constexpr double kAboveTable = 99;
 constexpr double kRowHeight = 54;
 constexpr platform::Color kSeparator = platform::Color::rgb255(235, 235, 235);
-// The pull-down drop.
-constexpr platform::Color kDropBody = platform::Color::black();
-constexpr platform::Color kDropSkin = platform::Color::white();
-constexpr double kDropLineWidth = 1;
-constexpr double kDropShadowBlur = 4;
-constexpr platform::Color kDropShadow = platform::Color::black();
 // A row.
 constexpr const char* kRowBackground = "background.png";
 constexpr platform::Rect kName{10, 8, 230, 18};

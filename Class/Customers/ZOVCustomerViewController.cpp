@@ -144,14 +144,6 @@ void ZOVCustomerViewController::buildTable() {
       },
       hooks);
   paging_ = customers_;
-  if (auto& control = customers_->refreshHeaderView()) {
-    control->setLeavesWhenListGoesUp(true);
-    control->setBodyColor(Look::kDropBody);
-    control->setSkinColor(Look::kDropSkin);
-    control->setLineWidth(Look::kDropLineWidth);
-    control->setShadowBlur(Look::kDropShadowBlur);
-    control->setShadowColor(Look::kDropShadow);
-  }
 }
 
 void ZOVCustomerViewController::viewWillAppear(bool animated) {

@@ -45,12 +45,6 @@ constexpr double kSpinnerFromBottom = 188;
 constexpr double kSpinnerSize = 50;
 constexpr platform::Rect kDayLabel{5, 0, 0, 23};  // as wide as the screen
 constexpr platform::Color kDayLabelColor = Palette::kBarBackground;
-// The pull-down drop.
-constexpr platform::Color kDropBody = platform::Color::black();
-constexpr platform::Color kDropSkin = platform::Color::white();
-constexpr double kDropLineWidth = 1;
-constexpr double kDropShadowBlur = 4;
-constexpr platform::Color kDropShadow = platform::Color::black();
 // The sheets and the recording indicator.
 constexpr platform::Rect kTextSheet{0, 0, 280, 200};
 constexpr platform::Rect kListenSheet{0, 0, 220, 80};

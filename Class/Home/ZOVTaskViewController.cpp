@@ -102,14 +102,6 @@ void ZOVTaskViewController::viewDidLoad() {
       },
       hooks, options);
   paging_ = tasks_;
-  if (auto& control = tasks_->refreshHeaderView()) {
-    control->setLeavesWhenListGoesUp(true);
-    control->setBodyColor(TaskLook::kDropBody);
-    control->setSkinColor(TaskLook::kDropSkin);
-    control->setLineWidth(TaskLook::kDropLineWidth);
-    control->setShadowBlur(TaskLook::kDropShadowBlur);
-    control->setShadowColor(TaskLook::kDropShadow);
-  }
 
   Rect day = TaskLook::kDayLabel;
   day.size.width = Device::current().screenSize().width;
