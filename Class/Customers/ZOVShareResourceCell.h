@@ -30,14 +30,15 @@ constexpr double kDropLineWidth = 1;
 constexpr double kDropShadowBlur = 4;
 constexpr platform::Color kDropShadow = platform::Color::black();
 // A row: the icon at the left, title and time on the first line, size and uploader on
-// the second; the bar runs under the size line's text.
+// the second; the bar runs just under the size line's text (through it, it would read as
+// crossed out).
 constexpr const char* kRowBackground = "background.png";
 constexpr platform::Rect kIcon{10, 5, 41, 39};
 constexpr platform::Rect kTitle{60, 5, 160, 15};
 constexpr platform::Rect kTime{225, 5, 180, 15};
 constexpr platform::Rect kSize{60, 31, 180, 15};
 constexpr platform::Rect kUploader{235, 31, 180, 15};
-constexpr platform::Rect kProgress{60, 38, 119, 2};
+constexpr platform::Rect kProgress{60, 46, 119, 2};
 // A bar shows at least a tenth, so a download that has only begun is seen to run.
 constexpr double kMinimumProgress = 0.1;
 // The size line of a file in the cache is black; else it keeps the grey size style.

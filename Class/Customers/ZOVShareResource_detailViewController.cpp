@@ -45,7 +45,7 @@ void ZOVShareResource_detailViewController::viewDidLoad() {
   titleLabel_ = label(Look::kTitle, &Utility::set6a_15ForUiLabel, r.title);
   label(Look::kTime, &Utility::setc4_13ForUiLabel, Utility::literalStringTI(r.updateTime));
   label(Look::kSize, &Utility::setc4_12ForUiLabel, r.resourceSize);
-  label(Look::kUploader, &Utility::set6a_12ForUiLabel, "上传:" + r.uploadUserName);
+  label(Look::kUploader, &Utility::set6a_12ForUiLabel, ShareResourceListLook::kUploaderFormat + r.uploadUserName);
   const double width = Device::current().screenSize().width;
   auto line = std::make_shared<ImageView>(Rect{0, Look::kSeparatorY, width, 1});
   line->setImage(Image::named(Look::kSeparatorImage));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Customers/ZOVShareResource.h"
+#include "Customers/ZOVShareResourceCell.h"
 #include "Customers/ZOVShareResourceManager.h"
 #include "Toolkit/BaseViewController.h"
 #include "Toolkit/SubCateViewController.h"
@@ -17,13 +18,14 @@
 namespace ShareResourceDetailLook {
 constexpr const char* kBackImage = "ico_44_back";
 constexpr const char* kBackImageOver = "ico_44_back_over";
-// The header: one picture for every kind of file, then the list row's labels.
+// The header: one picture for every kind of file, then the list row's labels where the
+// row has them.
 constexpr const char* kIconImage = "doc.png";
-constexpr platform::Rect kIcon{10, 5, 41, 39};
-constexpr platform::Rect kTitle{60, 5, 160, 15};
-constexpr platform::Rect kTime{225, 5, 180, 15};
-constexpr platform::Rect kSize{60, 31, 180, 15};
-constexpr platform::Rect kUploader{235, 31, 180, 15};
+constexpr platform::Rect kIcon = ShareResourceListLook::kIcon;
+constexpr platform::Rect kTitle = ShareResourceListLook::kTitle;
+constexpr platform::Rect kTime = ShareResourceListLook::kTime;
+constexpr platform::Rect kSize = ShareResourceListLook::kSize;
+constexpr platform::Rect kUploader = ShareResourceListLook::kUploader;
 constexpr const char* kSeparatorImage = "tableSpare";
 constexpr double kSeparatorY = 50;
 // The readers: the count, then their avatars four to a row, 70 a row.

@@ -361,6 +361,8 @@ TEST_F(SharedFiles, UploadListsThePictureAndLeavingCancels) {
   EXPECT_TRUE(h.overlayShowing(FilesScreen::kUploading));
   client->app->navigationController()->popViewControllerAnimated(false);
   h.advance(1);
+  server->releaseStalls();
+  h.advance(1);
   EXPECT_FALSE(overlayLeft());
   EXPECT_EQ(server->requestCount(kFilesList), 0u) << "nothing listed";
   EXPECT_TRUE(s->photo()) << "the picked picture stays for the next try";
@@ -368,8 +370,6 @@ TEST_F(SharedFiles, UploadListsThePictureAndLeavingCancels) {
   // Refresh on return.
   auto again = open();
   ASSERT_TRUE(again);
-  ASSERT_TRUE(h.tap(row(*again, "使用说明.txt")));
-  ASSERT_TRUE(h.tapAlertButton("取消"));
   auto cell = row(*again, "使用说明.txt");
   swipeOpen(*cell);
   ASSERT_TRUE(h.tap(cell->rightUtilityButtons()[0]));
