@@ -134,6 +134,10 @@ class PagedList : public ListPaging {
 
   // The entries shown, in order.
   const std::vector<Entry>& messArray() const { return messArray_; }
+  // Takes one entry out (a row the user deleted); the paging itself is unchanged.
+  void removeEntry(std::size_t index) {
+    if (index < messArray_.size()) messArray_.erase(messArray_.begin() + static_cast<std::ptrdiff_t>(index));
+  }
 
  protected:
   void ask(Ticket ticket) override {
