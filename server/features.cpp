@@ -1,3 +1,4 @@
+#include "server/address_book.h"
 #include "server/geocode.h"
 #include "server/pictures.h"
 #include "server/routes.h"
@@ -6,6 +7,7 @@
 #include "server/messages.h"
 #include "server/reports.h"
 #include "server/resources.h"
+#include "server/share_resources.h"
 #include "server/staff.h"
 #include "server/users.h"
 
@@ -23,6 +25,8 @@ const std::vector<Feature>& features() {
       customers::feature(),
       staff::feature(),
       reports::feature(),
+      shareresources::feature(),
+      addressbook::feature(),
   };
   return list;
 }

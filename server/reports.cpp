@@ -317,11 +317,11 @@ void seedDemo(Database& db) {
         for (std::size_t k = 0; k < photos.size() && r.images.size() < static_cast<std::size_t>(back); ++k)
           if (photos[k].find("photo") != std::string::npos) r.images.push_back(photos[k]);
       if (staff && back == 1 && !voiceGiven) {
-        resources::addResource(db, {kDemoVoicePath, id, p["company_id"].get<std::int64_t>(), 0, "voice", false});
+        resources::addResource(db, {kDemoVoicePath, id, p["company_id"].get<std::int64_t>(), 0, "voice", false, "", 0, 0});
         r.voice = kDemoVoicePath;
         voiceGiven = true;
       } else if (staff && back == 2 && !clipGiven) {
-        resources::addResource(db, {kDemoClipPath, id, p["company_id"].get<std::int64_t>(), 0, "video", false});
+        resources::addResource(db, {kDemoClipPath, id, p["company_id"].get<std::int64_t>(), 0, "video", false, "", 0, 0});
         r.video = kDemoClipPath;
         clipGiven = true;
       }

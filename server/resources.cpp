@@ -1,7 +1,11 @@
 #include "server/resources.h"
 
+#include <algorithm>
 #include <ctime>
+#include <utility>
+#include <vector>
 
+#include "server/customers.h"
 #include "server/pictures.h"
 #include "server/server.h"
 #include "server/signing.h"
@@ -19,9 +23,27 @@ CREATE TABLE IF NOT EXISTS resources (
   customer_id INTEGER NOT NULL DEFAULT 0,
   kind TEXT NOT NULL,
   shared INTEGER NOT NULL DEFAULT 0,
-  add_time INTEGER NOT NULL
+  add_time INTEGER NOT NULL,
+  title TEXT NOT NULL DEFAULT '',
+  size INTEGER NOT NULL DEFAULT 0,
+  update_time INTEGER NOT NULL DEFAULT 0,
+  del INTEGER NOT NULL DEFAULT 0
 );
+CREATE INDEX IF NOT EXISTS resources_by_company ON resources(company_id, customer_id, shared, del);
 )sql";
+
+// Columns added since the first stored files; such a file gains them empty.
+void addMissingColumns(Database& db) {
+  std::vector<std::string> have;
+  for (const auto& c : db.query("PRAGMA table_info(resources)")) have.push_back(c["name"].get<std::string>());
+  const std::pair<const char*, const char*> columns[] = {{"title", "TEXT NOT NULL DEFAULT ''"},
+                                                         {"size", "INTEGER NOT NULL DEFAULT 0"},
+                                                         {"update_time", "INTEGER NOT NULL DEFAULT 0"},
+                                                         {"del", "INTEGER NOT NULL DEFAULT 0"}};
+  for (const auto& [name, type] : columns)
+    if (std::find(have.begin(), have.end(), name) == have.end())
+      db.exec(std::string("ALTER TABLE resources ADD COLUMN ") + name + " " + type);
+}
 
 constexpr const char* kAmrMagic = "#!AMR\n";
 
@@ -46,6 +68,8 @@ Reply upload(Context& ctx, const Kind& kind) {
     return envelope(3, "无权操作");
   if (textParam(d, "type", 16) != kind.type) return envelope(3, "文件类型不符");
   const std::int64_t customer = kind.shared ? wholeParam(d, "customerId", 0, kMaxWireInt).value_or(0) : 0;
+  // A customer's attachment only from someone who sees that customer.
+  if (customer > 0 && !customers::seenCustomer(ctx.db, ctx.session->userId, customer)) return envelope(3, "无权操作");
   const RecordedFile* file = dataPart(ctx.request);
   if (!file || file->content.empty()) return envelope(3, "文件不能为空");
   const bool voice = std::string(kind.type) == "voice";
@@ -53,7 +77,8 @@ Reply upload(Context& ctx, const Kind& kind) {
 
   const std::string path = "files/" + randomHex(16) + (voice ? ".amr" : ".jpg");
   pictures::put(ctx.server, path, file->content, voice ? "audio/amr" : "image/jpeg");
-  addResource(ctx.db, {path, ctx.session->userId, ctx.session->companyId, customer, kind.type, kind.shared});
+  addResource(ctx.db, {path, ctx.session->userId, ctx.session->companyId, customer, kind.type, kind.shared,
+                       file->fileName, static_cast<std::int64_t>(file->content.size()), 0});
   return success({{kind.idKey, ctx.server.baseURL() + path}}, "上传成功");
 }
 
@@ -65,23 +90,27 @@ std::optional<StoredResource> resourceAt(Database& db, const std::string& addres
   auto row = db.queryOne("SELECT * FROM resources WHERE path = ?", {address.substr(at)});
   if (!row) return std::nullopt;
   const auto& r = *row;
-  return StoredResource{r["path"].get<std::string>(), r["user_id"].get<std::int64_t>(),
-                        r["company_id"].get<std::int64_t>(), r["customer_id"].get<std::int64_t>(),
-                        r["kind"].get<std::string>(), r["shared"].get<std::int64_t>() != 0};
+  return StoredResource{r["path"].get<std::string>(),        r["user_id"].get<std::int64_t>(),
+                        r["company_id"].get<std::int64_t>(),   r["customer_id"].get<std::int64_t>(),
+                        r["kind"].get<std::string>(),          r["shared"].get<std::int64_t>() != 0,
+                        r["title"].get<std::string>(),         r["size"].get<std::int64_t>()};
 }
 
-void addResource(Database& db, const StoredResource& r) {
-  db.run(
-      "INSERT INTO resources (path, user_id, company_id, customer_id, kind, shared, add_time) VALUES (?, ?, ?, ?, "
-      "?, ?, ?)",
-      {r.path, r.userId, r.companyId, r.customerId, r.kind, std::int64_t{r.shared ? 1 : 0},
-       static_cast<std::int64_t>(std::time(nullptr))});
+std::int64_t addResource(Database& db, const StoredResource& r) {
+  const std::int64_t t = r.addTime ? r.addTime : now();
+  return db.run(
+      "INSERT INTO resources (path, user_id, company_id, customer_id, kind, shared, add_time, title, size, "
+      "update_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {r.path, r.userId, r.companyId, r.customerId, r.kind, std::int64_t{r.shared ? 1 : 0}, t, r.title, r.size, t});
 }
 
 Feature feature() {
   return Feature{
       "resources",
-      [](Database& db) { db.exec(kSchema); },
+      [](Database& db) {
+        db.exec(kSchema);
+        addMissingColumns(db);
+      },
       [](RouteRegistry& r) {
         r.add("API/spot/resource/upload.do", Access::Signed,
               [](Context& c) { return upload(c, {"image", "resourceIndex", true}); });

@@ -9,6 +9,8 @@
 // All three are signed. "data" must name the signed-in person as "userId", that person's
 // company as "companyId" and the route's "type" ("image" or "voice"); the file is the
 // multipart part "data" and must not be empty, a voice note must begin with "#!AMR\n".
+// A shared picture with a "customerId" above 0 is that customer's attachment, taken only
+// from someone who sees the customer (server/customers.h).
 // The address answered serves the file (GET, with ranges) under a random key of its own,
 // so nobody finds a file without being given its address.
 #include <cstdint>
@@ -27,13 +29,17 @@ struct StoredResource {
   std::int64_t customerId = 0;  // 0: none
   std::string kind;             // "image" or "voice"
   bool shared = false;          // uploaded as a shared resource
+  std::string title;            // the file's name as uploaded
+  std::int64_t size = 0;        // bytes
+  std::int64_t addTime = 0;     // 0: now
 };
 
 // The resource served at `address` (a full address or a path), or nothing.
 std::optional<StoredResource> resourceAt(Database& db, const std::string& address);
 
-// Keeps a file put by other means (demonstration data) as if its person had uploaded it.
-void addResource(Database& db, const StoredResource& resource);
+// Keeps a file put by other means (demonstration data) as if its person had uploaded it;
+// returns its id.
+std::int64_t addResource(Database& db, const StoredResource& resource);
 
 Feature feature();
 

@@ -39,6 +39,7 @@ RecordedRequest recordedCopy(const RecordedRequest& rec) {
   copy.contentType = rec.contentType;
   copy.acceptEncoding = rec.acceptEncoding;
   copy.range = rec.range;
+  copy.ifRange = rec.ifRange;
   copy.fields.reserve(rec.fields.size());
   for (const auto& [k, v] : rec.fields)
     copy.fields.emplace_back(k.substr(0, kRecordedValueBytes), v.substr(0, kRecordedValueBytes));
@@ -51,7 +52,7 @@ RecordedRequest recordedCopy(const RecordedRequest& rec) {
 // About what a recorded request holds in memory.
 std::size_t recordedBytes(const RecordedRequest& rec) {
   std::size_t n = sizeof rec + rec.method.size() + rec.path.size() + rec.query.size() + rec.contentType.size() +
-                  rec.acceptEncoding.size() + rec.range.size();
+                  rec.acceptEncoding.size() + rec.range.size() + rec.ifRange.size();
   for (const auto& [k, v] : rec.fields) n += sizeof(std::pair<std::string, std::string>) + k.size() + v.size();
   for (const auto& f : rec.files)
     n += sizeof f + f.key.size() + f.fileName.size() + f.contentType.size() + f.content.size();

@@ -1,10 +1,13 @@
 #include "Core/LocalFileManager.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include "Core/SharedInstance.h"
 #include "platform/foundation/owner_only_file.h"
 #include "platform/foundation/sandbox.h"
+#include "platform/net/form_request.h"
 
 namespace fs = std::filesystem;
 using platform::Sandbox;
@@ -114,6 +117,32 @@ std::uint32_t LocalFileManager::hashValue(const std::string& key) {
 }
 
 std::string LocalFileManager::hashName(const std::string& key) { return std::to_string(hashValue(key)); }
+
+std::string LocalFileManager::urlPathExtension(const std::string& url) {
+  std::string_view rest(url);
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  // The path starts after the authority; an address without "//" is all path.
+  if (const auto scheme = rest.find("://"); scheme != std::string_view::npos) {
+    const auto path = rest.find('/', scheme + 3);
+    rest = path == std::string_view::npos ? std::string_view() : rest.substr(path);
+  }
+  const auto slash = rest.rfind('/');
+  const std::string_view last = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+  const auto dot = last.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  return std::string(last.substr(dot + 1));
+}
+
+std::optional<std::string> LocalFileManager::cacheNameForURL(const std::string& url) {
+  if (!platform::net::isFetchableURL(url)) return std::nullopt;
+  constexpr std::size_t kLongestExtension = 10;
+  const std::string ext = urlPathExtension(url);
+  const bool plain = !ext.empty() && ext.size() <= kLongestExtension &&
+                     std::all_of(ext.begin(), ext.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+  std::string name = plain ? hashName(url) + "." + ext : hashName(url);
+  if (!isSafeFileName(name)) return std::nullopt;
+  return name;
+}
 
 bool LocalFileManager::isSafeFileName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;

@@ -6,6 +6,7 @@
 // thread. Folders are made owner-only (0700).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/object.h"
@@ -78,6 +79,13 @@ class LocalFileManager : public platform::Object {
   static std::uint32_t hashValue(const std::string& key);
   // The hash as an unsigned decimal number, no extension.
   static std::string hashName(const std::string& key);
+  // The cache file name of a file downloaded from `url` (its absolute text): hashName of
+  // it, then "." and the extension of the address's path when that is 1 to 10 ASCII
+  // letters and digits (any other extension comes from the server and is left out). No
+  // name for an address that is not fetched: only http and https are.
+  static std::optional<std::string> cacheNameForURL(const std::string& url);
+  // The extension of an address's path (query and fragment left out); "" when none.
+  static std::string urlPathExtension(const std::string& url);
 
   // The one check for file names made from server data (ids, extensions, last parts of
   // addresses): a safe name is one non-empty path component, not "." or "..", without

@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Bytes read from the socket at a time (libcurl takes up to 100 reads for one ready socket).
+constexpr long kReceiveBufferBytes = 4096;
+
 // Temporary files written by running transfers: two transfers never share one.
 std::set<std::string>& temporariesInUse() {
   static auto* inUse = new std::set<std::string>();
@@ -285,6 +288,9 @@ struct FileDownload::Impl : std::enable_shared_from_this<Impl> {
     // A file may be large and goes to disk as it arrives, never inflated: what it takes
     // there is what came over the wire, and a stall ends at the idle time-out.
     call.maxBodyBytes = 0;
+    // Written on the main thread as it arrives: small reads keep each turn of the loop short
+    // (at most about 400 KiB a turn instead of 1.6 MiB).
+    call.receiveBufferBytes = kReceiveBufferBytes;
     if (job->offset > 0) {
       call.headers.push_back("Range: bytes=" + std::to_string(job->offset) + "-");
       call.headers.push_back("If-Range: " + job->validator);

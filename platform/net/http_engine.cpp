@@ -171,6 +171,7 @@ struct Running {
     api().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, call.compressed ? "gzip, deflate" : nullptr);
     // Refused at its head when its length says it is too long already.
     api().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(call.maxBodyBytes));
+    api().easy_setopt(easy, CURLOPT_BUFFERSIZE, call.receiveBufferBytes > 0 ? call.receiveBufferBytes : long{CURL_MAX_WRITE_SIZE});
     const std::string& m = call.method;
     const bool bodyless = m == "GET" || m == "HEAD";
     sendsBody = !bodyless;

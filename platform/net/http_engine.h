@@ -72,6 +72,10 @@ struct Call {
   // The longest body taken, counted as the sink receives it; 0: no bound (for a body
   // that goes to a file, asked for uncompressed).
   std::size_t maxBodyBytes = kDefaultMaxBodyBytes;
+  // Bytes read from the socket at a time; 0: libcurl's default (16 KiB). libcurl reads up
+  // to 100 of these for one ready socket, all in one main-loop turn, so a long body that
+  // streams in at loopback speed asks for less to keep each turn short.
+  long receiveBufferBytes = 0;
 };
 
 using TransferId = std::uint64_t;

@@ -151,3 +151,34 @@ TEST(LocalFileManager, SharedInstanceIsMadeOnceUnderRacingFirstCalls) {
 }
 
 }  // namespace
+
+// Cached downloads are named by the address: its hash, and its extension only when that is
+// short and plain; nothing for an address this client does not fetch.
+TEST(LocalFileManager, CacheNamesOfDownloadAddresses) {
+  fstest::Harness h;
+  const std::pair<std::string, std::string> named[] = {
+      {"http://h/f/a.pdf", ".pdf"},
+      {"https://h/f/a.PDF?x=1.exe#y.sh", ".PDF"},
+      {"HTTP://h/f/a.tar.gz", ".gz"},
+      {"http://h/f/a.abcdefghij", ".abcdefghij"},  // 10 characters
+      {"http://h/f/a.abcdefghijk", ""},            // 11
+      {"http://h/f/a", ""},
+      {"http://h/f/a.", ""},
+      {"http://h/f.d/a", ""},
+      {"http://h.png", ""},
+      {"http://h/f/a.p%2Fdf", ""},
+      {"http://h/f/a.p_f", ""},
+      {"http://h/f/a.中文", ""},
+      {"http://h/f/..", ""},
+  };
+  for (const auto& [url, ext] : named) {
+    const auto name = LocalFileManager::cacheNameForURL(url);
+    ASSERT_TRUE(name) << url;
+    EXPECT_EQ(*name, LocalFileManager::hashName(url) + ext) << url;
+    EXPECT_TRUE(LocalFileManager::isSafeFileName(*name));
+  }
+  for (const char* url : {"", "ftp://h/a.pdf", "file:///etc/passwd", "javascript:alert(1)", "http:///a.pdf", "a.pdf"})
+    EXPECT_FALSE(LocalFileManager::cacheNameForURL(url)) << url;
+  // The same address names the same file on every run.
+  EXPECT_EQ(LocalFileManager::cacheNameForURL("http://example.com/a.png"), "3805062389.png");
+}

@@ -11,6 +11,7 @@
 #include "platform/media/audio_devices.h"
 #include "platform/media/wav.h"
 #include "platform/net/form_request.h"
+#include "server/customers.h"
 #include "server/pictures.h"
 #include "server/resources.h"
 #include "server/signing.h"
@@ -106,6 +107,9 @@ TEST(PhotoManager, BothPictureUploadsSendTheCachedFileAndHandOverItsAddress) {
   fstest::ServerFixture s;
   auto who = fstest::signIn(h, s);
   const auto company = (*s->db().queryOne("SELECT company_id FROM users WHERE id = ?", {who.userId}))["company_id"];
+  // An attachment is taken only for a customer the uploader sees: one of their own.
+  const auto ownCustomer = standin::customers::addCustomer(
+      s->db(), {company.get<std::int64_t>(), who.userId, "甲商店", 0, "", 0, 0, 1773000000, "", ""});
   struct Case {
     const char* name;
     const char* path;
@@ -115,7 +119,8 @@ TEST(PhotoManager, BothPictureUploadsSendTheCachedFileAndHandOverItsAddress) {
   const std::vector<Case> cases = {
       {"picture", kPicture, -1, json::object()},
       {"shared resource", kShare, 0, json::object()},
-      {"shared resource of a customer", kShare, 7, {{"customerId", "7"}}},
+      {"shared resource of a customer", kShare, static_cast<std::int32_t>(ownCustomer),
+       {{"customerId", std::to_string(ownCustomer)}}},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const auto& k = cases[i];

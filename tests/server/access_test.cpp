@@ -146,7 +146,8 @@ TEST(ServerAccess, UploadsAndCommentsActForTheSignerInTheSignersCompany) {
   const json comment = {{"refType", "1"}, {"refId", "42"}, {"content", "看过了"}};
   const std::vector<Case> cases = {
       {"staff", "own, own company", picture, "staff", "staff", image, "jpeg", 0},
-      {"staff", "own, own company", shared, "staff", "staff", {{"type", "image"}, {"customerId", "7"}}, "jpeg", 0},
+      {"staff", "own, own company", shared, "staff", "staff",
+       {{"type", "image"}, {"customerId", std::to_string(c.customer.at("staff"))}}, "jpeg", 0},
       {"staff", "own, own company", voice, "staff", "staff", sound, amr, 0},
       {"boss", "someone else's user id", picture, "staff", "staff", image, "jpeg", 3},
       {"staff", "another company's id", picture, "staff", "outsider", image, "jpeg", 3},
