@@ -29,8 +29,8 @@ std::shared_ptr<Label> ZOVAddressCell::nameLabel() {
 }
 
 void ZOVAddressCell::setAddress(std::shared_ptr<ZOVAddress> address, int cellIndex) {
-  // Added once the cell is owned (a view takes subviews only then).
-  if (!background_->superview()) insertSubview(background_, 0);
+  // Added once the cell is owned (a view takes subviews only then), behind the content.
+  if (!background_->superview()) insertSubviewBelow(background_, contentView());
   address_ = std::move(address);
   cellIndex_ = cellIndex;
   nameLabel()->setText(address_ ? address_->name : "");
