@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "platform/foundation/pinyin.h"
-#include "platform/foundation/serial_queue.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
@@ -23,26 +22,11 @@ namespace {
 
 constexpr const char* kCellIdentifier = "StaffPickerCell";
 
-// The first character of a UTF-8 text, whole (a character outside the basic plane is
-// never split into half a pair).
-std::string firstCharacter(const std::string& text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  return text.substr(0, std::min(length, text.size()));
-}
-
 std::vector<std::string> namesOf(const std::vector<std::shared_ptr<ZOVStaff>>& members) {
   std::vector<std::string> names;
   names.reserve(members.size());
   for (const auto& m : members) names.push_back(m->realname());
   return names;
-}
-
-std::vector<std::string> pinyinsOf(const std::vector<std::string>& names) {
-  std::vector<std::string> pinyins;
-  pinyins.reserve(names.size());
-  for (const auto& n : names) pinyins.push_back(platform::pinyin::fromName(n));
-  return pinyins;
 }
 
 }  // namespace
@@ -119,23 +103,10 @@ void ZOVCustomer_StaffViewController::finishGetList(const RecordList& list) {
 }
 
 void ZOVCustomer_StaffViewController::regroup() {
-  const std::uint64_t grouping = ++groupings_;
-  if (platform::pinyin::isReady()) {
-    pendingGrouping_ = 0;
-    showSections(group(messArray_));
-    return;
-  }
-  // Only the names go to the queue, as plain texts; the records stay on the main thread,
-  // where messArray still holds them when the readings come back (a later reply would
-  // have taken over this grouping).
-  pendingGrouping_ = grouping;
-  platform::SerialQueue::named(kNamesQueue)
-      .async<std::vector<std::string>>([names = namesOf(messArray_)] { return pinyinsOf(names); }, weak_from_this(),
-                                       [this, grouping](std::vector<std::string> pinyins) {
-                                         if (grouping != pendingGrouping_) return;
-                                         pendingGrouping_ = 0;
-                                         showSections(group(messArray_, pinyins));
-                                       });
+  // messArray still holds the records when the readings come back: a later reply would
+  // have superseded this reading.
+  names_.read(namesOf(messArray_), PinyinSections::namesToPinyin, weak_from_this(),
+              [this](std::vector<std::string> pinyins) { showSections(group(messArray_, pinyins)); });
 }
 
 void ZOVCustomer_StaffViewController::showSections(StaffSections sections) {
@@ -151,7 +122,7 @@ void ZOVCustomer_StaffViewController::showSections(StaffSections sections) {
 
 std::optional<std::string> ZOVCustomer_StaffViewController::sectionKey(const std::string& pinyin) {
   if (pinyin.empty()) return std::nullopt;
-  std::string key = firstCharacter(pinyin);
+  std::string key = PinyinSections::firstCharacter(pinyin);
   // A digit read as a number: 1 to 9 share one section; 0 keeps its own.
   if (key.size() == 1 && key[0] >= '1' && key[0] <= '9') return std::string(kDigitKey);
   return key;
@@ -159,33 +130,24 @@ std::optional<std::string> ZOVCustomer_StaffViewController::sectionKey(const std
 
 StaffSections ZOVCustomer_StaffViewController::group(const std::vector<std::shared_ptr<ZOVStaff>>& members,
                                                      const std::vector<std::string>& pinyins) {
-  StaffSections out;
-  bool anyDigit = false;
-  const std::size_t n = std::min(members.size(), pinyins.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto key = sectionKey(pinyins[i]);
-    if (!key) continue;
-    auto [it, made] = out.groups.try_emplace(*key);
-    it->second.push_back(members[i]);
-    if (*key == kDigitKey) anyDigit = true;
-    else if (made) out.keyArray.push_back(*key);
-  }
-  std::sort(out.keyArray.begin(), out.keyArray.end());
-  if (anyDigit) out.keyArray.emplace_back(kDigitKey);
-  return out;
+  std::vector<std::optional<std::string>> keys;
+  keys.reserve(pinyins.size());
+  for (const auto& p : pinyins) keys.push_back(sectionKey(p));
+  // Plain text order, the digits' "#" last.
+  return PinyinSections::group(members, keys, [](const std::string& a, const std::string& b) {
+    if (a == kDigitKey || b == kDigitKey) return b == kDigitKey && a != kDigitKey;
+    return a < b;
+  });
 }
 
 StaffSections ZOVCustomer_StaffViewController::group(const std::vector<std::shared_ptr<ZOVStaff>>& members) {
-  return group(members, pinyinsOf(namesOf(members)));
+  return group(members, PinyinSections::namesToPinyin(namesOf(members)));
 }
 
 // ---- choosing and saving ----
 
 std::shared_ptr<ZOVStaff> ZOVCustomer_StaffViewController::memberAt(IndexPath path) const {
-  if (path.section < 0 || path.row < 0 || path.section >= static_cast<int>(sections_.keyArray.size())) return nullptr;
-  const auto it = sections_.groups.find(sections_.keyArray[static_cast<std::size_t>(path.section)]);
-  if (it == sections_.groups.end() || path.row >= static_cast<int>(it->second.size())) return nullptr;
-  return it->second[static_cast<std::size_t>(path.row)];
+  return sections_.at(path.section, path.row);
 }
 
 std::shared_ptr<Control> ZOVCustomer_StaffViewController::checkBoxAt(IndexPath path) const {
@@ -222,14 +184,11 @@ int ZOVCustomer_StaffViewController::numberOfSectionsInTableView(TableView&) {
 }
 
 int ZOVCustomer_StaffViewController::tableViewNumberOfRowsInSection(TableView&, int section) {
-  if (section < 0 || section >= static_cast<int>(sections_.keyArray.size())) return 0;
-  const auto it = sections_.groups.find(sections_.keyArray[static_cast<std::size_t>(section)]);
-  return it == sections_.groups.end() ? 0 : static_cast<int>(it->second.size());
+  return sections_.rowCount(section);
 }
 
 std::optional<std::string> ZOVCustomer_StaffViewController::tableViewTitleForHeaderInSection(TableView&, int section) {
-  if (section < 0 || section >= static_cast<int>(sections_.keyArray.size())) return std::nullopt;
-  return sections_.keyArray[static_cast<std::size_t>(section)];
+  return sections_.keyAt(section);
 }
 
 std::optional<double> ZOVCustomer_StaffViewController::tableViewHeightForRowAtIndexPath(TableView&, IndexPath) {

@@ -14,6 +14,7 @@
 #include "Model/ZOVStaff.h"
 #include "Staff/ZOVStaffManager.h"
 #include "Toolkit/BaseViewController.h"
+#include "Toolkit/PinyinSections.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
 #include "platform/ui/control.h"
@@ -46,10 +47,7 @@ class SelectStaffDelegate {
 
 // Members in sections: `keyArray` in display order, each key's members in the order the
 // server sent them.
-struct StaffSections {
-  std::map<std::string, std::vector<std::shared_ptr<ZOVStaff>>> groups;
-  std::vector<std::string> keyArray;
-};
+using StaffSections = NameSections<ZOVStaff>;
 
 class ZOVCustomer_StaffViewController : public BaseViewController,
                                         public StaffManagerDelegate,
@@ -111,7 +109,7 @@ class ZOVCustomer_StaffViewController : public BaseViewController,
   // The member shown at a row; null for a path that is no row.
   std::shared_ptr<ZOVStaff> memberAt(platform::ui::IndexPath path) const;
   // True while a reply's names are being converted off the main thread.
-  bool isGrouping() const { return pendingGrouping_ != 0; }
+  bool isGrouping() const { return names_.isReading(); }
 
   // ---- Table
   int numberOfSectionsInTableView(platform::ui::TableView& table) override;
@@ -141,8 +139,6 @@ class ZOVCustomer_StaffViewController : public BaseViewController,
   std::optional<platform::ui::IndexPath> curIndexPath_;
   std::shared_ptr<platform::ui::TableView> tableView_;
   std::shared_ptr<platform::ui::Label> emptyLabel_;
-  // The grouping under way off the main thread (0: none); a later reply's grouping
-  // supersedes an earlier one still under way.
-  std::uint64_t pendingGrouping_ = 0;
-  std::uint64_t groupings_ = 0;
+  // Reads the names; a later reply's reading supersedes an earlier one still under way.
+  PinyinReader names_{kNamesQueue};
 };
