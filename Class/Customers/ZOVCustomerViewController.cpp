@@ -135,7 +135,7 @@ void ZOVCustomerViewController::buildTable() {
         // A request that failed in transport stays with its client for a replay after a
         // re-login: the client goes with it, or the replay would answer a later page.
         if (pending_ || (customerManager_ && !customerManager_->minionsArray().empty())) dropManager();
-        pending_ = std::move(reply);
+        pending_.wait(std::move(reply));
         if (!customerManager_) {
           customerManager_ = std::make_shared<ZOVCustomerManager>();
           customerManager_->setDelegate(weakAs<customerManagerDelegate>());
@@ -188,36 +188,26 @@ void ZOVCustomerViewController::dropManager() {
     customerManager_->setDelegate({});
     customerManager_.reset();
   }
-  answerPending(std::nullopt);
-}
-
-void ZOVCustomerViewController::answerPending(std::optional<std::vector<std::shared_ptr<ZOVCustomer>>> entries) {
-  auto reply = std::move(pending_);
-  pending_ = nullptr;
-  if (reply) reply(std::move(entries));
+  pending_.fail();
 }
 
 void ZOVCustomerViewController::finishGetList(const RecordList& list) {
-  std::vector<std::shared_ptr<ZOVCustomer>> rows;
-  rows.reserve(list.size());
-  for (const auto& record : list)
-    if (auto customer = std::dynamic_pointer_cast<ZOVCustomer>(record)) rows.push_back(customer);
-  answerPending(std::move(rows));
+  pending_.answerRecords(list);
 }
 
 void ZOVCustomerViewController::requestFailed(const std::string& text) {
-  answerPending(std::nullopt);
+  pending_.fail();
   BaseViewController::requestFailed(text);
 }
 
 void ZOVCustomerViewController::requestFailed(const std::string& text, std::int32_t errorCode) {
-  answerPending(std::nullopt);
+  pending_.fail();
   BaseViewController::requestFailed(text, errorCode);
 }
 
 void ZOVCustomerViewController::loginFailed() {
   hideLoadingView();
-  answerPending(std::nullopt);
+  pending_.fail();
   BaseViewController::loginFailed();
 }
 

@@ -126,7 +126,6 @@ class ZOVCustomerViewController : public BaseViewController,
   std::shared_ptr<platform::ui::Button> filterButton(const platform::Rect& frame, const std::string& title);
   // Lets the client go; a page still on its way counts as failed, so the list can ask again.
   void dropManager();
-  void answerPending(std::optional<std::vector<std::shared_ptr<ZOVCustomer>>> entries);
   void closeDropDowns();
   void push(const std::shared_ptr<platform::ui::ViewController>& screen);
 
@@ -140,7 +139,7 @@ class ZOVCustomerViewController : public BaseViewController,
   std::shared_ptr<ZOVCustomerManager> customerManager_;
   std::shared_ptr<Customers> customers_;
   std::shared_ptr<ListPaging> paging_;
-  Customers::Reply pending_;
+  PendingPage<ZOVCustomer> pending_;
   std::shared_ptr<DropDownListView> titleDropDown_, stageDropDown_;
   std::shared_ptr<platform::ui::View> filterBar_, subordinateBox_;
   std::shared_ptr<platform::ui::Button> subordinateButton_, sortButton_;

@@ -63,9 +63,9 @@ void customer_ResourceView::build() {
         if (pending_ || (shareResourceManager_ && !shareResourceManager_->minionsArray().empty())) {
           if (shareResourceManager_) shareResourceManager_->setDelegate({});
           shareResourceManager_.reset();
-          answerPending(std::nullopt);
+          pending_.fail();
         }
-        pending_ = std::move(reply);
+        pending_.wait(std::move(reply));
         if (!shareResourceManager_) {
           shareResourceManager_ = std::make_shared<ZOVShareResourceManager>();
           shareResourceManager_->setDelegate(weakAs<ManagerDelegate>());
@@ -91,22 +91,12 @@ const std::vector<std::shared_ptr<ZOVShareResource>>& customer_ResourceView::mes
 
 // ---- the client's answers ----
 
-void customer_ResourceView::answerPending(std::optional<std::vector<std::shared_ptr<ZOVShareResource>>> entries) {
-  auto reply = std::move(pending_);
-  pending_ = nullptr;
-  if (reply) reply(std::move(entries));
-}
-
 void customer_ResourceView::finishGetList(const RecordList& list) {
-  std::vector<std::shared_ptr<ZOVShareResource>> rows;
-  rows.reserve(list.size());
-  for (const auto& record : list)
-    if (auto r = std::dynamic_pointer_cast<ZOVShareResource>(record)) rows.push_back(r);
-  answerPending(std::move(rows));
+  pending_.answerRecords(list);
 }
 
 void customer_ResourceView::requestFailed(const std::string& text) {
-  answerPending(std::nullopt);
+  pending_.fail();
   if (auto d = delegate()) {
     d->hideLoadingView();
     d->requestFailed(text);
@@ -116,7 +106,7 @@ void customer_ResourceView::requestFailed(const std::string& text) {
 void customer_ResourceView::requestFailed(const std::string& text, std::int32_t) { requestFailed(text); }
 
 void customer_ResourceView::loginFailed() {
-  answerPending(std::nullopt);
+  pending_.fail();
   if (auto d = delegate()) d->hideLoadingView();
 }
 

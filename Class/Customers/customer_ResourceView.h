@@ -109,7 +109,6 @@ class customer_ResourceView : public platform::ui::View,
   // Takes the row out at once and asks the server to delete its file; the answer is
   // not shown (a refused delete comes back with the next load).
   void deleteRow(int row);
-  void answerPending(std::optional<std::vector<std::shared_ptr<ZOVShareResource>>> entries);
   template <class Each>
   void forVisibleCellsOf(const std::string& cacheName, const Each& each) const;
 
@@ -118,7 +117,7 @@ class customer_ResourceView : public platform::ui::View,
   std::shared_ptr<platform::ui::TableView> tableView_;
   std::shared_ptr<Resources> resources_;
   std::shared_ptr<ListPaging> paging_;
-  Resources::Reply pending_;
+  PendingPage<ZOVShareResource> pending_;
   std::shared_ptr<ZOVShareResourceManager> shareResourceManager_;
   // Deletes go through a client of their own that reports to nobody.
   std::shared_ptr<ZOVShareResourceManager> deleteManager_;

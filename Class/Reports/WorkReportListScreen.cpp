@@ -58,7 +58,7 @@ void WorkReportListScreen::viewDidLoad() {
       tableview_,
       [this, self](int page, int pageSize, Reports::Reply reply) {
         if (self.expired()) return;
-        reply_ = std::move(reply);
+        reply_.wait(std::move(reply));
         if (!commentManager_) {
           commentManager_ = std::make_shared<ZOVWorkReportManager>();
           commentManager_->setDelegate(weakAs<ManagerDelegate>());
@@ -87,7 +87,7 @@ void WorkReportListScreen::viewWillDisappear(bool animated) {
   // request makes a new one.
   if (commentManager_) commentManager_->setDelegate({});
   commentManager_.reset();
-  reply_ = nullptr;
+  reply_.forget();
   BaseViewController::viewWillDisappear(animated);
 }
 
@@ -100,26 +100,17 @@ const std::vector<std::shared_ptr<ZOVWorkReport>>& WorkReportListScreen::messArr
   return reports_ ? reports_->messArray() : none;
 }
 
-void WorkReportListScreen::answer(std::optional<std::vector<std::shared_ptr<ZOVWorkReport>>> reports) {
-  auto reply = std::move(reply_);
-  reply_ = nullptr;
-  if (reply) reply(std::move(reports));
-}
-
 void WorkReportListScreen::finishGetList(const RecordList& list) {
-  std::vector<std::shared_ptr<ZOVWorkReport>> reports;
-  for (const auto& record : list)
-    if (auto report = std::dynamic_pointer_cast<ZOVWorkReport>(record)) reports.push_back(std::move(report));
-  answer(std::move(reports));
+  reply_.answerRecords(list);
 }
 
 void WorkReportListScreen::requestFailed(const std::string& text) {
-  answer(std::nullopt);
+  reply_.fail();
   BaseViewController::requestFailed(text);
 }
 
 void WorkReportListScreen::requestFailed(const std::string& text, std::int32_t errorCode) {
-  answer(std::nullopt);
+  reply_.fail();
   BaseViewController::requestFailed(text, errorCode);
 }
 

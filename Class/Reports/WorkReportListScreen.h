@@ -77,8 +77,6 @@ class WorkReportListScreen : public BaseViewController,
   virtual void reportsChanged() {}
 
  private:
-  void answer(std::optional<std::vector<std::shared_ptr<ZOVWorkReport>>> reports);
-
   FirstPage firstPage_;
   ListPaging::Options options_;
   std::shared_ptr<platform::ui::TableView> tableview_;
@@ -86,5 +84,5 @@ class WorkReportListScreen : public BaseViewController,
   std::shared_ptr<ListPaging> paging_;
   std::shared_ptr<ZOVWorkReportManager> commentManager_;
   // The paging's reply to the request in flight.
-  Reports::Reply reply_;
+  PendingPage<ZOVWorkReport> reply_;
 };

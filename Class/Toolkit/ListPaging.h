@@ -160,3 +160,36 @@ class PagedList : public ListPaging {
   Request request_;
   std::vector<Entry> messArray_;
 };
+
+// The one page request a list screen has on its way, between the paging helper that asked
+// and the server client that answers: the client's rows of the wanted kind answer it, a
+// failure fails it; either way it is answered once.
+template <class Record>
+class PendingPage {
+ public:
+  using Rows = std::vector<std::shared_ptr<Record>>;
+  using Reply = std::function<void(std::optional<Rows>)>;
+
+  explicit operator bool() const { return static_cast<bool>(reply_); }
+  void wait(Reply reply) { reply_ = std::move(reply); }
+  // Dropped unanswered: the list no longer waits for it.
+  void forget() { reply_ = nullptr; }
+  void answer(std::optional<Rows> rows) {
+    auto reply = std::move(reply_);
+    reply_ = nullptr;
+    if (reply) reply(std::move(rows));
+  }
+  void fail() { answer(std::nullopt); }
+  // A client's records, keeping those of the wanted kind.
+  template <class Records>
+  void answerRecords(const Records& records) {
+    Rows rows;
+    rows.reserve(records.size());
+    for (const auto& record : records)
+      if (auto row = std::dynamic_pointer_cast<Record>(record)) rows.push_back(std::move(row));
+    answer(std::move(rows));
+  }
+
+ private:
+  Reply reply_;
+};
