@@ -1,22 +1,18 @@
 #pragma once
-// A screen that edits the staff record it is given ("编辑信息"): the base of the two
-// personal settings screens.
+// One's own staff record ("编辑信息"), opened from the home's "个人设置": the staff form in
+// edit mode without the role row, and no opener to refresh. A successful save is also
+// stored as the signed-in user's record, so the next opening shows what was saved; a
+// refused one leaves the stored record as it was. The two personal screens differ in what
+// they send as the role and in how their department sheet and sex row behave.
 #include <memory>
 
-#include "Model/ZOVStaff.h"
-#include "Toolkit/FeatureScreen.h"
+#include "Staff/ZOVStaff_AddViewController.h"
 
-class StaffRecordScreen : public FeatureScreen {
+class StaffRecordScreen : public ZOVStaff_AddViewController {
  public:
-  StaffRecordScreen() : FeatureScreen("编辑信息") {}
+  StaffRecordScreen() { setTitle(kEditTitle); }
 
-  const std::shared_ptr<ZOVStaff>& staff() const { return staff_; }
-  void setStaff(const std::shared_ptr<ZOVStaff>& staff) { staff_ = staff; }
-  // A registration flow would set it; editing one's own record leaves it off.
-  bool isReg() const { return isReg_; }
-  void setIsReg(bool v) { isReg_ = v; }
-
- private:
-  std::shared_ptr<ZOVStaff> staff_;
-  bool isReg_ = false;
+ protected:
+  bool hasRoleField() const override { return false; }
+  void didSave() override;
 };
