@@ -35,7 +35,9 @@ void LocusScreen::viewDidLoad() {
 
   background_ = std::make_shared<ImageView>(bounds);
   background_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
-  background_->setImage(Utility::imageNamedWithiPhone5("taskbg2", ""));
+  // The tall screen's own picture when the package has one, else the drawn one.
+  Image ground = Utility::imageNamedWithiPhone5("taskbg2", "");
+  background_->setImage(ground.isNull() ? Image::named("taskbg2") : ground);
   root->addSubview(background_);
   spine_ = std::make_shared<ImageView>(
       Rect{LocusScreenLook::kSpineX, 0, LocusScreenLook::kSpineWidth, bounds.height()});
@@ -217,7 +219,8 @@ void LocusScreen::imageTapped(const std::shared_ptr<SubMessage>& picture) {
   if (!window || !picture) return;
   auto full = PhotoView::userAvatarView();
   full->setImgPlaceHolder("defaultPhotoThum.png");
-  full->setFrame(view()->bounds());
+  // The whole window: the veil covers the bar and the screen alike.
+  full->setFrame(window->bounds());
   full->setBackgroundColor(LocusScreenLook::kPictureVeil);
   full->setNeedButton(true);
   auto self = weakAs<LocusScreen>();
@@ -234,7 +237,7 @@ void LocusScreen::imageTapped(const std::shared_ptr<SubMessage>& picture) {
 
 void LocusScreen::exitFullScreenPictureShow(const std::shared_ptr<PhotoView>& picture) {
   if (!picture) return;
-  const Rect b = view()->bounds();
+  const Rect b = picture->superview() ? picture->superview()->bounds() : picture->frame();
   View::animate(
       LocusScreenLook::kPictureAnimation,
       [&] { picture->setFrame(Rect{b.midX(), b.midY(), 0, 0}); },

@@ -201,9 +201,9 @@ TEST_F(TraceScreens, OwnTraceShowsFiveDaysAPageLoadsMoreAndPullsDown) {
   loadMore(*trace);
   EXPECT_EQ(trace->messArray().size(), 7u) << "load-more works after a pull-down";
 
-  // The map button maps the day of the row 100 points below the top once scrolled; before
-  // any scroll, the first day.
-  EXPECT_FALSE(trace->curLocus());
+  // The map button maps the day of the row 100 points below the top of the screen.
+  trace->tableView()->setContentOffset({0, 0});
+  h.pump();
   trace->showMap();
   EXPECT_EQ(trace->curLocus(), trace->messArray()[0]);
   trace->tableView()->setContentOffset({0, trace->tableView()->rectForSection(2).minY() + 40});
@@ -211,7 +211,7 @@ TEST_F(TraceScreens, OwnTraceShowsFiveDaysAPageLoadsMoreAndPullsDown) {
   EXPECT_EQ(trace->curLocus(), trace->messArray()[2]);
 
   // No swipe-back: a swipe to the right leaves the trace where it is.
-  ASSERT_TRUE(h.pan(trace->view(), {20, 300}, {300, 305}));
+  ASSERT_TRUE(h.pan(trace->tableView(), {20, 300}, {300, 305}));
   h.advance(0.5);
   EXPECT_EQ(h.topScreen(), trace);
 }
@@ -240,7 +240,7 @@ TEST_F(TraceScreens, APictureOpensFullScreenOncePerTouchAndCloses) {
   touchBubble(picture);
   auto shown = fullScreenPictures();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0]->frame(), trace->view()->bounds());
+  EXPECT_EQ(shown[0]->frame(), Application::sharedApplication().keyWindow()->bounds());
   EXPECT_TRUE(shown[0]->isZip());
   EXPECT_EQ(shown[0]->photoObj(), picture->curMessage()->messageContent()[0]);
   EXPECT_TRUE(h.runUntil([&] { return shown[0]->shownSize().width > 0; })) << "the picture downloads and shows";
@@ -274,7 +274,6 @@ TEST_F(TraceScreens, AVideoAnnouncesThePlayerAndPlays) {
   EXPECT_EQ(starts, 1);
   auto player = std::dynamic_pointer_cast<DirectionMPMoviePlayerViewController>(h.topScreen());
   ASSERT_TRUE(player);
-  NotificationCenter::defaultCenter().removeObserver(owner);
 }
 
 TEST_F(TraceScreens, PositionsOutsideTheRangesAreRefused) {
@@ -343,9 +342,11 @@ TEST_F(TraceScreens, StaffTraceTitlesKeepsItsClientAndShowsRefusals) {
   };
   const std::vector<TitleCase> titles = {
       {0, "个人轨迹"}, {kTraceNow - 600, "09:20个人轨迹"}, {kTraceNow - 2 * kTraceDay, "03-08个人轨迹"}};
+  server->db().run("UPDATE instructions SET is_bind = 1, customer_name = '百货商店' WHERE type = 'image'", {});
   for (const auto& t : titles) {
     auto trace = openStaff(staff, t.date);
     EXPECT_EQ(trace->title(), t.title);
+    if (t.date == kTraceNow - 2 * kTraceDay) h.screenshot("staff-trace");
     const auto sent = server->requests(kTraceGroups).back().data();
     EXPECT_EQ(sent["staffId"], std::to_string(staff));
     EXPECT_EQ(sent.contains("date"), t.date > 0);
@@ -356,7 +357,9 @@ TEST_F(TraceScreens, StaffTraceTitlesKeepsItsClientAndShowsRefusals) {
 
   // A page that arrives while another screen is on top is shown on return.
   server->addFault(Fault::stall(kTraceGroups));
+  const auto asked = server->requestCount(kTraceGroups);
   auto trace = openStaff(staff, 0, false);
+  ASSERT_TRUE(h.runUntil([&] { return server->requestCount(kTraceGroups) == asked + 1; }));
   auto over = std::make_shared<ZOVWorkReport_bindCustomerViewController>();
   nav()->pushViewController(over, true);
   h.advance(0.5);
@@ -367,7 +370,6 @@ TEST_F(TraceScreens, StaffTraceTitlesKeepsItsClientAndShowsRefusals) {
   nav()->popViewControllerAnimated(true);
   h.advance(0.5);
   EXPECT_EQ(trace->tableView()->numberOfSections(), 3);
-  h.screenshot("staff-trace");
   nav()->popViewControllerAnimated(true);
   h.advance(0.5);
 
@@ -429,8 +431,9 @@ TEST_F(TraceScreens, APageThatFailsKeepsTheRowsAndTheScreenUsable) {
       {"refused with msg", Fault::refuse(3, "暂时无法查看", kTraceGroups), "暂时无法查看", 5, 1},
       {"refused without msg", Fault::refuse(3, "", kTraceGroups), "操作失败，请稍后再试", 5, 1},
       {"not JSON", Fault::notJson(kTraceGroups), "操作失败，请稍后再试", 5, 1},
-      {"dropped: the cache answers", Fault::drop(kTraceGroups), std::nullopt, 7, 1},
       {"session expired, replayed", std::nullopt, std::nullopt, 7, 2},
+      // Last: a dropped request stays with its client, which sends it again after a re-login.
+      {"dropped: the cache answers", Fault::drop(kTraceGroups), std::nullopt, 7, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
