@@ -70,8 +70,10 @@ std::shared_ptr<CollapseProductClickCell> CollapseProductClickCell::newKivrelCel
         Font::named("Verdana-Bold", 12).measure(city, L::kCityMeasure, LineBreakMode::WordWrap).width;
     const double width = std::min(measured, L::kCityMaxWidth);
     auto& place = *cell->productLabel_;
-    place.setFrame({L::kCityX, L::kCityY, width + L::kCityExtraWidth, L::kCityHeight});
+    place.setFrame({L::kCityX, L::kCityY, std::min(width + L::kCityExtraWidth, L::kCityMaxRight - L::kCityX),
+                    L::kCityHeight});
     place.setText(city);
+    place.setLineBreakMode(LineBreakMode::TruncateTail);
     Utility::setTitle16ForUiLabel(place);
     cell->productBtu_->setFrame({L::kCityButtonX, L::kCityY, width, L::kCityHeight});
     cell->productBtu_->setUserInteractionEnabled(true);

@@ -46,6 +46,8 @@ struct CollapseProductLook {
   static constexpr platform::Size kCityMeasure{290, 2000};
   static constexpr double kCityMaxWidth = 130;
   static constexpr double kCityExtraWidth = 50;  // room for the text's last glyphs
+  // ... but never under the arrow: a long city ends in an ellipsis 4 points before it.
+  static constexpr double kCityMaxRight = kArrow.x() - 4;
 };
 
 // One title row with its content area. Made by newKivrelCellWithTitle only; every part

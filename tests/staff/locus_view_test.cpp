@@ -230,8 +230,8 @@ TEST_F(LocusDays, DaysLoadWithTheFirstOpenAndTheirEntriesInside) {
   EXPECT_EQ(rows[0]->TitleLabel()->text(), "2026年03月10日");
   EXPECT_EQ(rows[2]->TitleLabel()->text(), "2025年12月30日");
   EXPECT_EQ(rows[0]->productLabel()->text(), "北京市");
-  EXPECT_LT(rows[0]->productLabel()->frame().width(), 180);
-  EXPECT_EQ(rows[1]->productLabel()->frame(), (Rect{199, 14, 180, 16})) << "a long city is cut";
+  EXPECT_LE(rows[0]->productLabel()->frame().width(), 87);
+  EXPECT_EQ(rows[1]->productLabel()->frame(), (Rect{199, 14, 87, 16})) << "a long city ends before the arrow";
   EXPECT_EQ(rows[1]->productBtu()->frame(), (Rect{107, 14, 130, 16}));
 
   // The map button and an entry go to the embedding screen with their day.

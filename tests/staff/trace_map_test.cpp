@@ -50,7 +50,13 @@ std::shared_ptr<Alllocus_log> mapDay(const std::vector<MapEntry>& entries) {
   return day;
 }
 
-class MapHost : public BaseViewController {};
+class MapHost : public BaseViewController {
+ public:
+  void viewDidLoad() override {
+    BaseViewController::viewDidLoad();
+    setNavigationTitle("个人轨迹");
+  }
+};
 
 // The text of the screen's bar title.
 std::string mapTitle(ViewController& screen) {
@@ -125,7 +131,10 @@ TEST_F(TraceMaps, DayMapDrawsAPinPerEntryAndALineBetweenNeighbours) {
 }
 
 TEST_F(TraceMaps, DayMapShownAgainDrawsTheDayOnceAndTakesNoSwipeBack) {
-  auto map = push(mapDay({{39.9f, 116.4f, kMapNoon, "a"}, {39.91f, 116.41f, kMapMorning, "b"}}));
+  // A morning's walk of a few hundred metres: every pin on the screen.
+  auto map = push(mapDay({{39.9105f, 116.4010f, kMapAfternoon, "拜访客户"},
+                          {39.9090f, 116.3990f, kMapNoon, "午饭"},
+                          {39.9070f, 116.3985f, kMapMorning, "签到"}}));
   // A drag to the right moves the map instead of leaving.
   const auto centre = map->mapView()->centerCoordinate();
   ASSERT_TRUE(h.pan(map->mapView(), {40, 300}, {280, 310}));
@@ -137,8 +146,8 @@ TEST_F(TraceMaps, DayMapShownAgainDrawsTheDayOnceAndTakesNoSwipeBack) {
   h.advance(0.5);
   nav->popViewControllerAnimated(true);
   h.advance(0.5);
-  EXPECT_EQ(map->mapView()->annotations().size(), 2u);
-  EXPECT_EQ(map->mapView()->overlays().size(), 1u);
+  EXPECT_EQ(map->mapView()->annotations().size(), 3u);
+  EXPECT_EQ(map->mapView()->overlays().size(), 2u);
   // A callout tap leads nowhere.
   map->mapView()->selectAnnotation(map->mapView()->annotations()[0]);
   h.advance(0.5);
