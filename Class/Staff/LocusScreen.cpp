@@ -2,12 +2,13 @@
 
 #include "Core/Utility.h"
 #include "Reports/ZOVWorkReport_bindCustomerViewController.h"
+#include "Staff/ZOVMapViewController.h"
+#include "Staff/zovMapView.h"
 #include "Toolkit/DirectionMPMoviePlayerViewController.h"
 #include "Toolkit/PhotoView.h"
 #include "platform/foundation/serial_queue.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
@@ -187,12 +188,13 @@ void LocusScreen::requestFailed(const std::string& text) {
 
 void LocusScreen::showMap() {
   if (!curLocus_ && !messArray().empty()) curLocus_ = messArray().front();
-  if (curLocus_) openDayMap(curLocus_);
+  auto nav = navigationController();
+  if (!curLocus_ || !nav) return;
+  auto map = std::make_shared<ZOVMapViewController>();
+  map->setLocus_log(curLocus_);
+  map->setHidesBottomBarWhenPushed(true);
+  nav->pushViewController(map, true);
 }
-
-void LocusScreen::openDayMap(const std::shared_ptr<Alllocus_log>&) {}
-
-void LocusScreen::openPopupMap(double, double) {}
 
 void LocusScreen::bindCompany(const std::shared_ptr<CLMessage>& entry) {
   auto nav = navigationController();
@@ -205,13 +207,8 @@ void LocusScreen::bindCompany(const std::shared_ptr<CLMessage>& entry) {
 }
 
 void LocusScreen::showBigMapWithLatitudeWithLongitude(double latitude, double longitude) {
-  if (latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude <= 180) {
-    openPopupMap(latitude, longitude);
-    return;
-  }
-  auto alert = std::make_shared<AlertView>(kBadPosition, "", weakAs<AlertViewDelegate>(), "确定");
-  alert->setTag(kBadPositionTag);
-  alert->show();
+  // A position out of range gets the "无效的地址信息" alert instead of a map.
+  zovMapView::showOver(view(), latitude, longitude, weakAs<AlertViewDelegate>());
 }
 
 void LocusScreen::imageTapped(const std::shared_ptr<SubMessage>& picture) {

@@ -61,8 +61,6 @@ class LocusScreen : public BaseViewController,
                     public platform::ui::TableViewDelegate {
  public:
   static constexpr const char* kTitle = "个人轨迹";
-  static constexpr const char* kBadPosition = "无效的地址信息";
-  static constexpr int kBadPositionTag = 90909;
 
   using Days = PagedList<std::shared_ptr<Alllocus_log>>;
 
@@ -126,9 +124,6 @@ class LocusScreen : public BaseViewController,
   virtual std::int32_t cachedUserId() const = 0;
   // Whether the client lives on while another screen is on top (a page then still shows).
   virtual bool keepsClientWhileCovered() const = 0;
-  // The day map and the pop-up map; nothing until the maps exist.
-  virtual void openDayMap(const std::shared_ptr<Alllocus_log>& day);
-  virtual void openPopupMap(double latitude, double longitude);
 
  private:
   std::shared_ptr<ZOVChatMessageManager> client();

@@ -17,7 +17,9 @@
 #include "Model/BaseDao/TaskDao.h"
 #include "Reports/ZOVWorkReport_LocusViewController.h"
 #include "Reports/ZOVWorkReport_bindCustomerViewController.h"
+#include "Staff/ZOVMapViewController.h"
 #include "Staff/ZOV_LocusViewController.h"
+#include "Staff/zovMapView.h"
 #include "Toolkit/DirectionMPMoviePlayerViewController.h"
 #include "Toolkit/PhotoView.h"
 #include "Toolkit/UlvRefreshTableBottomView.h"
@@ -184,6 +186,12 @@ TEST_F(TraceScreens, OwnTraceShowsFiveDaysAPageLoadsMoreAndPullsDown) {
   EXPECT_EQ(trace->tableView()->rectForHeaderInSection(1).height(), 32);
   // Every fetched entry is in the cache, written off the main thread.
   EXPECT_EQ(cachedRows(me()), 25u);
+  auto pictureRow = std::dynamic_pointer_cast<LocusCell>(trace->tableView()->cellForRowAtIndexPath(IndexPath::forRow(2, 0)));
+  ASSERT_TRUE(pictureRow);
+  auto thumbnail = std::dynamic_pointer_cast<PhotoView>(pictureRow->messageView()->partViews().at(0));
+  ASSERT_TRUE(thumbnail);
+  EXPECT_TRUE(h.runUntil([&] { return thumbnail->shownSize().width > 0; })) << "the picture downloads and shows";
+  h.advance(0.5);
   h.screenshot("own-trace");
 
   loadMore(*trace);
@@ -206,6 +214,10 @@ TEST_F(TraceScreens, OwnTraceShowsFiveDaysAPageLoadsMoreAndPullsDown) {
   h.pump();
   trace->showMap();
   EXPECT_EQ(trace->curLocus(), trace->messArray()[0]);
+  h.advance(0.5);
+  ASSERT_TRUE(std::dynamic_pointer_cast<ZOVMapViewController>(h.topScreen()));
+  nav()->popViewControllerAnimated(true);
+  h.advance(0.5);
   trace->tableView()->setContentOffset({0, trace->tableView()->rectForSection(2).minY() + 40});
   h.pump();
   EXPECT_EQ(trace->curLocus(), trace->messArray()[2]);
@@ -301,36 +313,70 @@ TEST_F(TraceScreens, PositionsOutsideTheRangesAreRefused) {
   EXPECT_EQ(trace->messArray().size(), 1u);
 }
 
-TEST_F(TraceScreens, BindingOpensTheBindingScreenAndTheReloadShowsTheCustomer) {
+TEST_F(TraceScreens, AnEntryBoundThroughTheBindingScreenShowsTheCustomer) {
   seedDays(me(), 1);
+  auto& db = server->db();
+  const auto company = db.queryOne("SELECT company_id FROM users WHERE id = ?", {me()});
+  db.run("DELETE FROM customers", {});
+  standin::customers::addCustomer(
+      db, {(*company)["company_id"].get<std::int64_t>(), me(), "百货商店", 1, "", 0, 0, kTraceNow - 3600});
   auto trace = openOwn();
   ASSERT_TRUE(trace);
   auto row = rowOf(*trace, 0, "image");
   ASSERT_TRUE(row);
   const auto entry = row->curMessage();
   ASSERT_TRUE(h.tap(row->BindingBtu()));
-  h.advance(0.5);
+  settle();
   auto bind = std::dynamic_pointer_cast<ZOVWorkReport_bindCustomerViewController>(h.topScreen());
   ASSERT_TRUE(bind);
   EXPECT_EQ(bind->massage(), entry);
   EXPECT_EQ(bind->delegate(), trace);
   EXPECT_FALSE(trace->manager()) << "the own trace lets its client go when covered";
-  // The binding screen's work: the server binds, the trace is told to reload.
-  auto& db = server->db();
-  const auto company = db.queryOne("SELECT company_id FROM users WHERE id = ?", {me()});
-  const auto shop = standin::customers::addCustomer(
-      db, {(*company)["company_id"].get<std::int64_t>(), me(), "百货商店", 1, "", 0, 0, kTraceNow - 3600});
-  db.run("UPDATE instructions SET is_bind = 1, customer_id = ?, customer_name = '百货商店' WHERE id = ?",
-         {shop, static_cast<std::int64_t>(entry->instructionId())});
-  bind->delegate()->setIsNeedDisplay(true);
-  nav()->popViewControllerAnimated(true);
+  ASSERT_EQ(bind->messArray().size(), 1u);
+  ASSERT_TRUE(h.tap(bind->tableView()->cellForRowAtIndexPath(IndexPath::forRow(0, 0))));
+  bind->save();
+  EXPECT_TRUE(h.runUntil([] { return fstest::idle(); }));
+  h.advance(1.2);
   settle();
+  ASSERT_EQ(h.topScreen(), trace) << "back 1 s after the binding";
   auto bound = rowOf(*trace, 0, "image");
   ASSERT_TRUE(bound);
   EXPECT_TRUE(bound->BindingBtu()->imageForState(ControlState::Normal) == Image::named("Binding"));
   EXPECT_FALSE(bound->BindingBtu()->isEnabled());
   EXPECT_EQ(bound->bindingLabel()->text(), "百货商店");
   EXPECT_FALSE(bound->bindingLabel()->isHidden());
+  const auto stored = standin::instructions::instructionRow(db, entry->instructionId());
+  EXPECT_EQ((*stored)["is_bind"], 1);
+  EXPECT_EQ(server->requestCount("API/spot/instruction/group/list/customer.do"), 1u);
+}
+
+TEST_F(TraceScreens, TheMapButtonAndACheckInOpenTheMaps) {
+  seedDays(me(), 2);
+  auto trace = openOwn();
+  ASSERT_TRUE(trace);
+  // A check-in's bubble: the pop-up map over the trace, its pin on the position.
+  auto checkIn = rowOf(*trace, 0, "signin");
+  ASSERT_TRUE(checkIn);
+  touchBubble(checkIn, 5);
+  std::shared_ptr<zovMapView> popup;
+  for (const auto& v : trace->view()->subviews())
+    if (auto p = std::dynamic_pointer_cast<zovMapView>(v)) popup = p;
+  ASSERT_TRUE(popup) << "one pop-up map";
+  ASSERT_EQ(popup->mapView()->annotations().size(), 1u);
+  EXPECT_NEAR(popup->mapView()->annotations()[0]->coordinate().latitude, checkIn->curMessage()->latitude(), 1e-6);
+  popup->closeMe();
+  EXPECT_FALSE(popup->superview());
+  // The map button: the day under the top of the list, its entries as pins.
+  trace->tableView()->setContentOffset({0, 0});
+  h.pump();
+  ASSERT_TRUE(h.tap(trace->mapButton()));
+  h.advance(0.5);
+  auto map = std::dynamic_pointer_cast<ZOVMapViewController>(h.topScreen());
+  ASSERT_TRUE(map);
+  EXPECT_EQ(map->locus_log(), trace->messArray()[0]);
+  EXPECT_EQ(map->title(), "2026-03-10");
+  EXPECT_EQ(map->mapView()->annotations().size(), 5u);
+  EXPECT_EQ(map->mapView()->overlays().size(), 4u);
 }
 
 TEST_F(TraceScreens, StaffTraceTitlesKeepsItsClientAndShowsRefusals) {
