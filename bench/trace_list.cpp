@@ -105,3 +105,5 @@ void BM_ScrollTrace(benchmark::State& state) {
 BENCHMARK(BM_ScrollTrace)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -46,6 +46,20 @@ void TextMessageView::draw(Painter& painter, const Rect&) {
 
 // ---- MessageView ----
 
+namespace {
+
+// A picture view showing one of the application's own images in place of a part.
+std::shared_ptr<PhotoView> iconPicture(const Rect& frame, const std::string& imageName) {
+  auto picture = PhotoView::userAvatarView();
+  picture->setFrame(frame);
+  auto icon = std::make_shared<PhotoObj>();
+  icon->setImgName(imageName);
+  picture->setPhoto11(icon);
+  return picture;
+}
+
+}  // namespace
+
 void MessageView::setMessage(const std::shared_ptr<CLMessage>& entry) {
   for (const auto& v : std::vector<std::shared_ptr<View>>(subviews())) v->removeFromSuperview();
   partViews_.clear();
@@ -75,14 +89,7 @@ void MessageView::setMessage(const std::shared_ptr<CLMessage>& entry) {
 std::shared_ptr<View> MessageView::viewForPart(const CLMessage& entry, const std::shared_ptr<SubMessage>& part) {
   const Rect at{LocusLook::kPartX, LocusLook::kPartY, part->width(), part->height()};
   if (auto text = std::dynamic_pointer_cast<TextMessage>(part)) {
-    if (entry.type() == "signin") {
-      auto picture = PhotoView::userAvatarView();
-      picture->setFrame(at);
-      auto icon = std::make_shared<PhotoObj>();
-      icon->setImgName("signinIcon");
-      picture->setPhoto11(icon);
-      return picture;
-    }
+    if (entry.type() == "signin") return iconPicture(at, "signinIcon");
     auto view = std::make_shared<TextMessageView>(at);
     view->setUserInteractionEnabled(false);
     view->setTextMessage(text);
@@ -98,14 +105,7 @@ std::shared_ptr<View> MessageView::viewForPart(const CLMessage& entry, const std
     return picture;
   }
   auto audio = std::dynamic_pointer_cast<AudioMessage>(part);
-  if (audio && entry.type() == "video") {
-    auto picture = PhotoView::userAvatarView();
-    picture->setFrame(at);
-    auto icon = std::make_shared<PhotoObj>();
-    icon->setImgName("videoIcon");
-    picture->setPhoto11(icon);
-    return picture;
-  }
+  if (audio && entry.type() == "video") return iconPicture(at, "videoIcon");
   if (audio) {
     audioView_ = AudioView::initWithFrame(at);
     audioView_->setIsMine(false);
