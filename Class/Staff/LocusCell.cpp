@@ -1,6 +1,7 @@
 #include "Staff/LocusCell.h"
 
 #include <algorithm>
+#include <map>
 
 #include "Core/Utility.h"
 #include "Toolkit/PhotoView.h"
@@ -160,13 +161,19 @@ std::pair<std::string, std::string> LocusCell::imagesForState(int state) {
 
 namespace {
 
+// The stretchable form of a bubble picture, made once per picture: every row showing it
+// shares one image (and so one set of drawn pixels).
 Image bubbleImage(const std::string& name) {
+  static std::map<std::string, Image> made;
+  if (auto it = made.find(name); it != made.end()) return it->second;
   Image image = Image::named(name);
   const Size s = image.size();
-  if (s.width <= 0 || s.height <= 0) return image;
-  using namespace LocusLook;
-  return image.resizable(EdgeInsets{s.height * kStretchY, s.width * kStretchX,
-                                    s.height * (1 - kStretchY - kStretchH), s.width * (1 - kStretchX - kStretchW)});
+  if (s.width > 0 && s.height > 0) {
+    using namespace LocusLook;
+    image = image.resizable(EdgeInsets{s.height * kStretchY, s.width * kStretchX,
+                                       s.height * (1 - kStretchY - kStretchH), s.width * (1 - kStretchX - kStretchW)});
+  }
+  return made.emplace(name, image).first->second;
 }
 
 std::shared_ptr<Label> makeLabel(const Rect& frame, double fontSize, const Color& color) {
