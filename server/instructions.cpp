@@ -9,6 +9,7 @@
 
 #include "server/access.h"
 #include "server/customers.h"
+#include "server/pictures.h"
 #include "server/server.h"
 #include "server/signing.h"
 
@@ -361,6 +362,28 @@ void seedDemo(Database& db) {
     NewInstruction note{id, "text", "上午拜访客户，对方对新产品很感兴趣 (微笑)", "", 3, 30.2800, 120.1600,
                          "浙江省杭州市西湖区教工路", "杭州市", today - 86400 + 15 * 3600};
     addInstruction(db, note);
+    // A week of traces with every kind: more days than one page of five, a picture, a
+    // voice note, a video (its file a placeholder, not a playable clip) and check-ins.
+    for (int back = 1; back <= 7; ++back) {
+      const std::int64_t day = today - back * 86400;
+      const double north = 30.27 + 0.004 * back;
+      addInstruction(db, {id, "signin", "", "签到", 3, north, 120.150, "浙江省杭州市西湖区文三路 90 号", "杭州市",
+                          day + 8 * 3600 + 40 * 60});
+      addInstruction(db, {id, "text", "和 @王建国 一起拜访了老客户，下周再跟进报价", "", 3, north + 0.002, 120.156,
+                          "浙江省杭州市西湖区教工路 18 号", "杭州市", day + 10 * 3600 + 15 * 60});
+      const auto photo = addInstruction(db, {id, "image", "", "门店陈列", 3, north + 0.003, 120.161,
+                                             "浙江省杭州市拱墅区莫干山路 100 号", "杭州市", day + 14 * 3600});
+      attachMedia(db, photo, "image", "image.jpg",
+                      pictures::png(320, 240, static_cast<std::uint32_t>(id * 10 + back)));
+      const auto voice = addInstruction(db, {id, "voice", "", "拜访小结", 3, north + 0.001, 120.166,
+                                             "浙江省杭州市拱墅区湖墅南路", "杭州市", day + 16 * 3600 + 30 * 60});
+      attachMedia(db, voice, "voice", "voice.amr", silentVoice(3));
+      if (back % 3 == 1) {
+        const auto video = addInstruction(db, {id, "video", "", "门店客流", 3, north + 0.002, 120.170,
+                                               "浙江省杭州市下城区延安路", "杭州市", day + 17 * 3600 + 45 * 60});
+        attachMedia(db, video, "video", "video.mp4", std::string("demo video placeholder"));
+      }
+    }
   }
   // Everyone below someone gets tasks of every kind over three days from the person
   // directly above them; the oldest is already done.
@@ -388,6 +411,26 @@ void seedDemo(Database& db) {
 }
 
 }  // namespace
+
+std::string silentVoice(int seconds) {
+  std::string amr = "#!AMR\n";
+  for (int frame = 0; frame < seconds * 50; ++frame) {
+    amr.push_back(static_cast<char>(0x3C));
+    amr.append(31, '\0');
+  }
+  return amr;
+}
+
+bool attachMedia(Database& db, std::int64_t instruction, const std::string& kind, const std::string& fileName,
+                 const std::string& bytes) {
+  // The kind names the column, so only the three media kinds are taken.
+  if (kind != "image" && kind != "voice" && kind != "video") return false;
+  const std::string key = randomHex(16);
+  db.run("INSERT INTO instruction_media (key, instruction_id, kind, file_name, content) VALUES (?, ?, ?, ?, ?)",
+         {key, instruction, kind, fileName, base64(bytes)});
+  db.run("UPDATE instructions SET " + kind + "_key = ? WHERE id = ?", {key, instruction});
+  return true;
+}
 
 std::int64_t dayStart(std::int64_t t) {
   const std::int64_t local = t + kDayOffset;

@@ -38,6 +38,13 @@ struct NewInstruction {
 // Stores an instruction as if it had been sent; returns its id.
 std::int64_t addInstruction(Database& db, const NewInstruction& details);
 
+// Keeps a media file ("image", "voice" or "video") for an instruction and points the
+// instruction at it, as an upload does; false for another kind.
+bool attachMedia(Database& db, std::int64_t instruction, const std::string& kind, const std::string& fileName,
+                 const std::string& bytes);
+// An AMR-NB voice file of silence, `seconds` long.
+std::string silentVoice(int seconds);
+
 // A task that a manager or boss ("fromUser") gives a person: open (status 0) until the
 // person sends what it asks for.
 struct NewTask {

@@ -95,8 +95,8 @@ std::shared_ptr<WordReport_TitleClickCell> WordReport_TitleClickCell::newKivrelC
 // ---- list ----
 
 CollapseWordReportClick::CollapseWordReportClick(ConstructionKey<CollapseWordReportClick>, const Rect& frame)
-    : KivrelAccordion(frame, Geometry{WordReportTitleLook::kTitleHeight, WordReportTitleLook::kOpenPadding,
-                                      WordReportTitleLook::kOpenPadding}) {}
+    : CollapseClickList(frame, Geometry{WordReportTitleLook::kTitleHeight, WordReportTitleLook::kOpenPadding,
+                                        WordReportTitleLook::kOpenPadding}) {}
 
 std::shared_ptr<CollapseWordReportClick> CollapseWordReportClick::initWithFrame(const Rect& frame) {
   auto k = std::make_shared<CollapseWordReportClick>(ConstructionKey<CollapseWordReportClick>{}, frame);
@@ -105,86 +105,28 @@ std::shared_ptr<CollapseWordReportClick> CollapseWordReportClick::initWithFrame(
   return k;
 }
 
-KivrelAccordion::Row CollapseWordReportClick::kivrelRow(int i) const {
-  const auto& cell = dataArray_[static_cast<std::size_t>(i)];
-  return {cell.get(), cell->ContentView().get(), cell->TitleArrow().get()};
-}
-
 void CollapseWordReportClick::reloadKivrel() {
   using L = WordReportTitleLook;
-  clearOpenStates();
-  dataArray_.clear();
-  for (const auto& v : std::vector<std::shared_ptr<View>>(subviews())) v->removeFromSuperview();
-  auto d = delegate_.lock();
+  removeRows();
+  auto d = KivrelDelegate();
   const int count = d ? d->numberOfCellsForKivrel() : 0;
   const double w = bounds().width();
-  std::weak_ptr<CollapseWordReportClick> weak = std::static_pointer_cast<CollapseWordReportClick>(shared_from_this());
   for (int i = 0; i < count; ++i) {
     const std::any title = d->titleForKivrelAtIndex(i);
     const auto* dict = std::any_cast<nlohmann::json>(&title);
     auto cell = WordReport_TitleClickCell::newKivrelCellWithTitle(dict ? *dict : nlohmann::json::object(), i,
-                                                                  d->viewForKivrelContentViewAtIndex(i), celltype_, d);
+                                                                  d->viewForKivrelContentViewAtIndex(i), celltype(), d);
     cell->TitleArrow()->drawWithColor(d->colorForTitleArrowAtIndex(i).value_or(L::kDefaultArrow));
     const double contentHeight = cell->ContentView()->frame().height();
     cell->ContentView()->setFrame({0, L::kTitleHeight, w, contentHeight});
     // Not clipped: a later row covers what an earlier one holds below its pitch, so only an
     // open section's content (or the last one's) is seen.
     cell->setFrame({0, L::kRowPitch * i, w, contentHeight + L::kTitleHeight});
-    cell->TitleButton()->addTarget(
-        weak,
-        [weak](Control& sender) {
-          if (auto self = weak.lock()) self->didSelectKivrelButton(static_cast<Button&>(sender));
-        },
-        ControlEvent::TouchUpInside);
-    cell->productBtu()->addTarget(
-        weak,
-        [weak](Control& sender) {
-          if (auto self = weak.lock()) self->productKivrelButton(static_cast<Button&>(sender));
-        },
-        ControlEvent::TouchUpInside);
-    addSubview(cell);
-    appendClosedState();
-    dataArray_.push_back(cell);
+    appendRow(cell);
   }
   // Taller than the list itself (not the screen): the rows' pitch is what scrolls.
   if (L::kRowPitch * count > bounds().height()) {
     setContentSize({w, L::kRowPitch * count});
     setContentOffset({0, 0});
   }
-}
-
-std::shared_ptr<WordReport_TitleClickCell> CollapseWordReportClick::kivrelCellForIndex(int index) const {
-  if (index < 0 || index >= static_cast<int>(dataArray_.size())) return nullptr;
-  return dataArray_[static_cast<std::size_t>(index)];
-}
-
-std::shared_ptr<View> CollapseWordReportClick::contentViewForCellAtIndex(int index) const {
-  // The rows by section: the list's subviews may hold more than its rows (scroll bars).
-  auto cell = kivrelCellForIndex(index);
-  return cell ? cell->ContentView() : nullptr;
-}
-
-void CollapseWordReportClick::didSelectKivrelButton(Button& button) {
-  const int t = button.tag();
-  // After a switch the tapped section is on its way open (its opening waits for the other
-  // to close), and the delegate is told so.
-  const bool isNowOpen = tapTitle(t) != Tap::Closed;
-  if (auto d = delegate_.lock()) d->didClickKivrelCellAtIndex(t, isNowOpen);
-}
-
-void CollapseWordReportClick::productKivrelButton(Button& button) {
-  if (auto d = delegate_.lock()) d->productKivrelButton(button.tag());
-}
-
-void CollapseWordReportClick::scrollViewDidScroll(ScrollView& s) {
-  if (auto d = delegate_.lock()) d->scrollViewDidScroll(s);
-}
-void CollapseWordReportClick::scrollViewWillBeginDragging(ScrollView& s) {
-  if (auto d = delegate_.lock()) d->scrollViewWillBeginDragging(s);
-}
-void CollapseWordReportClick::scrollViewDidEndDragging(ScrollView& s, bool decelerate) {
-  if (auto d = delegate_.lock()) d->scrollViewDidEndDragging(s, decelerate);
-}
-void CollapseWordReportClick::scrollViewDidEndDecelerating(ScrollView& s) {
-  if (auto d = delegate_.lock()) d->scrollViewDidEndDecelerating(s);
 }

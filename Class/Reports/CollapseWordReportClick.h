@@ -2,16 +2,17 @@
 // The report detail's sections: a title row per section ("icon", "name" and "/num"), 39
 // points high every 44 points, with the section's content under it; one section open at a
 // time by taps, opening and closing in 0.3 s and moving the rows below. Open, close, switch
-// and move are KivrelAccordion's; the rows, the rebuild and the tap report are this list's.
+// and move are KivrelAccordion's, the rows' wiring and the tap report CollapseClickList's;
+// the rows and the rebuild are this list's.
 #include <any>
 #include <memory>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "Toolkit/CollapseClickList.h"
 #include "Toolkit/CollapseProductClickDelegate.h"
 #include "Toolkit/Kivrel.h"
-#include "Toolkit/KivrelAccordion.h"
 #include "Toolkit/PhotoView.h"
 #include "platform/foundation/construction_key.h"
 #include "platform/ui/button.h"
@@ -83,41 +84,13 @@ class WordReport_TitleClickCell : public platform::ui::View {
   int index_ = 0;
 };
 
-class CollapseWordReportClick : public KivrelAccordion {
+class CollapseWordReportClick : public CollapseClickList<WordReport_TitleClickCell> {
  public:
   CollapseWordReportClick(platform::ConstructionKey<CollapseWordReportClick>, const platform::Rect& frame);
   // The list is its own scroll delegate, which needs it owned: made here only. Builds the
   // rows at once (none while no delegate is set).
   static std::shared_ptr<CollapseWordReportClick> initWithFrame(const platform::Rect& frame);
 
-  std::shared_ptr<CollapseProductClickDelegate> KivrelDelegate() const { return delegate_.lock(); }
-  void setKivrelDelegate(std::weak_ptr<CollapseProductClickDelegate> d) { delegate_ = std::move(d); }
-  int celltype() const { return celltype_; }
-  void setCelltype(int t) { celltype_ = t; }
-
   // Builds every row anew from the delegate, all closed; the remembered section stays.
   void reloadKivrel();
-  // The row of the section (null past the ends).
-  std::shared_ptr<WordReport_TitleClickCell> kivrelCellForIndex(int index) const;
-  // The content holder of the section's row (null past the ends).
-  std::shared_ptr<platform::ui::View> contentViewForCellAtIndex(int index) const;
-  // The targets of every row's two buttons; the button's tag is the section.
-  void didSelectKivrelButton(platform::ui::Button& button);
-  void productKivrelButton(platform::ui::Button& button);
-
-  const std::vector<std::shared_ptr<WordReport_TitleClickCell>>& dataArray() const { return dataArray_; }
-
-  void scrollViewDidScroll(platform::ui::ScrollView& scrollView) override;
-  void scrollViewWillBeginDragging(platform::ui::ScrollView& scrollView) override;
-  void scrollViewDidEndDragging(platform::ui::ScrollView& scrollView, bool decelerate) override;
-  void scrollViewDidEndDecelerating(platform::ui::ScrollView& scrollView) override;
-
- protected:
-  int kivrelRowCount() const override { return static_cast<int>(dataArray_.size()); }
-  Row kivrelRow(int i) const override;
-
- private:
-  std::weak_ptr<CollapseProductClickDelegate> delegate_;
-  std::vector<std::shared_ptr<WordReport_TitleClickCell>> dataArray_;
-  int celltype_ = 0;
 };

@@ -39,21 +39,7 @@ void WorkReportListScreen::viewDidLoad() {
   tableview_->setSeparatorColor(Utility::colorFromR(shade, shade, shade));
   view()->addSubview(tableview_);
 
-  ListPaging::Screen hooks;
-  hooks.showLoading = [this, self] {
-    if (!self.expired()) showLoadingViewWithText(kLoading);
-  };
-  hooks.hideLoading = [this, self] {
-    if (!self.expired()) hideLoadingView();
-  };
-  hooks.reloadTable = [this, self] {
-    if (self.expired()) return;
-    reportsChanged();
-    tableview_->reloadData();
-  };
-  hooks.flashScrollIndicators = [this, self] {
-    if (!self.expired()) tableview_->flashScrollIndicators();
-  };
+  auto hooks = ListPaging::Screen::of(*this, tableview_, kLoading, [this] { reportsChanged(); });
   reports_ = Reports::make(
       tableview_,
       [this, self](int page, int pageSize, Reports::Reply reply) {

@@ -1,15 +1,16 @@
 #pragma once
-// A staff member's trace, as the staff list and the reports open it: whose, and the day
-// it opens on (none: the newest days).
+// A staff member's trace, as the staff list and the reports open it: whose, and the day it
+// is anchored on (none: the newest days). Titled by that day ("MM-dd", or the time for a
+// moment of today) before "个人轨迹". It keeps its client while another screen is on top,
+// so a page that arrives meanwhile is shown on return.
 #include <cstdint>
 #include <string>
 
-#include "Toolkit/DirectionMPMoviePlayerViewController.h"
-#include "Toolkit/FeatureScreen.h"
+#include "Staff/LocusScreen.h"
 
-class ZOVWorkReport_LocusViewController : public FeatureScreen {
+class ZOVWorkReport_LocusViewController : public LocusScreen {
  public:
-  ZOVWorkReport_LocusViewController() : FeatureScreen("个人轨迹") {}
+  ZOVWorkReport_LocusViewController() = default;
 
   std::int32_t staffId() const { return staffId_; }
   void setStaffId(std::int32_t staffId) { staffId_ = staffId; }
@@ -17,10 +18,16 @@ class ZOVWorkReport_LocusViewController : public FeatureScreen {
   std::int64_t date() const { return date_; }
   void setDate(std::int64_t seconds) { date_ = seconds; }
 
-  // A video entry of the trace: played full screen in landscape ("PlayVideoStart" first).
-  void goVAViewController(const std::string& address) {
-    DirectionMPMoviePlayerViewController::playFullScreen(*this, address);
-  }
+  void viewDidLoad() override;
+  // The bar's title for a day (0: none).
+  static std::string titleForDate(std::int64_t date);
+
+ protected:
+  void askForPage(ZOVChatMessageManager& manager, int page) override;
+  // Offline, the cache's windows counted back from now, of the person shown (a dated trace
+  // has no reading of its own day in the cache).
+  std::int32_t cachedUserId() const override;
+  bool keepsClientWhileCovered() const override { return true; }
 
  private:
   std::int32_t staffId_ = 0;

@@ -1,16 +1,19 @@
 #pragma once
-// The signed-in user's own trace.
-#include <string>
+// The signed-in user's own trace, opened from the home's menu. It takes no swipe-back (the
+// timeline's drags are the user's), and it lets its client go whenever another screen
+// covers it: a page still on its way is abandoned, the next request makes a new client.
+#include <cstdint>
 
-#include "Toolkit/DirectionMPMoviePlayerViewController.h"
-#include "Toolkit/FeatureScreen.h"
+#include "Staff/LocusScreen.h"
 
-class ZOV_LocusViewController : public FeatureScreen {
+class ZOV_LocusViewController : public LocusScreen {
  public:
-  ZOV_LocusViewController() : FeatureScreen("个人轨迹") {}
+  ZOV_LocusViewController() = default;
 
-  // A video entry of the trace: played full screen in landscape ("PlayVideoStart" first).
-  void goVAViewController(const std::string& address) {
-    DirectionMPMoviePlayerViewController::playFullScreen(*this, address);
-  }
+  void viewDidLoad() override;
+
+ protected:
+  void askForPage(ZOVChatMessageManager& manager, int page) override;
+  std::int32_t cachedUserId() const override;
+  bool keepsClientWhileCovered() const override { return false; }
 };

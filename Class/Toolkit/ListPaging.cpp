@@ -1,5 +1,6 @@
 #include "Toolkit/ListPaging.h"
 
+#include "Toolkit/BaseViewController.h"
 #include "Toolkit/PullToRefreshControl.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/main_loop.h"
@@ -7,6 +8,7 @@
 #include "platform/ui/device.h"
 #include "platform/ui/label.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/table_view.h"
 
 using platform::Rect;
 using namespace platform::ui;
@@ -27,6 +29,32 @@ ListPaging::ListPaging(std::shared_ptr<ScrollView> table, Screen screen, Options
     : table_(std::move(table)), screen_(std::move(screen)), options_(options) {}
 
 ListPaging::~ListPaging() = default;
+
+ListPaging::Screen ListPaging::Screen::of(BaseViewController& screen,
+                                          const std::shared_ptr<platform::ui::TableView>& table,
+                                          std::string loadingText, std::function<void()> changed) {
+  std::weak_ptr<platform::Object> weakScreen = screen.weak_from_this();
+  std::weak_ptr<platform::ui::TableView> weakTable = table;
+  BaseViewController* s = &screen;
+  Screen hooks;
+  hooks.showLoading = [weakScreen, s, text = std::move(loadingText)] {
+    if (!weakScreen.expired()) s->showLoadingViewWithText(text);
+  };
+  hooks.hideLoading = [weakScreen, s] {
+    if (!weakScreen.expired()) s->hideLoadingView();
+  };
+  hooks.reloadTable = [weakScreen, weakTable, changed = std::move(changed)] {
+    auto t = weakTable.lock();
+    if (weakScreen.expired() || !t) return;
+    if (changed) changed();
+    t->reloadData();
+  };
+  hooks.flashScrollIndicators = [weakScreen, weakTable] {
+    auto t = weakTable.lock();
+    if (!weakScreen.expired() && t) t->flashScrollIndicators();
+  };
+  return hooks;
+}
 
 void ListPaging::setUp() {
   auto table = table_.lock();

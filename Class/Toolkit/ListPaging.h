@@ -22,8 +22,10 @@
 namespace platform::ui {
 class Label;
 class ScrollView;
+class TableView;
 class View;
 }  // namespace platform::ui
+class BaseViewController;
 class PullToRefreshControl;
 
 class ListPaging : public platform::Object, public UlvRefreshTableBottomDelegate {
@@ -40,6 +42,12 @@ class ListPaging : public platform::Object, public UlvRefreshTableBottomDelegate
     std::function<void()> hideLoading;  // on each reply
     std::function<void()> reloadTable;  // after the entries changed
     std::function<void()> flashScrollIndicators;
+
+    // A list screen's hooks: its loading overlay showing `loadingText`, its table reloaded
+    // after `changed` (when given) has seen the new entries, its scroll bars flashed. None
+    // of them outlives the screen or the table.
+    static Screen of(BaseViewController& screen, const std::shared_ptr<platform::ui::TableView>& table,
+                     std::string loadingText, std::function<void()> changed = {});
   };
   struct Options {
     // A screen whose request carries no page makes no footer and shows page 1 only.

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/graphics/font.h"
+#include "platform/graphics/image.h"
 #include "platform/graphics/painter.h"
 #include "platform/location/datum.h"
 
@@ -442,6 +443,15 @@ void MapView::draw(Painter& painter, const Rect& rect) {
   for (std::size_t i = 0; i < annotations_.items.size(); ++i) {
     const Point tip = convertCoordinateToPoint(annotations_.items[i]->coordinate());
     if (!visible.contains(tip)) continue;
+    // An annotation shown as a picture stands on its point, bottom centre.
+    if (const auto& name = annotations_.looks[i].imageName; !name.empty()) {
+      const Image picture = Image::named(name);
+      if (!picture.isNull()) {
+        const Size size = picture.size();
+        painter.drawImage(picture, {tip.x - size.width / 2, tip.y - size.height, size.width, size.height});
+        continue;
+      }
+    }
     const Color colour = pinColour(annotations_.looks[i].pinColor);
     const Point head{tip.x, tip.y - kPinHeight + kPinHeadRadius};
     painter.drawLine(head, tip, Color::gray(0.35), 2);

@@ -1,5 +1,5 @@
-// The screens the daily report editor opens, as they stand for now: each shows its title
-// and keeps what its opener gave it.
+// The screens the daily report editor opens: each shows its title (the trace's names its
+// day, here a moment of today) and keeps what its opener gave it.
 #include <gtest/gtest.h>
 
 #include "Customers/ZOVCustomer_ContentViewController.h"
@@ -18,7 +18,7 @@ TEST(ReportPlaceholderScreens, EachShowsItsTitleAndKeepsWhatItWasGiven) {
   trace->setStaffId(42);
   trace->setDate(1773106200);
   const std::pair<std::shared_ptr<ViewController>, std::string> screens[] = {
-      {customer, "客户详情"}, {trace, "个人轨迹"}};
+      {customer, "客户详情"}, {trace, "09:30个人轨迹"}};
   for (const auto& [screen, title] : screens) {
     SCOPED_TRACE(title);
     h.showRoot(std::make_shared<NavigationController>(screen));
