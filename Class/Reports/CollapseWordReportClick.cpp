@@ -10,7 +10,7 @@ using namespace platform::ui;
 // ---- title row ----
 
 WordReport_TitleClickCell::WordReport_TitleClickCell(ConstructionKey<WordReport_TitleClickCell>, const Rect& frame)
-    : View(frame) {}
+    : CollapseTitleRow(frame) {}
 
 void WordReport_TitleClickCell::build() {
   using L = WordReportTitleLook;

@@ -12,6 +12,7 @@
 
 #include "Toolkit/CollapseClickList.h"
 #include "Toolkit/CollapseProductClickDelegate.h"
+#include "Toolkit/CollapseTitleRow.h"
 #include "Toolkit/Kivrel.h"
 #include "Toolkit/PhotoView.h"
 #include "platform/foundation/construction_key.h"
@@ -42,7 +43,7 @@ struct WordReportTitleLook {
 // One title row with its content holder. Made by newKivrelCellWithTitle only; every part
 // the row has is here, also those the list leaves alone (sperabg, photoView, speraImage,
 // isClicked), so a screen can dress a row as it likes.
-class WordReport_TitleClickCell : public platform::ui::View {
+class WordReport_TitleClickCell : public CollapseTitleRow {
  public:
   WordReport_TitleClickCell(platform::ConstructionKey<WordReport_TitleClickCell>, const platform::Rect& frame);
   // A row for the title dictionary ("icon", "name", "num"; missing ones read as empty) at
@@ -51,37 +52,14 @@ class WordReport_TitleClickCell : public platform::ui::View {
       const nlohmann::json& title, int index, const std::shared_ptr<platform::ui::View>& content, int type,
       const std::weak_ptr<CollapseProductClickDelegate>& delegate);
 
-  const std::shared_ptr<platform::ui::View>& TitleView() const { return TitleView_; }
-  const std::shared_ptr<platform::ui::View>& sperabg() const { return sperabg_; }
-  const std::shared_ptr<platform::ui::Label>& TitleLabel() const { return TitleLabel_; }
   const std::shared_ptr<platform::ui::Label>& numLabel() const { return numLabel_; }
-  const std::shared_ptr<platform::ui::Button>& TitleButton() const { return TitleButton_; }
-  const std::shared_ptr<platform::ui::Button>& productBtu() const { return productBtu_; }
-  const std::shared_ptr<KivrelArrow>& TitleArrow() const { return TitleArrow_; }
-  const std::shared_ptr<PhotoView>& photoView() const { return photoView_; }
-  const std::shared_ptr<platform::ui::ImageView>& speraImage() const { return speraImage_; }
-  const std::shared_ptr<platform::ui::ImageView>& typeImage() const { return typeImage_; }
-  const std::shared_ptr<platform::ui::Label>& timeLabel() const { return timeLabel_; }
-  const std::shared_ptr<platform::ui::Label>& productLabel() const { return productLabel_; }
-  const std::shared_ptr<platform::ui::View>& ContentView() const { return ContentView_; }
-  bool isClicked() const { return isClicked_; }
-  void setIsClicked(bool c) { isClicked_ = c; }
-  int index() const { return index_; }
-  void setIndex(int i) { index_ = i; }
 
  private:
   // The parts, as the row stands before the factory fits it to a section (needs the row
   // owned: its parts keep a weak link to it).
   void build();
 
-  std::shared_ptr<platform::ui::View> TitleView_, sperabg_, ContentView_;
-  std::shared_ptr<platform::ui::Label> TitleLabel_, numLabel_, timeLabel_, productLabel_;
-  std::shared_ptr<platform::ui::Button> TitleButton_, productBtu_;
-  std::shared_ptr<KivrelArrow> TitleArrow_;
-  std::shared_ptr<PhotoView> photoView_;
-  std::shared_ptr<platform::ui::ImageView> speraImage_, typeImage_;
-  bool isClicked_ = false;
-  int index_ = 0;
+  std::shared_ptr<platform::ui::Label> numLabel_;
 };
 
 class CollapseWordReportClick : public CollapseClickList<WordReport_TitleClickCell> {

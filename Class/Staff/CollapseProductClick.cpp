@@ -16,7 +16,7 @@ using L = CollapseProductLook;
 // ---- title row ----
 
 CollapseProductClickCell::CollapseProductClickCell(ConstructionKey<CollapseProductClickCell>, const Rect& frame)
-    : View(frame) {}
+    : CollapseTitleRow(frame) {}
 
 void CollapseProductClickCell::build() {
   const double w = frame().width();

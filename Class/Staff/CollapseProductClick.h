@@ -10,6 +10,7 @@
 
 #include "Toolkit/CollapseClickList.h"
 #include "Toolkit/CollapseProductClickDelegate.h"
+#include "Toolkit/CollapseTitleRow.h"
 #include "Toolkit/Kivrel.h"
 #include "Toolkit/PhotoView.h"
 #include "platform/foundation/construction_key.h"
@@ -53,7 +54,7 @@ struct CollapseProductLook {
 // One title row with its content area. Made by newKivrelCellWithTitle only; every part
 // the row has is here, also those the day rows leave alone (sperabg, photoView,
 // speraImage, typeImage), so an embedding screen can dress a row as it likes.
-class CollapseProductClickCell : public platform::ui::View {
+class CollapseProductClickCell : public CollapseTitleRow {
  public:
   CollapseProductClickCell(platform::ConstructionKey<CollapseProductClickCell>, const platform::Rect& frame);
   // A row for `title` (a day group for cell type 2) at `index` holding `content` (null:
@@ -62,36 +63,10 @@ class CollapseProductClickCell : public platform::ui::View {
       const std::any& title, int index, const std::shared_ptr<platform::ui::View>& content, int type,
       const std::weak_ptr<CollapseProductClickDelegate>& delegate);
 
-  const std::shared_ptr<platform::ui::View>& TitleView() const { return TitleView_; }
-  const std::shared_ptr<platform::ui::View>& sperabg() const { return sperabg_; }
-  const std::shared_ptr<platform::ui::Label>& TitleLabel() const { return TitleLabel_; }
-  const std::shared_ptr<platform::ui::Button>& TitleButton() const { return TitleButton_; }
-  const std::shared_ptr<platform::ui::Button>& productBtu() const { return productBtu_; }
-  const std::shared_ptr<KivrelArrow>& TitleArrow() const { return TitleArrow_; }
-  const std::shared_ptr<PhotoView>& photoView() const { return photoView_; }
-  const std::shared_ptr<platform::ui::ImageView>& speraImage() const { return speraImage_; }
-  const std::shared_ptr<platform::ui::ImageView>& typeImage() const { return typeImage_; }
-  const std::shared_ptr<platform::ui::Label>& timeLabel() const { return timeLabel_; }
-  const std::shared_ptr<platform::ui::Label>& productLabel() const { return productLabel_; }
-  const std::shared_ptr<platform::ui::View>& ContentView() const { return ContentView_; }
-  bool isClicked() const { return isClicked_; }
-  void setIsClicked(bool c) { isClicked_ = c; }
-  int index() const { return index_; }
-  void setIndex(int i) { index_ = i; }
-
  private:
-  // The parts as the row stands before the factory fits it to a section (needs the row
+  // The parts, as the row stands before the factory fits it to a section (needs the row
   // owned: its parts keep a weak link to it).
   void build();
-
-  std::shared_ptr<platform::ui::View> TitleView_, sperabg_, ContentView_;
-  std::shared_ptr<platform::ui::Label> TitleLabel_, timeLabel_, productLabel_;
-  std::shared_ptr<platform::ui::Button> TitleButton_, productBtu_;
-  std::shared_ptr<KivrelArrow> TitleArrow_;
-  std::shared_ptr<PhotoView> photoView_;
-  std::shared_ptr<platform::ui::ImageView> speraImage_, typeImage_;
-  bool isClicked_ = false;
-  int index_ = 0;
 };
 
 class CollapseProductClick : public CollapseClickList<CollapseProductClickCell> {

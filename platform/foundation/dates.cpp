@@ -5,8 +5,10 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace platform::dates {
 namespace {
@@ -30,9 +32,26 @@ std::unique_ptr<icu::SimpleDateFormat> formatter(const std::string& pattern, boo
   return f;
 }
 
+// Formatters kept by pattern and zone: making one loads the locale's calendar data and
+// costs tens of microseconds, and a screen may format hundreds of times in a row (a day's
+// pins on the map). Forgotten when the zone or the locale changes; a handful of patterns
+// is all the client uses, the bound only keeps a stray caller from growing it.
+constexpr std::size_t kFormattersKept = 64;
+std::map<std::pair<std::string, bool>, std::unique_ptr<icu::SimpleDateFormat>> g_formatters;
+
+icu::SimpleDateFormat* cachedFormatter(const std::string& pattern, bool utc) {
+  auto key = std::make_pair(pattern, utc);
+  auto it = g_formatters.find(key);
+  if (it == g_formatters.end()) {
+    if (g_formatters.size() >= kFormattersKept) g_formatters.clear();
+    it = g_formatters.emplace(std::move(key), formatter(pattern, utc)).first;
+  }
+  return it->second.get();
+}
+
 std::string formatWith(const std::string& pattern, double seconds, bool utc) {
   std::lock_guard lock(g_mutex);
-  auto f = formatter(pattern, utc);
+  auto* f = cachedFormatter(pattern, utc);
   if (!f) return {};
   icu::UnicodeString out;
   f->format(static_cast<UDate>(seconds * 1000.0), out);
@@ -47,7 +66,7 @@ std::string formatUtc(const std::string& pattern, double seconds) { return forma
 
 std::optional<double> parse(const std::string& pattern, const std::string& text) {
   std::lock_guard lock(g_mutex);
-  auto f = formatter(pattern, false);
+  auto* f = cachedFormatter(pattern, false);
   if (!f) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   icu::UnicodeString in = icu::UnicodeString::fromUTF8(text);
@@ -61,6 +80,7 @@ std::optional<double> parse(const std::string& pattern, const std::string& text)
 void setTimeZone(const std::string& olsonId) {
   std::lock_guard lock(g_mutex);
   g_tz = olsonId;
+  g_formatters.clear();
 }
 
 std::string timeZone() {
@@ -77,6 +97,7 @@ std::string timeZone() {
 void setLocale(const std::string& localeId) {
   std::lock_guard lock(g_mutex);
   g_locale = localeId;
+  g_formatters.clear();
 }
 
 void prepare() {
