@@ -69,6 +69,16 @@ void ListPaging::startPullDown() {
 }
 
 void ListPaging::restart() {
+  singlePage_ = false;
+  restartPageOne();
+}
+
+void ListPaging::restartSinglePage() {
+  singlePage_ = true;
+  restartPageOne();
+}
+
+void ListPaging::restartPageOne() {
   reloading_ = true;
   currentPage_ = 1;
   // Whatever is still on its way from before no longer counts.
@@ -107,7 +117,7 @@ void ListPaging::answered(Ticket ticket, std::optional<std::size_t> received,
   if (!table) return;
   if (screen_.hideLoading) screen_.hideLoading();
   noMessageView_->setHidden(*received > 0 || ticket.page > 1);
-  isHasnext_ = *received == static_cast<std::size_t>(options_.pageSize);
+  isHasnext_ = !singlePage_ && *received == static_cast<std::size_t>(options_.pageSize);
   if (*received > 0 || !options_.keepsRowsWhenEmpty) apply(ticket.page == 1);
   if (screen_.reloadTable) screen_.reloadTable();
   if (options_.loadsMore) {

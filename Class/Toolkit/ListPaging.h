@@ -60,6 +60,11 @@ class ListPaging : public platform::Object, public UlvRefreshTableBottomDelegate
   // Page 1 again without the pull-down (a filter changed, back from a screen that saved):
   // whatever was still on its way no longer counts, and the footer waits for the answer.
   void restart();
+  // Page 1 of a list that has no further pages (shown in place of the pages, such as the
+  // people below one person): the footer stays hidden and offers nothing until the next
+  // pull-down or restart, which go back to the paged list.
+  void restartSinglePage();
+  bool singlePage() const { return singlePage_; }
   // Load-more: the next page, only when a further page may exist.
   void reloadTableViewDataSource();
   // 0.3 s after each reply: both loading flags clear and the footer ends its loading.
@@ -99,6 +104,7 @@ class ListPaging : public platform::Object, public UlvRefreshTableBottomDelegate
 
  private:
   void failed(Ticket ticket);
+  void restartPageOne();
 
   std::weak_ptr<platform::ui::ScrollView> table_;
   Screen screen_;
@@ -107,6 +113,7 @@ class ListPaging : public platform::Object, public UlvRefreshTableBottomDelegate
   bool isHasnext_ = false;
   bool reloading_ = false;
   bool bottomreloading_ = false;
+  bool singlePage_ = false;
   unsigned generation_ = 0;
   std::shared_ptr<platform::ui::View> noMessageView_;
   std::shared_ptr<platform::ui::Label> noMessageLabel_;
