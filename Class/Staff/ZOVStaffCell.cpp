@@ -65,6 +65,8 @@ void ZOVStaffCell::fill(Tile& t, const ZOVStaff& staff) {
   label(t.customerCount, Look::kCustomerCount, &Utility::seta1_13ForUiLabel);
   label(t.instructionCount, Look::kInstructionCount, &Utility::seta1_13ForUiLabel);
   label(t.mobile, Look::kMobile, &Utility::seta1_13ForUiLabel);
+  // Centred over its caption ("日报") below it.
+  t.reportCount->setTextAlignment(TextAlignment::Center);
   if (!t.tapArea) {
     t.tapArea = std::make_shared<Button>(Rect{{0, 0}, Look::kTileSize});
     t.tapArea->setBackgroundColor(Color::clear());

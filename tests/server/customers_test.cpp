@@ -132,6 +132,7 @@ TEST(ServerCustomers, EveryRouteFollowsTheAccessRule) {
       {"manager", "manager adds a boss", "add boss", "", 3},
       // Changing people: oneself in one's role, a boss anyone, a manager those below.
       {"staff", "own", "modify", "staff", 0},
+      {"manager", "the boss above", "modify", "boss", 3},
       {"staff", "own role raised", "modify role 2", "staff", 3},
       {"manager", "two levels above", "modify role 2", "trainee", 0},
       {"boss", "boss of the company", "modify", "otherManager", 0},
@@ -141,7 +142,6 @@ TEST(ServerCustomers, EveryRouteFollowsTheAccessRule) {
       {"otherManager", "manager not above", "modify", "staff", 3},
       {"outsider", "other company", "modify", "staff", 3},
       {"staff", "nobody there", "modify", "", 3},
-      {"manager", "the boss above", "modify", "boss", 3},
   };
   int added = 0;
   for (const auto& k : cases) {
