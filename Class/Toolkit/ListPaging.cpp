@@ -58,7 +58,7 @@ void ListPaging::setUp() {
 
 void ListPaging::refreshWaiter() {
   if (screen_.showLoading) screen_.showLoading();
-  ask(Ticket{currentPage_, generation_});
+  ask(Ticket{currentPage_, generation_, singlePage_});
 }
 
 void ListPaging::startPullDown() {
@@ -116,6 +116,7 @@ void ListPaging::answered(Ticket ticket, std::optional<std::size_t> received,
   auto table = table_.lock();
   if (!table) return;
   if (screen_.hideLoading) screen_.hideLoading();
+  singlePageShown_ = ticket.singlePage;
   noMessageView_->setHidden(*received > 0 || ticket.page > 1);
   isHasnext_ = !singlePage_ && *received == static_cast<std::size_t>(options_.pageSize);
   if (*received > 0 || !options_.keepsRowsWhenEmpty) apply(ticket.page == 1);
@@ -139,6 +140,7 @@ void ListPaging::answered(Ticket ticket, std::optional<std::size_t> received,
 }
 
 void ListPaging::failed(Ticket ticket) {
+  if (ticket.generation == generation_) singlePage_ = singlePageShown_;
   // Back to the page before the one that failed, so that the next load-more asks for it
   // again instead of skipping it.
   if (ticket.page > 1 && currentPage_ == ticket.page) currentPage_ = ticket.page - 1;

@@ -93,6 +93,7 @@ class ListPaging : public platform::Object, public UlvRefreshTableBottomDelegate
   struct Ticket {
     int page = 1;
     unsigned generation = 0;
+    bool singlePage = false;
   };
   ListPaging(std::shared_ptr<platform::ui::ScrollView> table, Screen screen, Options options);
   // The set-up when the screen's view loads: the pull-to-refresh control and the notice.
@@ -114,6 +115,9 @@ class ListPaging : public platform::Object, public UlvRefreshTableBottomDelegate
   bool reloading_ = false;
   bool bottomreloading_ = false;
   bool singlePage_ = false;
+  // What the rows shown came from: a failed switch between the pages and a single page
+  // goes back to it, so that a load-more never asks the other kind of list.
+  bool singlePageShown_ = false;
   unsigned generation_ = 0;
   std::shared_ptr<platform::ui::View> noMessageView_;
   std::shared_ptr<platform::ui::Label> noMessageLabel_;

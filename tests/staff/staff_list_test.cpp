@@ -409,6 +409,23 @@ TEST_F(StaffListTest, SubordinatesReplaceTheGridUntilAPullDown) {
   auto list = open();
   ASSERT_TRUE(list);
   ASSERT_TRUE(footerShown(*list));
+  auto table = list->tableView();
+
+  // Refused first: the pages stay, and the next load-more asks for page 2 of them.
+  server->addFault(Fault::refuse(3, "无权查看", kStaffBelowPath));
+  ASSERT_TRUE(tapTile(*list, kStaffManagerMobile));
+  ASSERT_TRUE(tapAction(*list, staffShareView::Subordinates));
+  settle();
+  EXPECT_EQ(h.promptText(), std::optional<std::string>("无权查看"));
+  EXPECT_FALSE(list->showsSubordinates());
+  EXPECT_EQ(list->messArray().size(), 20u);
+  h.advance(2.5);
+  staffDragTo(*table, table->contentSize().height - table->bounds().height() + 80);
+  settle();
+  EXPECT_EQ(server->requestCount(kStaffBelowPath), 1u);
+  EXPECT_EQ(lastAsked(kStaffListPath)["page"], "2");
+  EXPECT_EQ(list->messArray().size(), 22u);
+
   ASSERT_TRUE(tapTile(*list, kStaffManagerMobile));
   ASSERT_TRUE(tapAction(*list, staffShareView::Subordinates));
   settle();
@@ -423,7 +440,6 @@ TEST_F(StaffListTest, SubordinatesReplaceTheGridUntilAPullDown) {
   EXPECT_EQ(names(*list).front(), "张伟");
   EXPECT_FALSE(footerShown(*list)) << "twenty below are not a page";
   const auto listAsks = server->requestCount(kStaffListPath);
-  auto table = list->tableView();
   staffDragTo(*table, table->contentSize().height - table->bounds().height() + 80);
   settle();
   EXPECT_EQ(server->requestCount(kStaffListPath), listAsks) << "no load-more of the full list";
