@@ -32,7 +32,7 @@ ZOVStaffViewController::ZOVStaffViewController() { setTitle(kTitle); }
 // ---- life ----
 
 void ZOVStaffViewController::viewDidLoad() {
-  BaseViewController::viewDidLoad();
+  StaffPagedScreen::viewDidLoad();
   setNavigationTitle(kTitle);
   auto self = weak_from_this();
   setleftBtn(Look::kBackImage, Look::kBackImageOver, [this](Object& sender) { back(&sender); }, self);
@@ -53,79 +53,24 @@ void ZOVStaffViewController::buildTable() {
   tableView_->setDelegate(weakAs<TableViewDelegate>());
   view()->addSubview(tableView_);
 
-  ListPaging::Screen hooks;
-  hooks.showLoading = [this, self] {
-    if (!self.expired()) showLoadingViewWithText(kLoading);
-  };
-  hooks.hideLoading = [this, self] {
-    if (!self.expired()) hideLoadingView();
-  };
-  hooks.reloadTable = [this, self] {
-    if (self.expired()) return;
-    regroup();
-    tableView_->reloadData();
-  };
-  hooks.flashScrollIndicators = [this, self] {
-    if (!self.expired()) tableView_->flashScrollIndicators();
-  };
   people_ = People::make(
       tableView_,
       [this, self](int page, int pageSize, People::Reply reply) {
         if (self.expired()) return;
-        // One page on its way at a time; a request kept for a replay after a re-login goes
-        // with its client, or the replay would answer a later page.
-        if (pending_ || (staffManager_ && !staffManager_->minionsArray().empty())) dropManager();
-        pending_.wait(std::move(reply));
-        if (!staffManager_) {
-          staffManager_ = std::make_shared<ZOVStaffManager>();
-          staffManager_->setDelegate(weakAs<StaffManagerDelegate>());
-        }
+        auto& client = waitForPage(std::move(reply));
         if (paging_->singlePage())
-          staffManager_->getSubordinateStaffList(subordinatesOf_, true);
+          client.getSubordinateStaffList(subordinatesOf_, true);
         else
-          staffManager_->getAddressList(page, pageSize, 0);
+          client.getAddressList(page, pageSize, 0);
       },
-      hooks);
+      pagingHooks(tableView_, kLoading, [this] { regroup(); }));
   paging_ = people_;
 }
 
 void ZOVStaffViewController::viewWillAppear(bool animated) {
-  BaseViewController::viewWillAppear(animated);
+  StaffPagedScreen::viewWillAppear(animated);
   // Back from a screen that saved: the full list again, from page 1.
   if (isNeedDisplay() && people_) people_->restart();
-}
-
-void ZOVStaffViewController::viewWillDisappear(bool animated) {
-  dropManager();
-  BaseViewController::viewWillDisappear(animated);
-}
-
-void ZOVStaffViewController::dropManager() {
-  if (staffManager_) {
-    staffManager_->setDelegate({});
-    staffManager_.reset();
-  }
-  pending_.fail();
-}
-
-// ---- answers ----
-
-void ZOVStaffViewController::finishGetList(const RecordList& list) { pending_.answerRecords(list); }
-
-void ZOVStaffViewController::requestFailed(const std::string& text) {
-  pending_.fail();
-  BaseViewController::requestFailed(text);
-}
-
-void ZOVStaffViewController::requestFailed(const std::string& text, std::int32_t errorCode) {
-  pending_.fail();
-  BaseViewController::requestFailed(text, errorCode);
-}
-
-void ZOVStaffViewController::loginFailed() {
-  hideLoadingView();
-  pending_.fail();
-  BaseViewController::loginFailed();
 }
 
 const std::vector<std::shared_ptr<ZOVStaff>>& ZOVStaffViewController::messArray() const {

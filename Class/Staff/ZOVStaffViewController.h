@@ -14,14 +14,13 @@
 #include "Staff/ZOVStaffCell.h"
 #include "Staff/ZOVStaffManager.h"
 #include "Staff/staffShareView.h"
-#include "Toolkit/BaseViewController.h"
+#include "Staff/StaffPagedScreen.h"
 #include "Toolkit/ListPaging.h"
 #include "platform/services/message_compose.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/table_view.h"
 
-class ZOVStaffViewController : public BaseViewController,
-                               public StaffManagerDelegate,
+class ZOVStaffViewController : public StaffPagedScreen<ZOVStaff>,
                                public staffTVCellDataSource,
                                public staffTVCellDelegate,
                                public staffShareViewDelegate,
@@ -50,14 +49,6 @@ class ZOVStaffViewController : public BaseViewController,
   // ---- Life
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
-  void viewWillDisappear(bool animated) override;
-
-  // ---- The staff client's answers (the full list and those below alike)
-  void finishGetList(const RecordList& list) override;
-  using BaseViewController::requestFailed;
-  void requestFailed(const std::string& text) override;
-  void requestFailed(const std::string& text, std::int32_t errorCode) override;
-  void loginFailed() override;
 
   // ---- The tiles
   std::shared_ptr<ZOVStaff> appForSection(int section, int row, int index) override;
@@ -103,7 +94,6 @@ class ZOVStaffViewController : public BaseViewController,
   // ---- Views
   const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<ListPaging>& paging() const { return paging_; }
-  const std::shared_ptr<ZOVStaffManager>& staffManager() const { return staffManager_; }
   // The sheet or the reminder last opened (they stay alive while shown by their views).
   std::shared_ptr<staffShareView> shareView() const { return shareView_.lock(); }
   std::shared_ptr<platform::ui::ActionSheet> remindSheet() const { return remindSheet_.lock(); }
@@ -113,14 +103,10 @@ class ZOVStaffViewController : public BaseViewController,
 
   void buildTable();
   void regroup();
-  // Lets the client go; a page still on its way counts as failed, so the list can ask again.
-  void dropManager();
   void push(const std::shared_ptr<platform::ui::ViewController>& screen, bool hidesBottomBar = true);
 
-  std::shared_ptr<ZOVStaffManager> staffManager_;
   std::shared_ptr<People> people_;
   std::shared_ptr<ListPaging> paging_;
-  PendingPage<ZOVStaff> pending_;
   std::shared_ptr<platform::ui::TableView> tableView_;
   std::vector<std::string> sectionKeys_;
   std::map<std::string, std::vector<std::shared_ptr<ZOVStaff>>> groups_;

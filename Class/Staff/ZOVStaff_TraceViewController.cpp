@@ -12,7 +12,7 @@ using namespace platform::ui;
 namespace Look = StaffTraceLook;
 
 void ZOVStaff_TraceViewController::viewDidLoad() {
-  BaseViewController::viewDidLoad();
+  StaffPagedScreen::viewDidLoad();
   setTitle(text::replaceAll(kTitleFormat, "%@", curStaff_ ? curStaff_->realname() : std::string()));
   setNavigationTitle(title());
   auto self = weak_from_this();
@@ -26,51 +26,19 @@ void ZOVStaff_TraceViewController::viewDidLoad() {
   tableView_->setDelegate(weakAs<TableViewDelegate>());
   view()->addSubview(tableView_);
 
-  ListPaging::Screen hooks;
-  hooks.showLoading = [this, self] {
-    if (!self.expired()) showLoadingViewWithText(kLoading);
-  };
-  hooks.hideLoading = [this, self] {
-    if (!self.expired()) hideLoadingView();
-  };
-  hooks.reloadTable = [this, self] {
-    if (!self.expired()) tableView_->reloadData();
-  };
-  hooks.flashScrollIndicators = [this, self] {
-    if (!self.expired()) tableView_->flashScrollIndicators();
-  };
   rows_ = Rows::make(
       tableView_,
       [this, self](int page, int pageSize, Rows::Reply reply) {
         if (self.expired()) return;
-        if (pending_ || (commentManager_ && !commentManager_->minionsArray().empty())) dropManager();
-        pending_.wait(std::move(reply));
-        if (!commentManager_) {
-          commentManager_ = std::make_shared<ZOVStaffManager>();
-          commentManager_->setDelegate(weakAs<StaffManagerDelegate>());
-        }
-        commentManager_->getStafftraceList(curStaff_ ? curStaff_->staffID() : 0, page, pageSize);
+        waitForPage(std::move(reply)).getStafftraceList(curStaff_ ? curStaff_->staffID() : 0, page, pageSize);
       },
-      hooks);
+      pagingHooks(tableView_, kLoading));
   paging_ = rows_;
   refreshWaiter();
 }
 
-void ZOVStaff_TraceViewController::viewWillDisappear(bool animated) {
-  dropManager();
-  BaseViewController::viewWillDisappear(animated);
-}
-
 void ZOVStaff_TraceViewController::refreshWaiter() {
   if (rows_) rows_->refreshWaiter();
-}
-
-void ZOVStaff_TraceViewController::dropManager() {
-  if (commentManager_) {
-    commentManager_->setDelegate({});
-    commentManager_.reset();
-  }
-  pending_.fail();
 }
 
 std::vector<nlohmann::json> ZOVStaff_TraceViewController::messArray() const {
@@ -78,24 +46,6 @@ std::vector<nlohmann::json> ZOVStaff_TraceViewController::messArray() const {
   if (rows_)
     for (const auto& r : rows_->messArray()) out.push_back(r->value);
   return out;
-}
-
-void ZOVStaff_TraceViewController::finishGetList(const RecordList& list) { pending_.answerRecords(list); }
-
-void ZOVStaff_TraceViewController::requestFailed(const std::string& text) {
-  pending_.fail();
-  BaseViewController::requestFailed(text);
-}
-
-void ZOVStaff_TraceViewController::requestFailed(const std::string& text, std::int32_t errorCode) {
-  pending_.fail();
-  BaseViewController::requestFailed(text, errorCode);
-}
-
-void ZOVStaff_TraceViewController::loginFailed() {
-  hideLoadingView();
-  pending_.fail();
-  BaseViewController::loginFailed();
 }
 
 int ZOVStaff_TraceViewController::tableViewNumberOfRowsInSection(TableView&, int) {

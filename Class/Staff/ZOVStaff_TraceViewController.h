@@ -10,7 +10,7 @@
 #include "Core/ManagerDelegate.h"
 #include "Model/ZOVStaff.h"
 #include "Staff/ZOVStaffManager.h"
-#include "Toolkit/BaseViewController.h"
+#include "Staff/StaffPagedScreen.h"
 #include "Toolkit/ListPaging.h"
 #include "platform/graphics/color.h"
 #include "platform/ui/table_view.h"
@@ -24,8 +24,7 @@ constexpr double kRowHeight = 54;
 constexpr platform::Color kSeparator = platform::Color::rgb255(235, 235, 235);
 }  // namespace StaffTraceLook
 
-class ZOVStaff_TraceViewController : public BaseViewController,
-                                     public StaffManagerDelegate,
+class ZOVStaff_TraceViewController : public StaffPagedScreen<ReplyEntry>,
                                      public platform::ui::TableViewDataSource,
                                      public platform::ui::TableViewDelegate {
  public:
@@ -39,17 +38,9 @@ class ZOVStaff_TraceViewController : public BaseViewController,
   void setCurStaff(std::shared_ptr<ZOVStaff> staff) { curStaff_ = std::move(staff); }
 
   void viewDidLoad() override;
-  void viewWillDisappear(bool animated) override;
 
   // Asks for the current page.
   void refreshWaiter();
-
-  // ---- The staff client's answers
-  void finishGetList(const RecordList& list) override;
-  using BaseViewController::requestFailed;
-  void requestFailed(const std::string& text) override;
-  void requestFailed(const std::string& text, std::int32_t errorCode) override;
-  void loginFailed() override;
 
   // ---- Table
   int tableViewNumberOfRowsInSection(platform::ui::TableView& table, int section) override;
@@ -66,16 +57,14 @@ class ZOVStaff_TraceViewController : public BaseViewController,
   std::vector<nlohmann::json> messArray() const;
   const std::shared_ptr<ListPaging>& paging() const { return paging_; }
   const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
-  const std::shared_ptr<ZOVStaffManager>& commentManager() const { return commentManager_; }
+  // The screen's staff client, while it has one.
+  const std::shared_ptr<ZOVStaffManager>& commentManager() const { return staffManager(); }
 
  private:
   using Rows = PagedList<std::shared_ptr<ReplyEntry>>;
-  void dropManager();
 
   std::shared_ptr<ZOVStaff> curStaff_;
-  std::shared_ptr<ZOVStaffManager> commentManager_;
   std::shared_ptr<Rows> rows_;
   std::shared_ptr<ListPaging> paging_;
-  PendingPage<ReplyEntry> pending_;
   std::shared_ptr<platform::ui::TableView> tableView_;
 };
