@@ -35,6 +35,7 @@
 #include "server/users.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
+#include "support/list_faults.h"
 #include "support/home_client.h"
 #include "support/server_fixture.h"
 
@@ -459,28 +460,16 @@ TEST_F(StaffListTest, SubordinatesReplaceTheGridUntilAPullDown) {
 // The list's requests failing every way: the text shown, the overlay gone, nothing sent
 // twice but the one replay after a renewed session, and the screen still answers.
 TEST_F(StaffListTest, FailedPagesSayWhyAndLeaveTheListUsable) {
-  const struct {
-    const char* name;
-    std::optional<Fault> fault;  // none: the session expires first
-    std::optional<std::string> prompt;
-  } cases[] = {
-      {"refused", Fault::refuse(3, "无权查看", kStaffListPath), "无权查看"},
-      {"refused without msg", Fault::answer(fstest::body(R"({"errorcode":3})"), kStaffListPath), "操作失败，请稍后再试"},
-      {"not JSON", Fault::notJson(kStaffListPath), "操作失败，请稍后再试"},
-      {"dropped", Fault::drop(kStaffListPath), "网络好像有点问题"},
-      {"session expired", std::nullopt, std::nullopt},
-  };
+  const auto cases = fstest::listFaults(kStaffListPath);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    server->clearRecord();
-    if (c.fault) server->addFault(*c.fault);
-    else server->expireSessions();
+    fstest::arm(server, c);
     auto list = open();
     ASSERT_TRUE(list);
     h.pump();
     EXPECT_EQ(h.promptText(), c.prompt);
     EXPECT_FALSE(h.overlayShowing(StaffList::kLoading));
-    EXPECT_EQ(server->requestCount(kStaffListPath), c.fault ? 1u : 2u);
+    EXPECT_EQ(server->requestCount(kStaffListPath), fstest::sent(c, 1));
     EXPECT_EQ(list->messArray().size(), c.fault ? 0u : 4u);
     h.advance(2.5);
 
@@ -488,7 +477,7 @@ TEST_F(StaffListTest, FailedPagesSayWhyAndLeaveTheListUsable) {
     list->paging()->startPullDown();
     settle();
     h.advance(1.0);
-    EXPECT_EQ(server->requestCount(kStaffListPath), c.fault ? 2u : 3u);
+    EXPECT_EQ(server->requestCount(kStaffListPath), fstest::sent(c, 2));
     EXPECT_EQ(list->messArray().size(), 4u);
     // The subordinates' request fails the same way and leaves the grid as it was.
     if (c.fault) {

@@ -21,6 +21,7 @@
 #include "server/users.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
+#include "support/list_faults.h"
 #include "support/server_fixture.h"
 
 using nlohmann::json;
@@ -192,33 +193,21 @@ TEST_F(SalesRecords, ARowOpensItsCustomerWhateverTheIdsForm) {
 
 TEST_F(SalesRecords, FailedPagesSayWhyAndLeaveTheScreenUsable) {
   visits(3);
-  const struct {
-    const char* name;
-    std::optional<Fault> fault;
-    std::optional<std::string> prompt;
-  } cases[] = {
-      {"refused", Fault::refuse(3, "无权查看", kSalesPath), "无权查看"},
-      {"refused without msg", Fault::answer(fstest::body(R"({"errorcode":3})"), kSalesPath), "操作失败，请稍后再试"},
-      {"not JSON", Fault::notJson(kSalesPath), "操作失败，请稍后再试"},
-      {"dropped", Fault::drop(kSalesPath), "网络好像有点问题"},
-      {"session expired", std::nullopt, std::nullopt},
-  };
+  const auto cases = fstest::listFaults(kSalesPath);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    s->clearRecord();
-    if (c.fault) s->addFault(*c.fault);
-    else s->expireSessions();
+    fstest::arm(s, c);
     auto r = open(static_cast<std::int32_t>(staffId));
     h.pump();
     EXPECT_EQ(h.promptText(), c.prompt);
     EXPECT_FALSE(h.overlayShowing(Records::kLoading));
-    EXPECT_EQ(s->requestCount(kSalesPath), c.fault ? 1u : 2u);
+    EXPECT_EQ(s->requestCount(kSalesPath), fstest::sent(c, 1));
     EXPECT_EQ(r->messArray().size(), c.fault ? 0u : 3u);
     h.advance(2.5);
     r->paging()->startPullDown();
     settle();
     h.advance(1.0);
-    EXPECT_EQ(s->requestCount(kSalesPath), c.fault ? 2u : 3u);
+    EXPECT_EQ(s->requestCount(kSalesPath), fstest::sent(c, 2));
     EXPECT_EQ(r->messArray().size(), 3u);
     ASSERT_TRUE(h.tap(r->tableView()->cellForRowAtIndexPath(IndexPath::forRow(0, 0)))) << "rows take touches";
     h.advance(0.5);
