@@ -185,6 +185,14 @@ Reply traces(Context& ctx) {
   return success(out);
 }
 
+// The demonstration company's tiles: everybody but one has signed in on a phone (the
+// list offers to remind that one), and each counts the instructions seeded for them
+// (those sent through the server count themselves).
+void seedDemo(Database& db) {
+  db.run("UPDATE users SET is_login = 1 WHERE mobile <> ?", {std::string(kDemoNeverSignedIn)});
+  db.run("UPDATE users SET instruction_num = (SELECT COUNT(*) FROM instructions i WHERE i.user_id = users.id)");
+}
+
 }  // namespace
 
 Feature feature() {
@@ -199,7 +207,7 @@ Feature feature() {
         r.add("API/spot/staff/modify.do", Access::Signed, modify);
         r.add("API/spot/staff/trace/list.do", Access::Signed, traces);
       },
-      nullptr,
+      seedDemo,
   };
 }
 

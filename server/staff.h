@@ -6,6 +6,9 @@
 
 namespace standin::staff {
 
+// The demonstration person who has never signed in on a phone.
+inline constexpr const char* kDemoNeverSignedIn = "13800000004";
+
 Feature feature();
 
 }  // namespace standin::staff

@@ -86,7 +86,7 @@ void ListPaging::setUp() {
 
 void ListPaging::refreshWaiter() {
   if (screen_.showLoading) screen_.showLoading();
-  ask(Ticket{currentPage_, generation_});
+  ask(Ticket{currentPage_, generation_, singlePage_});
 }
 
 void ListPaging::startPullDown() {
@@ -97,6 +97,16 @@ void ListPaging::startPullDown() {
 }
 
 void ListPaging::restart() {
+  singlePage_ = false;
+  restartPageOne();
+}
+
+void ListPaging::restartSinglePage() {
+  singlePage_ = true;
+  restartPageOne();
+}
+
+void ListPaging::restartPageOne() {
   reloading_ = true;
   currentPage_ = 1;
   // Whatever is still on its way from before no longer counts.
@@ -134,8 +144,9 @@ void ListPaging::answered(Ticket ticket, std::optional<std::size_t> received,
   auto table = table_.lock();
   if (!table) return;
   if (screen_.hideLoading) screen_.hideLoading();
+  singlePageShown_ = ticket.singlePage;
   noMessageView_->setHidden(*received > 0 || ticket.page > 1);
-  isHasnext_ = *received == static_cast<std::size_t>(options_.pageSize);
+  isHasnext_ = !singlePage_ && *received == static_cast<std::size_t>(options_.pageSize);
   if (*received > 0 || !options_.keepsRowsWhenEmpty) apply(ticket.page == 1);
   if (screen_.reloadTable) screen_.reloadTable();
   if (options_.loadsMore) {
@@ -157,6 +168,7 @@ void ListPaging::answered(Ticket ticket, std::optional<std::size_t> received,
 }
 
 void ListPaging::failed(Ticket ticket) {
+  if (ticket.generation == generation_) singlePage_ = singlePageShown_;
   // Back to the page before the one that failed, so that the next load-more asks for it
   // again instead of skipping it.
   if (ticket.page > 1 && currentPage_ == ticket.page) currentPage_ = ticket.page - 1;

@@ -68,6 +68,11 @@ class ListPaging : public platform::Object, public UlvRefreshTableBottomDelegate
   // Page 1 again without the pull-down (a filter changed, back from a screen that saved):
   // whatever was still on its way no longer counts, and the footer waits for the answer.
   void restart();
+  // Page 1 of a list that has no further pages (shown in place of the pages, such as the
+  // people below one person): the footer stays hidden and offers nothing until the next
+  // pull-down or restart, which go back to the paged list.
+  void restartSinglePage();
+  bool singlePage() const { return singlePage_; }
   // Load-more: the next page, only when a further page may exist.
   void reloadTableViewDataSource();
   // 0.3 s after each reply: both loading flags clear and the footer ends its loading.
@@ -96,6 +101,7 @@ class ListPaging : public platform::Object, public UlvRefreshTableBottomDelegate
   struct Ticket {
     int page = 1;
     unsigned generation = 0;
+    bool singlePage = false;
   };
   ListPaging(std::shared_ptr<platform::ui::ScrollView> table, Screen screen, Options options);
   // The set-up when the screen's view loads: the pull-to-refresh control and the notice.
@@ -107,6 +113,7 @@ class ListPaging : public platform::Object, public UlvRefreshTableBottomDelegate
 
  private:
   void failed(Ticket ticket);
+  void restartPageOne();
 
   std::weak_ptr<platform::ui::ScrollView> table_;
   Screen screen_;
@@ -115,6 +122,10 @@ class ListPaging : public platform::Object, public UlvRefreshTableBottomDelegate
   bool isHasnext_ = false;
   bool reloading_ = false;
   bool bottomreloading_ = false;
+  bool singlePage_ = false;
+  // What the rows shown came from: a failed switch between the pages and a single page
+  // goes back to it, so that a load-more never asks the other kind of list.
+  bool singlePageShown_ = false;
   unsigned generation_ = 0;
   std::shared_ptr<platform::ui::View> noMessageView_;
   std::shared_ptr<platform::ui::Label> noMessageLabel_;

@@ -122,6 +122,9 @@ TEST(ServerCustomers, EveryRouteFollowsTheAccessRule) {
       {"manager", "two levels above", "traces", "trainee", 0},
       {"peer", "colleague", "traces", "staff", 3},
       {"outsider", "other company", "traces", "staff", 3},
+      {"manager", "the boss above", "below", "boss", 3},
+      {"manager", "the boss above", "traces", "boss", 3},
+      {"boss", "own", "traces", "boss", 0},
       // Adding people: a boss or a manager, under themselves; a boss only from a boss.
       {"manager", "manager", "add", "", 0},
       {"boss", "boss adds a boss", "add boss", "", 0},
@@ -129,6 +132,7 @@ TEST(ServerCustomers, EveryRouteFollowsTheAccessRule) {
       {"manager", "manager adds a boss", "add boss", "", 3},
       // Changing people: oneself in one's role, a boss anyone, a manager those below.
       {"staff", "own", "modify", "staff", 0},
+      {"manager", "the boss above", "modify", "boss", 3},
       {"staff", "own role raised", "modify role 2", "staff", 3},
       {"manager", "two levels above", "modify role 2", "trainee", 0},
       {"boss", "boss of the company", "modify", "otherManager", 0},
@@ -228,6 +232,7 @@ TEST(ServerCustomers, StaffRoutesRefuseWhatNoScreenOffers) {
   };
   const std::vector<Case> cases = {
       {"a role beyond the three", {{"roleIds", "|4|"}}, 3},
+      {"role 0", {{"roleIds", "|0|"}}, 3},
       {"two roles", {{"roleIds", "|1|2|"}}, 3},
       {"no mobile", {{"mobile", ""}}, 3},
       {"another company's department", {{"depId", std::to_string(theirDepartment)}}, 3},
@@ -238,6 +243,10 @@ TEST(ServerCustomers, StaffRoutesRefuseWhatNoScreenOffers) {
   for (const auto& k : cases) EXPECT_EQ(add(k.extra), k.errorcode) << k.what;
   const auto dep = c.call(h, "staff", "API/spot/department/list.do", json::object());
   EXPECT_EQ(dep["ret"], json::array({{{"id", ownDepartment}, {"name", "销售部"}}}));
+  // Nor does a change take role 0 or an unknown one.
+  for (const char* roles : {"|0|", "|4|", "0"})
+    EXPECT_EQ(c.call(h, "boss", "API/spot/staff/modify.do", {{"id", c.id("staff")}, {"roleIds", roles}})["errorcode"], 3)
+        << roles;
   // A mobile in use cannot be taken over by a change either.
   EXPECT_EQ(c.call(h, "boss", "API/spot/staff/modify.do", {{"id", c.id("staff")}, {"mobile", "15100000001"}})["errorcode"], 3);
 }
