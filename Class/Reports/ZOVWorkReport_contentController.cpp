@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "Core/LocalFileManager.h"
 #include "Core/Utility.h"
 #include "Customers/ZOVCustomer_ContentViewController.h"
 #include "Model/PhotoObj.h"
@@ -256,8 +255,7 @@ std::shared_ptr<TableViewCell> ZOVWorkReport_contentController::tableViewCellFor
                                   ? Utility::legalString(list[static_cast<std::size_t>(path.row)])
                                   : std::string();
   auto photo = std::make_shared<PhotoObj>();
-  // Cached under a name of its address: the same column of another report is another picture.
-  photo->setPoid("smallImg" + LocalFileManager::mediaKey(address));
+  photo->setPoid("smallImg" + std::to_string(path.row));
   photo->setImgURL(address);
   cell->setPhotoType(UserAvatarView::WithThumbnailMark);
   cell->setPhoto1(photo);

@@ -41,10 +41,12 @@ struct ReportDetailLook {
   static constexpr double kTextMaxHeight = 2000;
   static constexpr double kAfterText = 10;  // the media (or the sections) start below the text
   static constexpr double kMediaGap = 5;    // under each of the photos, the voice and the video
-  static constexpr platform::Rect kPhotoStrip{10, 0, 272, 55};  // y: where the media stand
-  static constexpr double kPhotoColumn = 55;                    // square thumbnails
+  // y of the media: where they stand. The strip is as high as its picture cells reach
+  // (the picture 9 to 59, its thumbnail mark 20 to 68), so neither is cut.
+  static constexpr platform::Rect kPhotoStrip{10, 0, 272, 68};
+  static constexpr double kPhotoColumn = 55;  // 50-point pictures, 5 apart
   static constexpr platform::Rect kVoice{10, 0, 59, 26};
-  static constexpr platform::Rect kVideo{0, 0, 89, 49};
+  static constexpr platform::Rect kVideo{10, 0, 89, 49};  // in line with the photos and the voice
   static constexpr int kVideoButtonTag = 102;
   static constexpr double kHeadFoot = 5;  // white under the last of the head's parts
   // The sections: inset 5 on each side, on a light grey that shows between the rows; at

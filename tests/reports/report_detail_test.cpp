@@ -20,6 +20,7 @@
 #include "Reports/ZOVWorkReport_contentController.h"
 #include "Toolkit/DirectionMPMoviePlayerViewController.h"
 #include "Toolkit/FeatureScreen.h"
+#include "Toolkit/PhotoDownloadCenter.h"
 #include "Toolkit/UserAvatarView.h"
 #include "comment_fault_cases.h"
 #include "platform/foundation/notification_center.h"
@@ -90,6 +91,9 @@ class ReportDetail : public ::testing::Test {
                                standin::pictures::png(120, 90, static_cast<std::uint32_t>(i + 1)), "image/png");
     standin::pictures::put(s.server(), "files/rd-voice.amr", rdVoiceBytes(), "audio/amr");
     standin::pictures::put(s.server(), "files/rd-clip.mov", "not really a movie", "video/quicktime");
+    // The picture downloads, as the application starts them.
+    avatars = PhotoDownloadCenter::userAvatarCenter();
+    avatars->setUp();
     home = std::make_shared<FeatureScreen>("首页");
     nav = std::make_shared<NavigationController>(home);
     h.showRoot(nav);
@@ -152,6 +156,7 @@ class ReportDetail : public ::testing::Test {
   fstest::ServerFixture s;
   fstest::SignedIn who;
   std::int64_t company = 0, boss = 0, staff = 0;
+  std::shared_ptr<PhotoDownloadCenter> avatars;
   std::shared_ptr<FeatureScreen> home;
   std::shared_ptr<NavigationController> nav;
 };
@@ -198,6 +203,18 @@ TEST_F(ReportDetail, AManagerReadsAStaffReportWalksItsSectionsCommentsAndFindsIt
       d->tableviewH()->contentTV()->cellForRowAtIndexPath(IndexPath::forRow(1, 0)));
   ASSERT_TRUE(photo && photo->pictureView());
   EXPECT_EQ(photo->photo()->imgURL(), record->imageIndex[1].get<std::string>());
+  EXPECT_TRUE(h.runUntil(
+      [&] {
+        for (int i = 0; i < 3; ++i) {
+          auto c = std::dynamic_pointer_cast<UserAvatarView>(
+              d->tableviewH()->contentTV()->cellForRowAtIndexPath(IndexPath::forRow(i, 0)));
+          if (!c || !c->pictureView() || c->pictureView()->shownSize().width <= 0) return false;
+        }
+        return true;
+      },
+      30));
+  h.pump();
+  EXPECT_FALSE(h.screenshot("report-detail-head").empty());
   ASSERT_TRUE(h.tap(photo->pictureView()->actionButton()));
   std::shared_ptr<PhotoView> full;
   for (const auto& v : h.window()->subviews())
@@ -382,7 +399,8 @@ TEST_F(ReportDetail, TheHeadForReportsOfEveryShapeAndTheSectionsInReach) {
     EXPECT_EQ(static_cast<bool>(d->audioMV()), c.voice);
     EXPECT_EQ(static_cast<bool>(d->videoView()), c.video);
     const double text = d->textLabel()->frame().height();
-    const double media = (c.photos ? 60 : 0) + (c.voice ? 31 : 0) + (c.video ? 54 : 0);
+    using L = ReportDetailLook;
+    const double media = (c.photos ? L::kPhotoStrip.height() + 5 : 0) + (c.voice ? 31 : 0) + (c.video ? 54 : 0);
     EXPECT_NEAR(d->myKivrel()->frame().y(), text + 15 + media, 1e-9) << "the sections right under the head";
     EXPECT_NEAR(d->titleView()->frame().height(), text + 15 + media, 1e-9);
     // All of it in reach: the content ends with the sections, and the comments come into
