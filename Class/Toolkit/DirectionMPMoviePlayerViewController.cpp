@@ -84,14 +84,17 @@ std::optional<std::string> DirectionMPMoviePlayerViewController::playableSource(
   return path;
 }
 
-bool DirectionMPMoviePlayerViewController::playFullScreen(ViewController& presenter, const std::string& address) {
+bool DirectionMPMoviePlayerViewController::playFullScreen(ViewController& presenter, const std::string& address,
+                                                          platform::media::MovieScalingMode mode) {
   const auto source = playableSource(address);
   if (!source) {
     Log::error("video not played: an address that is neither http(s) nor a file of the caches");
     return false;
   }
   NotificationCenter::defaultCenter().post(kStartNotification);
-  presenter.presentViewController(initWithContentURL(*source), true);
+  auto player = initWithContentURL(*source);
+  player->setScalingMode(mode);
+  presenter.presentViewController(player, true);
   return true;
 }
 

@@ -37,9 +37,11 @@ class DirectionMPMoviePlayerViewController : public platform::media::MoviePlayer
   // host, or a file (a path or a file: address) that lies inside the app's caches folder
   // once links and ".." are resolved. The address or path to play, or nothing.
   static std::optional<std::string> playableSource(const std::string& address);
-  // "PlayVideoStart" (no object), then the player presented over `presenter`. An address
-  // that may not be played posts nothing and presents nothing (false).
-  static bool playFullScreen(platform::ui::ViewController& presenter, const std::string& address);
+  // "PlayVideoStart" (no object), then the player presented over `presenter`, scaling the
+  // movie as `mode` says. An address that may not be played posts nothing and presents
+  // nothing (false).
+  static bool playFullScreen(platform::ui::ViewController& presenter, const std::string& address,
+                             platform::media::MovieScalingMode mode = platform::media::MovieScalingMode::AspectFit);
 
   // Landscape only.
   bool shouldAutorotateToInterfaceOrientation(int orientation) const;

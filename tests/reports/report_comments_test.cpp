@@ -7,6 +7,7 @@
 #include "Core/Utility.h"
 #include "Home/ZOVViewController.h"
 #include "Reports/ReportCommentBar.h"
+#include "comment_fault_cases.h"
 #include "Reports/ZOVWorkReport_messageView.h"
 #include "Toolkit/FeatureScreen.h"
 #include "platform/ui/keyboard.h"
@@ -226,24 +227,7 @@ TEST_F(ReportComments, ReplyReturnEmptyAndASentComment) {
 }
 
 TEST_F(ReportComments, FailuresLeaveTheFieldUsableAndEveryCommentStoredOnce) {
-  struct Case {
-    const char* name;
-    const char* path;
-    std::optional<Fault> fault;        // none: the sessions expire first
-    std::optional<std::string> prompt;  // the list's failures show nothing
-  };
-  const std::vector<Case> cases = {
-      {"send refused", kCmtAdd, Fault::refuse(3, "评论太频繁", kCmtAdd), "评论太频繁"},
-      {"send refused, no msg", kCmtAdd, Fault::refuse(3, "", kCmtAdd), "操作失败"},
-      {"send not JSON", kCmtAdd, Fault::notJson(kCmtAdd), "操作失败，请稍后再试"},
-      {"send dropped", kCmtAdd, Fault::drop(kCmtAdd), "网络好像有点问题"},
-      {"send after the session expired", kCmtAdd, std::nullopt, std::nullopt},
-      {"list refused", kCmtList, Fault::refuse(3, "无权查看", kCmtList), std::nullopt},
-      {"list refused, no msg", kCmtList, Fault::refuse(3, "", kCmtList), std::nullopt},
-      {"list not JSON", kCmtList, Fault::notJson(kCmtList), std::nullopt},
-      {"list dropped", kCmtList, Fault::drop(kCmtList), std::nullopt},
-      {"list after the session expired", kCmtList, std::nullopt, std::nullopt},
-  };
+  const auto cases = fstest::commentFaultCases();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // A screen of its own each time: leaving one drops its clients and what they kept.
@@ -254,7 +238,7 @@ TEST_F(ReportComments, FailuresLeaveTheFieldUsableAndEveryCommentStoredOnce) {
     server->clearRecord();
     if (c.fault) server->addFault(*c.fault);
     else server->expireSessions();
-    const bool send = c.path == std::string(kCmtAdd);
+    const bool send = c.send();
     if (send) ASSERT_TRUE(h.tap(s->bar->sendButton()));
     else s->list->show();
     EXPECT_TRUE(h.runUntil([] { return fstest::idle(); }, 60));

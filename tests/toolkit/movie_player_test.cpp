@@ -100,12 +100,14 @@ TEST(MoviePlayer, EveryVideoEntryAnnouncesThePlayerBeforeItIsUp) {
   auto own = std::make_shared<ZOV_LocusViewController>();
   auto staff = std::make_shared<ZOVWorkReport_LocusViewController>();
   auto report = std::make_shared<ZOVWorkReport_contentController>();
+  auto record = std::make_shared<ZOVWorkReport>();
+  report->setWorkReport(record);
   const std::vector<Entry> entries = {
       {"own trace", own, [&](const std::string& a) { own->goVAViewController(a); }},
       {"staff trace", staff, [&](const std::string& a) { staff->goVAViewController(a); }},
       {"report", report,
        [&](const std::string& a) {
-         report->setVideoIndex(a);
+         record->videoIndex = a;
          report->videoAction(nullptr);
        }},
   };
@@ -135,7 +137,7 @@ TEST(MoviePlayer, EveryVideoEntryAnnouncesThePlayerBeforeItIsUp) {
   }
   // A report without a video plays nothing.
   Heard heard;
-  report->setVideoIndex("");
+  record->videoIndex = "";
   report->videoAction(nullptr);
   h.advance(1);
   EXPECT_TRUE(heard.seen.empty());
