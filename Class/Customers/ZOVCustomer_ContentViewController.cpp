@@ -293,7 +293,7 @@ void ZOVCustomer_ContentViewController::selectType() {
   stagePicker_->setDataCallBack(weakAs<HsPickerListener>());
   stagePicker_->setDefaultValue(customer_->status);
   stagePicker_->setpickerType(CustomPicker::kCustomerStage);
-  stageSheet_->view()->addSubview(stagePicker_);
+  stageSheet_->addSubview(stagePicker_);
   stageSheet_->setSheetDelegate(weakAs<HSSheetResponseDelegate>());
   stageSheet_->showInView(Application::sharedApplication().keyWindow());
 }
@@ -336,6 +336,18 @@ void ZOVCustomer_ContentViewController::selectFollowerViewController() {
 
 void ZOVCustomer_ContentViewController::selectStaffCallBack(const std::string&, std::int32_t staffId) {
   if (staffId <= 0 || !customer_) return;
+  showLoadingViewWithText(kAddingFollower);
+  ZOVCustomer_follower follower;
+  follower.userId = staffId;
+  follower.customerId = customer_->customerID;
+  traceClient()->createFollower(follower);
+}
+
+void ZOVCustomer_ContentViewController::finishCreateFollower(const std::shared_ptr<ZOVCustomer_follower>&) {
+  hideLoadingView();
+  if (!customer_) return;
+  customer_->followerNum += 1;
+  initTitleUI();
 }
 
 void ZOVCustomer_ContentViewController::pushScreen(const std::shared_ptr<BaseViewController>& screen) {
@@ -375,9 +387,19 @@ std::shared_ptr<ZOVCustomerManager> ZOVCustomer_ContentViewController::customerC
   return customerManager_;
 }
 
+std::shared_ptr<ZOVCustomer_traceManager> ZOVCustomer_ContentViewController::traceClient() {
+  if (!traceManager_) {
+    traceManager_ = std::make_shared<ZOVCustomer_traceManager>();
+    traceManager_->setDelegate(weakAs<ManagerDelegate>());
+  }
+  return traceManager_;
+}
+
 void ZOVCustomer_ContentViewController::dropManagers() {
   if (customerManager_) customerManager_->setDelegate({});
   customerManager_.reset();
+  if (traceManager_) traceManager_->setDelegate({});
+  traceManager_.reset();
   pendingStage_.reset();
   refetching_ = false;
   if (upload_) upload_->dropClient();

@@ -17,6 +17,7 @@
 #include "Customers/ZOVCustomer.h"
 #include "Customers/ZOVCustomerManager.h"
 #include "Customers/ZOVCustomer_StaffViewController.h"
+#include "Customers/ZOVCustomer_traceManager.h"
 #include "Customers/customer_ResourceView.h"
 #include "Reports/ReportCommentBar.h"
 #include "Toolkit/BaseActionSheet.h"
@@ -90,6 +91,7 @@ constexpr double kScrollDuration = 0.3;
 
 class ZOVCustomer_ContentViewController : public BaseViewController,
                                           public customerManagerDelegate,
+                                          public ZOVCustomer_traceManagerDelegate,
                                           public customer_ResourceViewDelegate,
                                           public SelectStaffDelegate,
                                           public HsPickerListener,
@@ -155,6 +157,8 @@ class ZOVCustomer_ContentViewController : public BaseViewController,
   void onSheetCancle() override {}
   void selectStaffCallBack(const std::string& realname, std::int32_t staffId) override;
   void selectFollowerViewController();
+  // The follower the server added (null: added, but not named in the answer).
+  void finishCreateFollower(const std::shared_ptr<ZOVCustomer_follower>& follower) override;
   void alertViewDidDismissWithButtonIndex(platform::ui::AlertView& alert, int buttonIndex) override;
 
   // ---- The attachments list's questions
@@ -191,6 +195,7 @@ class ZOVCustomer_ContentViewController : public BaseViewController,
   const std::shared_ptr<CustomPicker>& stagePicker() const { return stagePicker_; }
   const std::shared_ptr<ShareResourceUpload>& upload() const { return upload_; }
   const std::shared_ptr<ZOVCustomerManager>& customerManager() const { return customerManager_; }
+  const std::shared_ptr<ZOVCustomer_traceManager>& traceManager() const { return traceManager_; }
   const nlohmann::json& curDic() const { return curDic_; }
   const std::shared_ptr<ZOVShareResource>& curShareResource() const { return curShareResource_; }
 
@@ -209,6 +214,7 @@ class ZOVCustomer_ContentViewController : public BaseViewController,
   // The server's current record written into the shown one (the list's row sees it).
   void takeFetched(const ZOVCustomer& fetched);
   std::shared_ptr<ZOVCustomerManager> customerClient();
+  std::shared_ptr<ZOVCustomer_traceManager> traceClient();
   void dropManagers();
   // Leaves for another screen; the flag is for what that screen saves.
   void pushScreen(const std::shared_ptr<BaseViewController>& screen);
@@ -245,4 +251,5 @@ class ZOVCustomer_ContentViewController : public BaseViewController,
   std::shared_ptr<CustomPicker> stagePicker_;
   std::shared_ptr<ShareResourceUpload> upload_;
   std::shared_ptr<ZOVCustomerManager> customerManager_;
+  std::shared_ptr<ZOVCustomer_traceManager> traceManager_;
 };

@@ -143,7 +143,9 @@ class CustomerDetail : public ::testing::Test {
       h.advance(1);
     }
     ASSERT_EQ(picker->selectedRowInComponent(0), stage);
-    ASSERT_TRUE(h.tap(h.labelWithText(Detail::kDone)));
+    const auto& bar = d.stageSheet()->toolBar();
+    ASSERT_EQ(bar->items().back()->title(), Detail::kDone);
+    ASSERT_TRUE(h.tap(bar->viewForItem(*bar->items().back())));
     h.advance(0.5);
   }
 
@@ -172,7 +174,6 @@ TEST_F(CustomerDetail, OpensFromTheListAtOnceOrByIdAndStaysInertWithoutARecord) 
   EXPECT_EQ(shown(d->nameLabel()), "明远贸易");
   EXPECT_EQ(shown(d->stageLabel()), "正式报价");
   EXPECT_EQ(counters(*d), (std::vector<std::string>{"0", "0", "0"}));
-  EXPECT_TRUE(h.labelWithText("联系人0 13911110000"));
   EXPECT_EQ(d->bottomButton()->currentTitle(), Detail::kAddTrace);
   nav()->popToRootViewControllerAnimated(false);
   h.advance(0.5);
@@ -184,6 +185,7 @@ TEST_F(CustomerDetail, OpensFromTheListAtOnceOrByIdAndStaysInertWithoutARecord) 
   settle();
   EXPECT_FALSE(h.overlayShowing(Detail::kLoading));
   EXPECT_EQ(shown(d->nameLabel()), "明远贸易");
+  EXPECT_TRUE(h.labelWithText("联系人0 13911110000"));
   EXPECT_EQ(server->requests(kDetailGet).back().data()["customerId"], std::to_string(id));
   nav()->popToRootViewControllerAnimated(false);
   h.advance(0.5);
@@ -378,8 +380,9 @@ TEST_F(CustomerDetail, AttachmentsTabUploadsAPictureAndPreviewsADownloadedFile) 
   ASSERT_TRUE(h.tap(d->bottomButton()));
   h.advance(0.5);
   auto sheet = d->upload()->pictureOperator()->sheet();
-  ASSERT_TRUE(sheet);
-  ASSERT_TRUE(h.tap(h.labelWithText("选图")));
+  ASSERT_TRUE(sheet && sheet->isVisible());
+  for (int i = 0; i < sheet->numberOfButtons(); ++i)
+    if (sheet->buttonTitleAtIndex(i) == "选图") ASSERT_TRUE(h.tap(sheet->buttonAtIndex(i)));
   h.advance(1);
   auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(d->presentedViewController());
   ASSERT_TRUE(picker);
@@ -403,6 +406,23 @@ TEST_F(CustomerDetail, AttachmentsTabUploadsAPictureAndPreviewsADownloadedFile) 
   ASSERT_TRUE(media::writeSamplePicture(path, 200, 100));
   d->lookContent(resource);
   h.advance(1);
-  EXPECT_TRUE(std::dynamic_pointer_cast<services::FilePreviewController>(d->presentedViewController()));
+  auto preview = std::dynamic_pointer_cast<services::FilePreviewController>(h.topScreen());
+  ASSERT_TRUE(preview) << "the preview over the detail";
+  EXPECT_EQ(preview->path(), path);
   EXPECT_EQ(d->curShareResource(), resource);
+}
+
+// The detail's header with its stage sheet open (docs/screens/customer-stage-sheet.png is
+// a copy of this picture), and the header alone.
+TEST_F(CustomerDetail, Screenshot) {
+  signInAs();
+  const auto id = addCustomer("北京明远贸易有限公司", 2, 3);
+  server->db().run("UPDATE customers SET user_id = ? WHERE id = ?", {me(), id});
+  auto d = openById(static_cast<std::int32_t>(id));
+  ASSERT_TRUE(d->customer());
+  h.advance(3);
+  EXPECT_FALSE(h.screenshot("customer-detail-header").empty());
+  ASSERT_TRUE(h.tap(d->stageButton()));
+  h.advance(1);
+  EXPECT_FALSE(h.screenshot("customer-stage-sheet").empty());
 }
