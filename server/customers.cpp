@@ -59,7 +59,11 @@ CREATE TABLE IF NOT EXISTS visits (
   address TEXT NOT NULL DEFAULT '',
   add_time INTEGER NOT NULL,
   update_time INTEGER NOT NULL,
-  del INTEGER NOT NULL DEFAULT 0
+  del INTEGER NOT NULL DEFAULT 0,
+  longitude REAL NOT NULL DEFAULT 0,
+  latitude REAL NOT NULL DEFAULT 0,
+  images TEXT NOT NULL DEFAULT '[]',
+  voice TEXT NOT NULL DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS visits_by_user ON visits(user_id, add_time);
 CREATE INDEX IF NOT EXISTS visits_by_customer ON visits(customer_id, add_time);
@@ -183,14 +187,14 @@ std::optional<nlohmann::json> seenCustomer(Database& db, std::int64_t self, std:
   return row;
 }
 
-std::int64_t addVisit(Database& db, const NewVisit& v) {
+std::int64_t addVisit(Database& db, const NewVisit& v, const VisitDetails& more) {
   auto customer = db.queryOne("SELECT company_id FROM customers WHERE id = ?", {v.customerId});
   if (!customer) return 0;
   return db.run(
-      "INSERT INTO visits (company_id, customer_id, user_id, content, address, add_time, update_time) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?)",
+      "INSERT INTO visits (company_id, customer_id, user_id, content, address, add_time, update_time, longitude, "
+      "latitude, images, voice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {(*customer)["company_id"].get<std::int64_t>(), v.customerId, v.userId, v.content, v.address, v.addTime,
-       v.addTime});
+       v.addTime, more.longitude, more.latitude, json(more.images).dump(), more.voice});
 }
 
 DayOfVisits visitsOfDay(Database& db, std::int64_t userId, std::int64_t day) {
@@ -472,13 +476,22 @@ Reply item(Context& ctx) {
   }
 }
 
-// Columns added to a customer since the first stored files; such a file gains them empty.
+// Columns added since the first stored files; such a file gains them empty.
 void addMissingColumns(Database& db) {
-  std::vector<std::string> have;
-  for (const auto& c : db.query("PRAGMA table_info(customers)")) have.push_back(c["name"].get<std::string>());
-  for (const char* column : {"website", "introduction"})
-    if (std::find(have.begin(), have.end(), column) == have.end())
-      db.exec(std::string("ALTER TABLE customers ADD COLUMN ") + column + " TEXT NOT NULL DEFAULT ''");
+  const std::pair<const char*, std::vector<std::pair<const char*, const char*>>> added[] = {
+      {"customers", {{"website", "TEXT NOT NULL DEFAULT ''"}, {"introduction", "TEXT NOT NULL DEFAULT ''"}}},
+      {"visits",
+       {{"longitude", "REAL NOT NULL DEFAULT 0"}, {"latitude", "REAL NOT NULL DEFAULT 0"},
+        {"images", "TEXT NOT NULL DEFAULT '[]'"}, {"voice", "TEXT NOT NULL DEFAULT ''"}}},
+  };
+  for (const auto& [table, columns] : added) {
+    std::vector<std::string> have;
+    for (const auto& c : db.query(std::string("PRAGMA table_info(") + table + ")"))
+      have.push_back(c["name"].get<std::string>());
+    for (const auto& [column, type] : columns)
+      if (std::find(have.begin(), have.end(), column) == have.end())
+        db.exec(std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + type);
+  }
 }
 
 }  // namespace

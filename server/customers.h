@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -55,8 +56,15 @@ struct NewVisit {
   std::string address;
   std::int64_t addTime = 0;
 };
+// Where the writer was and what the visit carries besides its text.
+struct VisitDetails {
+  double longitude = 0;
+  double latitude = 0;
+  std::vector<std::string> images;  // paths of the photos ("files/...", "pictures/...")
+  std::string voice;                // path of the voice note, or ""
+};
 // Stores the visit in its customer's company; returns its id (0: no such customer).
-std::int64_t addVisit(Database& db, const NewVisit& visit);
+std::int64_t addVisit(Database& db, const NewVisit& visit, const VisitDetails& details = {});
 
 // A person's visits in the company day starting at `day`.
 struct DayOfVisits {

@@ -2,6 +2,7 @@
 #include "server/geocode.h"
 #include "server/pictures.h"
 #include "server/routes.h"
+#include "server/customer_visits.h"
 #include "server/customers.h"
 #include "server/instructions.h"
 #include "server/messages.h"
@@ -23,6 +24,7 @@ const std::vector<Feature>& features() {
       resources::feature(),
       messages::feature(),
       customers::feature(),
+      customervisits::feature(),
       staff::feature(),
       reports::feature(),
       shareresources::feature(),

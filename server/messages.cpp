@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "server/access.h"
+#include "server/customers.h"
 #include "server/server.h"
 
 namespace standin::messages {
@@ -27,6 +28,7 @@ CREATE INDEX IF NOT EXISTS messages_by_target ON messages(company_id, ref_type, 
 
 constexpr std::size_t kLongestComment = 4096;
 constexpr std::int64_t kReportComments = 1;
+constexpr std::int64_t kVisitComments = 2;
 
 // The signer, the signer's company and the target named by "data". Anything else is
 // refused before a comment is read or written: nothing outside one's company is touched.
@@ -48,6 +50,12 @@ std::optional<Target> target(Context& ctx) {
   if (*refType == kReportComments) {
     auto report = ctx.db.queryOne("SELECT user_id FROM reports WHERE id = ? AND del = 0", {*refId});
     if (!report || !access::mayRead(ctx.db, ctx.session->userId, (*report)["user_id"].get<std::int64_t>()))
+      return std::nullopt;
+  }
+  // A visit's replies are those of whoever sees its customer.
+  if (*refType == kVisitComments) {
+    auto visit = ctx.db.queryOne("SELECT customer_id FROM visits WHERE id = ? AND del = 0", {*refId});
+    if (!visit || !customers::seenCustomer(ctx.db, ctx.session->userId, (*visit)["customer_id"].get<std::int64_t>()))
       return std::nullopt;
   }
   return Target{*refType, *refId};

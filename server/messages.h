@@ -9,7 +9,8 @@
 // Both are signed and act for the signer inside the signer's company only: "userId" and
 // "companyId" must be the session's, so nobody adds to or reads another company's comments.
 // A report's comments (refType 1) are added and read only by those who may read the report
-// (its author and those above); a comment is always stored as the signer's.
+// (its author and those above), a visit's (refType 2) by those who see its customer; a
+// comment is always stored as the signer's.
 #include <cstdint>
 #include <string>
 

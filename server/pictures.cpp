@@ -215,6 +215,12 @@ void dropNext(Server& server, const std::string& path, int times) {
   server.db().run("UPDATE picture SET drop_next = ? WHERE path = ?", {std::int64_t{times}, path});
 }
 
+std::string demoVoice() {
+  std::string out = "#!AMR\n";
+  for (int i = 0; i < 150; ++i) out += std::string(1, '\x3c') + std::string(31, '\0');
+  return out;
+}
+
 const std::vector<std::string>& demoPaths() {
   static const std::vector<std::string> paths = [] {
     std::vector<std::string> out;

@@ -44,6 +44,9 @@ void dropNext(Server& server, const std::string& path, int times = 1);
 // width * height * 3 bytes).
 std::string png(int width, int height, std::uint32_t seed, bool noise = false);
 
+// A demonstration voice note: three seconds of AMR-NB frames (12.2 kbit/s, silent).
+std::string demoVoice();
+
 // Paths of the demonstration pictures (avatars, then photos).
 const std::vector<std::string>& demoPaths();
 

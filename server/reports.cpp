@@ -62,14 +62,6 @@ std::string address(Context& ctx, const std::string& path) {
   return path.empty() ? std::string() : ctx.server.baseURL() + path;
 }
 
-// The path of an upload the signer made of this kind, or nothing (unknown, someone
-// else's, or another kind alike).
-std::optional<std::string> ownUpload(Context& ctx, const std::string& at, const char* kind) {
-  const auto r = resources::resourceAt(ctx.db, at);
-  if (!r || r->userId != ctx.session->userId || r->kind != kind) return std::nullopt;
-  return r->path;
-}
-
 // "customerTraces": the statistics' entries, sent back as they came; only objects are kept.
 json traceEntries(const json& d) {
   const auto it = d.find("customerTraces");
@@ -150,24 +142,11 @@ Reply add(Context& ctx) {
   r.customerTraces = traceEntries(d);
   r.instructionNum = wholeParam(d, "instructionNum", 0, kMaxWireInt).value_or(0);
   // The files go out to everyone who reads the report: only what the author uploaded.
-  constexpr const char* kNotOwn = "只能使用自己上传的文件";
-  if (const auto it = d.find("imageIndexList"); it != d.end() && !it->is_null()) {
-    if (!it->is_array()) throw BadParameter("imageIndexList");
-    for (const auto& e : *it) {
-      if (!e.is_string()) throw BadParameter("imageIndexList");
-      const auto path = ownUpload(ctx, e.get<std::string>(), "image");
-      if (!path) return envelope(3, kNotOwn);
-      r.images.push_back(*path);
-    }
-  }
-  const std::pair<const char*, std::string*> single[] = {{"voiceIndex", &r.voice}, {"videoIndex", &r.video}};
-  for (const auto& [key, into] : single) {
-    const std::string at = textParam(d, key, 2048);
-    if (at.empty()) continue;
-    const auto path = ownUpload(ctx, at, key == std::string("voiceIndex") ? "voice" : "video");
-    if (!path) return envelope(3, kNotOwn);
-    *into = *path;
-  }
+  auto files = resources::ownAttachments(ctx.db, r.userId, d);
+  if (files.refused) return envelope(3, "只能使用自己上传的文件");
+  r.images = std::move(files.images);
+  r.voice = std::move(files.voice);
+  r.video = std::move(files.video);
   r.addTime = now();
   const auto stored = storeReport(ctx.db, r);
   return success({{"id", stored.id}}, stored.added ? "提交成功" : "日报已更新");
@@ -276,13 +255,6 @@ std::string demoClip() {
   return ftyp + mdat + moov;
 }
 
-// Three seconds of AMR-NB frames (12.2 kbit/s, silent payload).
-std::string demoVoice() {
-  std::string out = "#!AMR\n";
-  for (int i = 0; i < 150; ++i) out += std::string(1, '\x3c') + std::string(31, '\0');
-  return out;
-}
-
 // Everyone's reports of the last three days (the staff also today's), counted from their
 // instructions and visits; some with photos, one with a voice note and one with a clip,
 // some already read by those above.
@@ -292,7 +264,7 @@ void seedDemo(Database& db) {
   const auto& photos = pictures::demoPaths();
   const char* remarks[] = {"上午拜访客户，下午整理报价资料。", "跟进重点客户，明天继续沟通合同细节。",
                            "参加部门例会，梳理本周的客户名单。"};
-  pictures::store(db, kDemoVoicePath, demoVoice(), "audio/amr");
+  pictures::store(db, kDemoVoicePath, pictures::demoVoice(), "audio/amr");
   pictures::store(db, kDemoClipPath, demoClip(), "video/quicktime");
   bool voiceGiven = false, clipGiven = false;
   for (std::size_t i = 0; i < people.size(); ++i) {

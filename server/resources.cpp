@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,34 @@ std::optional<StoredResource> resourceAt(Database& db, const std::string& addres
                         r["company_id"].get<std::int64_t>(),   r["customer_id"].get<std::int64_t>(),
                         r["kind"].get<std::string>(),          r["shared"].get<std::int64_t>() != 0,
                         r["title"].get<std::string>(),         r["size"].get<std::int64_t>()};
+}
+
+AttachedFiles ownAttachments(Database& db, std::int64_t self, const nlohmann::json& d) {
+  AttachedFiles out;
+  auto own = [&](const std::string& at, const char* kind) -> std::optional<std::string> {
+    const auto r = resourceAt(db, at);
+    if (!r || r->userId != self || r->kind != kind) return std::nullopt;
+    return r->path;
+  };
+  if (const auto it = d.find("imageIndexList"); it != d.end() && !it->is_null()) {
+    if (!it->is_array()) throw BadParameter("imageIndexList");
+    for (const auto& e : *it) {
+      if (!e.is_string()) throw BadParameter("imageIndexList");
+      const auto path = own(e.get<std::string>(), "image");
+      if (!path) return {{}, {}, {}, true};
+      out.images.push_back(*path);
+    }
+  }
+  const std::tuple<const char*, const char*, std::string*> single[] = {{"voiceIndex", "voice", &out.voice},
+                                                                       {"videoIndex", "video", &out.video}};
+  for (const auto& [key, kind, into] : single) {
+    const std::string at = textParam(d, key, 2048);
+    if (at.empty()) continue;
+    const auto path = own(at, kind);
+    if (!path) return {{}, {}, {}, true};
+    *into = *path;
+  }
+  return out;
 }
 
 std::int64_t addResource(Database& db, const StoredResource& r) {

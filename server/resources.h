@@ -16,6 +16,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "server/database.h"
 #include "server/routes.h"
@@ -36,6 +39,18 @@ struct StoredResource {
 
 // The resource served at `address` (a full address or a path), or nothing.
 std::optional<StoredResource> resourceAt(Database& db, const std::string& address);
+
+// The files a record names by address ("imageIndexList", "voiceIndex", "videoIndex"),
+// as paths. They go out to everyone who reads the record, so each must be an upload of the
+// signer of its kind (a picture, a voice note, a video); `refused` when one is not.
+// Malformed lists throw BadParameter.
+struct AttachedFiles {
+  std::vector<std::string> images;
+  std::string voice;
+  std::string video;
+  bool refused = false;
+};
+AttachedFiles ownAttachments(Database& db, std::int64_t self, const nlohmann::json& data);
 
 // Keeps a file put by other means (demonstration data) as if its person had uploaded it;
 // returns its id.
