@@ -232,6 +232,7 @@ void ZOVCustomer_ContentViewController::showTag(int tab) {
   if (!customer_ || !root_) return;
   currentTab_ = tab;
   if (attachmentView_) attachmentView_->setHidden(true);
+  if (pepoleView_) pepoleView_->setHidden(true);
   if (tab == kAttachmentTab) {
     if (!attachmentView_) {
       attachmentView_ = std::make_shared<customer_ResourceView>(listFrame());
@@ -245,6 +246,14 @@ void ZOVCustomer_ContentViewController::showTag(int tab) {
     return;
   }
   setBottomButton(kAddTrace, kTraceTab);
+  if (tab == kTraceTab) return;
+  if (!pepoleView_) {
+    pepoleView_ = std::make_shared<customer_followerView>(listFrame());
+    pepoleView_->setFollowerViewdelegate(weakAs<customer_followerViewDelegate>());
+    pepoleView_->setCustomerId(customer_->customerID);
+    placeInRoot(pepoleView_, false);  // it asks for its followers once placed
+  }
+  pepoleView_->setHidden(false);
 }
 
 // ---- actions ----
@@ -343,11 +352,16 @@ void ZOVCustomer_ContentViewController::selectStaffCallBack(const std::string&, 
   traceClient()->createFollower(follower);
 }
 
-void ZOVCustomer_ContentViewController::finishCreateFollower(const std::shared_ptr<ZOVCustomer_follower>&) {
+void ZOVCustomer_ContentViewController::finishCreateFollower(const std::shared_ptr<ZOVCustomer_follower>& follower) {
   hideLoadingView();
   if (!customer_) return;
   customer_->followerNum += 1;
   initTitleUI();
+  if (!pepoleView_) return;
+  // An answer that names no follower still added one: the grid asks for the list again
+  // rather than show a blank tile.
+  if (follower) pepoleView_->finishGetList({follower});
+  else pepoleView_->reloadFollowers();
 }
 
 void ZOVCustomer_ContentViewController::pushScreen(const std::shared_ptr<BaseViewController>& screen) {

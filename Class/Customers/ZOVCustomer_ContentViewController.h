@@ -19,6 +19,7 @@
 #include "Customers/ZOVCustomer_StaffViewController.h"
 #include "Customers/ZOVCustomer_traceManager.h"
 #include "Customers/customer_ResourceView.h"
+#include "Customers/customer_followerView.h"
 #include "Reports/ReportCommentBar.h"
 #include "Toolkit/BaseActionSheet.h"
 #include "Toolkit/BaseViewController.h"
@@ -93,6 +94,7 @@ class ZOVCustomer_ContentViewController : public BaseViewController,
                                           public customerManagerDelegate,
                                           public ZOVCustomer_traceManagerDelegate,
                                           public customer_ResourceViewDelegate,
+                                          public customer_followerViewDelegate,
                                           public SelectStaffDelegate,
                                           public HsPickerListener,
                                           public HSSheetResponseDelegate,
@@ -156,7 +158,8 @@ class ZOVCustomer_ContentViewController : public BaseViewController,
   void onSheetDone() override;
   void onSheetCancle() override {}
   void selectStaffCallBack(const std::string& realname, std::int32_t staffId) override;
-  void selectFollowerViewController();
+  // The followers' add tile: the staff picker with this customer.
+  void selectFollowerViewController() override;
   // The follower the server added (null: added, but not named in the answer).
   void finishCreateFollower(const std::shared_ptr<ZOVCustomer_follower>& follower) override;
   void alertViewDidDismissWithButtonIndex(platform::ui::AlertView& alert, int buttonIndex) override;
@@ -191,6 +194,7 @@ class ZOVCustomer_ContentViewController : public BaseViewController,
   const std::shared_ptr<platform::ui::Button>& bottomButton() const { return bottomButton_; }
   const std::shared_ptr<ReportCommentBar>& commentBar() const { return commentBar_; }
   const std::shared_ptr<customer_ResourceView>& attachmentView() const { return attachmentView_; }
+  const std::shared_ptr<customer_followerView>& pepoleView() const { return pepoleView_; }
   const std::shared_ptr<BaseActionSheet>& stageSheet() const { return stageSheet_; }
   const std::shared_ptr<CustomPicker>& stagePicker() const { return stagePicker_; }
   const std::shared_ptr<ShareResourceUpload>& upload() const { return upload_; }
@@ -247,6 +251,7 @@ class ZOVCustomer_ContentViewController : public BaseViewController,
   std::shared_ptr<platform::ui::Button> bottomButton_;
   std::shared_ptr<ReportCommentBar> commentBar_;
   std::shared_ptr<customer_ResourceView> attachmentView_;
+  std::shared_ptr<customer_followerView> pepoleView_;
   std::shared_ptr<BaseActionSheet> stageSheet_;
   std::shared_ptr<CustomPicker> stagePicker_;
   std::shared_ptr<ShareResourceUpload> upload_;

@@ -16,7 +16,9 @@
 #include "Core/Utility.h"
 #include "Customers/ZOVCustomerViewController.h"
 #include "Customers/ZOVCustomer_ContentViewController.h"
+#include "Customers/ZOVCustomer_StaffViewController.h"
 #include "Customers/ZOVCustomer_addController.h"
+#include "Customers/ZOVCustomer_traceManager.h"
 #include "Customers/ZOVShareResourceCell.h"
 #include "Home/EcouseListView.h"
 #include "Toolkit/CustomActionSheetButton.h"
@@ -410,6 +412,81 @@ TEST_F(CustomerDetail, AttachmentsTabUploadsAPictureAndPreviewsADownloadedFile) 
   ASSERT_TRUE(preview) << "the preview over the detail";
   EXPECT_EQ(preview->path(), path);
   EXPECT_EQ(d->curShareResource(), resource);
+}
+
+// The followers tab: its grid under the header; the add tile opens the staff picker with
+// this customer; the colleague picked joins the grid before the add tile and the counter
+// grows by one; picking the same colleague again is refused and changes nothing. An
+// answer that names no follower still counts, and the grid asks for its list again.
+TEST_F(CustomerDetail, AFollowerAddedThroughThePickerJoinsTheGridAndTheCounter) {
+  signInAs();
+  const auto id = addCustomer("跟进客户", 0, 0);
+  auto d = openById(static_cast<std::int32_t>(id));
+  ASSERT_TRUE(h.tap(d->tabButton(Detail::kFollowerTab)));
+  settle();
+  auto grid = d->pepoleView();
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(grid->frame().origin, (Point{0, 152}));
+  ASSERT_EQ(grid->tileCaptions().size(), 1u) << "only the add tile";
+  EXPECT_EQ(d->bottomButton()->currentTitle(), Detail::kAddTrace);
+
+  auto pick = [&](const std::string& name) {
+    ASSERT_TRUE(h.tap(grid->tilePhotos().back()));
+    h.advance(0.5);
+    auto picker = std::dynamic_pointer_cast<ZOVCustomer_StaffViewController>(h.topScreen());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->curCustomer(), d->customer());
+    settle();
+    ASSERT_TRUE(h.runUntil([&] { return !picker->isGrouping() && !picker->keyArray().empty(); }, 30));
+    h.window()->layoutIfNeeded();
+    for (int section = 0; section < static_cast<int>(picker->keyArray().size()); ++section)
+      for (int r = 0; r < picker->tableView()->numberOfRowsInSection(section); ++r) {
+        const auto path = IndexPath::forRow(r, section);
+        if (picker->memberAt(path)->realname() != name) continue;
+        picker->tableView()->scrollToRowAtIndexPath(path, TableViewScrollPosition::Top, false);
+        h.window()->layoutIfNeeded();
+        ASSERT_TRUE(h.tap(picker->tableView()->cellForRowAtIndexPath(path)));
+      }
+    std::string offered;
+    for (const auto& m : picker->messArray()) offered += m->realname() + " ";
+    ASSERT_TRUE(picker->curIndexPath()) << name << " among " << offered;
+    ASSERT_TRUE(h.tap(picker->navigationItem()->rightBarButtonItem()->customView()));
+    h.advance(0.5);
+    ASSERT_EQ(h.topScreen(), d);
+    settle();
+  };
+  const auto colleague = (*server->db().queryOne("SELECT realname FROM users WHERE mobile = ?", {kDetailZhang}))["realname"]
+                             .get<std::string>();
+  server->clearRecord();
+  pick(colleague);
+  EXPECT_EQ(server->requestCount(ZOVCustomer_traceManager::kFollowerAddPath), 1u);
+  EXPECT_FALSE(h.overlayShowing(Detail::kAddingFollower));
+  EXPECT_EQ(shown(d->counter(Detail::kFollowerTab)), "1");
+  std::vector<std::string> captions;
+  for (const auto& c : grid->tileCaptions()) captions.push_back(c->text());
+  EXPECT_EQ(captions, (std::vector<std::string>{colleague, "添加"}));
+  h.advance(2.5);
+
+  // The same colleague again: refused, nothing changes.
+  pick(colleague);
+  EXPECT_EQ(server->requestCount(ZOVCustomer_traceManager::kFollowerAddPath), 2u);
+  EXPECT_TRUE(h.promptText().has_value());
+  EXPECT_FALSE(h.overlayShowing(Detail::kAddingFollower));
+  EXPECT_EQ(shown(d->counter(Detail::kFollowerTab)), "1");
+  EXPECT_EQ(grid->tileCaptions().size(), 2u);
+  h.advance(2.5);
+
+  // Accepted without the follower: counted, no blank tile, the grid's list asked again.
+  const auto manager = (*server->db().queryOne("SELECT realname, id FROM users WHERE mobile = ?", {"13800000002"}));
+  standin::customers::addFollower(server->db(), id, manager["id"].get<std::int64_t>());
+  server->addFault(Fault::answer(fstest::body(R"({"errorcode":0})"), ZOVCustomer_traceManager::kFollowerAddPath));
+  const auto lists = server->requestCount(ZOVCustomer_traceManager::kFollowerListPath);
+  pick(manager["realname"].get<std::string>());
+  EXPECT_EQ(shown(d->counter(Detail::kFollowerTab)), "2");
+  EXPECT_EQ(server->requestCount(ZOVCustomer_traceManager::kFollowerListPath), lists + 1);
+  captions.clear();
+  for (const auto& c : grid->tileCaptions()) captions.push_back(c->text());
+  EXPECT_EQ(captions, (std::vector<std::string>{colleague, manager["realname"].get<std::string>(), "添加"}));
 }
 
 // The detail's header with its stage sheet open (docs/screens/customer-stage-sheet.png is
