@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -487,6 +488,89 @@ TEST_F(CustomerDetail, AFollowerAddedThroughThePickerJoinsTheGridAndTheCounter) 
   captions.clear();
   for (const auto& c : grid->tileCaptions()) captions.push_back(c->text());
   EXPECT_EQ(captions, (std::vector<std::string>{colleague, manager["realname"].get<std::string>(), "添加"}));
+}
+
+// Each request of the detail failing every way the server and the network fail it: the
+// text shows, no overlay stays, the screen still takes touches, and a refused session is
+// renewed and the request sent once more, so a change is made once.
+TEST_F(CustomerDetail, FailedRequestsLeaveTheScreenUsableAndReplaysActOnce) {
+  signInAs();
+  enum What { Fetch, Stage, Follower };
+  const char* const paths[] = {kDetailGet, kDetailStage, ZOVCustomer_traceManager::kFollowerAddPath};
+  const struct {
+    const char* name;
+    What what;
+    std::optional<Fault> fault;  // none: the sessions expire first
+    std::optional<std::string> prompt;
+  } cases[] = {
+      {"fetch refused", Fetch, Fault::refuse(3, "暂不可用", kDetailGet), "暂不可用"},
+      {"fetch refused, no msg", Fetch, Fault::refuse(3, "", kDetailGet), "操作失败，请稍后再试"},
+      {"fetch not JSON", Fetch, Fault::notJson(kDetailGet), "操作失败，请稍后再试"},
+      {"fetch dropped", Fetch, Fault::drop(kDetailGet), "网络好像有点问题"},
+      {"fetch after the session expired", Fetch, std::nullopt, std::nullopt},
+      {"stage refused", Stage, Fault::refuse(3, "暂不可用", kDetailStage), "暂不可用"},
+      {"stage refused, no msg", Stage, Fault::refuse(3, "", kDetailStage), "操作失败"},
+      {"stage not JSON", Stage, Fault::notJson(kDetailStage), "操作失败，请稍后再试"},
+      {"stage dropped", Stage, Fault::drop(kDetailStage), "网络好像有点问题"},
+      {"stage after the session expired", Stage, std::nullopt, "修改成功"},
+      {"follower refused", Follower, Fault::refuse(3, "暂不可用", paths[Follower]), "暂不可用"},
+      {"follower refused, no msg", Follower, Fault::refuse(3, "", paths[Follower]), "操作失败，请稍后再试"},
+      {"follower not JSON", Follower, Fault::notJson(paths[Follower]), "操作失败，请稍后再试"},
+      {"follower dropped", Follower, Fault::drop(paths[Follower]), "网络好像有点问题"},
+      {"follower after the session expired", Follower, std::nullopt, std::nullopt},
+  };
+  const auto staffId = (*server->db().queryOne("SELECT id FROM users WHERE mobile = ?", {kDetailZhang}))["id"];
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto id = addCustomer("客户" + std::to_string(++n), 0, 0);
+    server->clearRecord();
+    auto arm = [&] {
+      if (c.fault) server->addFault(*c.fault);
+      else server->expireSessions();
+    };
+    if (c.what == Fetch) arm();
+    auto d = openById(static_cast<std::int32_t>(id));
+    const bool fetched = !(c.what == Fetch && c.fault);
+    ASSERT_EQ(static_cast<bool>(d->customer()), fetched);
+    if (c.what == Stage) {
+      arm();
+      chooseStage(*d, 2);
+    } else if (c.what == Follower) {
+      arm();
+      d->selectStaffCallBack("张伟", static_cast<std::int32_t>(staffId.get<std::int64_t>()));
+    }
+    settle();
+    h.pump();
+    if (c.prompt) EXPECT_EQ(h.promptText(), c.prompt);
+    else EXPECT_FALSE(h.promptText());
+    for (const auto& overlay : h.visibleOverlays())
+      EXPECT_TRUE(overlay->labelText() != Detail::kLoading && overlay->labelText() != Detail::kAddingFollower)
+          << "the loading overlay stays: " << overlay->labelText();
+    const bool replayed = !c.fault;
+    EXPECT_EQ(server->requestCount(paths[c.what]), replayed ? 2u : 1u);
+    if (c.what == Stage) {
+      EXPECT_EQ(row(id)["status"], replayed ? 2 : 0);
+      EXPECT_EQ(d->customer()->status, replayed ? 2 : 0);
+      EXPECT_EQ(shown(d->stageLabel()), replayed ? "正式报价" : "初步跟进");
+    }
+    if (c.what == Follower) {
+      EXPECT_EQ(d->customer()->followerNum, replayed ? 1 : 0);
+      EXPECT_EQ(shown(d->counter(Detail::kFollowerTab)), replayed ? "1" : "0");
+    }
+    h.advance(2.5);
+    // The screen takes touches: the tabs switch (with a record), the back button works.
+    if (fetched) {
+      ASSERT_TRUE(h.tap(d->tabButton(Detail::kAttachmentTab)));
+      settle();
+      EXPECT_EQ(d->bottomButton()->currentTitle(), Detail::kAddAttachment);
+    }
+    ASSERT_TRUE(h.tap(d->navigationItem()->leftBarButtonItem()->customView()));
+    h.advance(0.5);
+    EXPECT_NE(h.topScreen(), d);
+    nav()->popToRootViewControllerAnimated(false);
+    h.advance(0.5);
+  }
 }
 
 // The detail's header with its stage sheet open (docs/screens/customer-stage-sheet.png is
