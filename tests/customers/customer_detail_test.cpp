@@ -235,8 +235,7 @@ TEST_F(CustomerDetail, OpensFromTheListAtOnceOrByIdAndStaysInertWithoutARecord) 
 }
 
 // The stage sheet starts on the customer's stage: "完成" on it sends nothing; another stage
-// is sent once, shows in the header and the list reloads on return; a follower may not
-// change it: the refusal shows and the stage stays.
+// is sent once, shows in the header and the list reloads on return.
 TEST_F(CustomerDetail, StageSheetChangesTheStageOnlyWhenAnotherIsChosen) {
   signInAs();
   const auto id = addCustomer("明远贸易", 1, 0);
@@ -262,9 +261,6 @@ TEST_F(CustomerDetail, StageSheetChangesTheStageOnlyWhenAnotherIsChosen) {
   nav()->popViewControllerAnimated(false);
   settle();
   EXPECT_EQ(server->requestCount(ZOVCustomerManager::kListPath), lists + 1) << "the list reloads on return";
-  nav()->popToRootViewControllerAnimated(false);
-  h.advance(0.5);
-
 }
 
 TEST_F(CustomerDetail, AFollowerIsRefusedAStageChange) {
@@ -579,6 +575,9 @@ TEST_F(CustomerDetail, Screenshot) {
   signInAs();
   const auto id = addCustomer("北京明远贸易有限公司", 2, 3);
   server->db().run("UPDATE customers SET user_id = ? WHERE id = ?", {me(), id});
+  for (const char* mobile : {"13800000002", kDetailZhang, "13800000004"})
+    standin::customers::addFollower(
+        server->db(), id, (*server->db().queryOne("SELECT id FROM users WHERE mobile = ?", {mobile}))["id"].get<std::int64_t>());
   auto d = openById(static_cast<std::int32_t>(id));
   ASSERT_TRUE(d->customer());
   h.advance(3);
@@ -586,4 +585,13 @@ TEST_F(CustomerDetail, Screenshot) {
   ASSERT_TRUE(h.tap(d->stageButton()));
   h.advance(1);
   EXPECT_FALSE(h.screenshot("customer-stage-sheet").empty());
+  d->stageSheet()->docancel();
+  h.advance(1);
+
+  // The followers tab with three colleagues (docs/screens/customer-followers.png).
+  ASSERT_TRUE(h.tap(d->tabButton(Detail::kFollowerTab)));
+  settle();
+  h.advance(3);
+  ASSERT_EQ(d->pepoleView()->tileCaptions().size(), 4u);
+  EXPECT_FALSE(h.screenshot("customer-followers").empty());
 }
