@@ -76,6 +76,8 @@ void ZOVCustomer_ContentViewController::buildFrame() {
                                          auto self = weak.lock();
                                          if (!self) return;
                                          self->hideLoadingView();
+                                         self->initcustomer_traceView();
+                                         self->traceView_->show();
                                          self->initTitleUI();
                                          self->showTag(kTraceTab);
                                        });
@@ -122,8 +124,17 @@ std::shared_ptr<Button> ZOVCustomer_ContentViewController::addButton(const std::
 void ZOVCustomer_ContentViewController::showCustomer() {
   initTitleUI();
   // At opening the visits show, the bottom button without a tab of its own.
-  showTag(kTraceTab);
+  initcustomer_traceView();
   setBottomButton(kAddTrace, 0);
+}
+
+void ZOVCustomer_ContentViewController::initcustomer_traceView() {
+  if (traceView_ || !customer_) return;
+  traceView_ = std::make_shared<customer_traceView>(listFrame());
+  traceView_->setDelegate(weakAs<customer_traceViewDelegate>());
+  traceView_->setCustomerId(customer_->customerID);
+  traceView_->show();
+  placeInRoot(traceView_, false);
 }
 
 // ---- header ----
@@ -233,6 +244,7 @@ void ZOVCustomer_ContentViewController::showTag(int tab) {
   currentTab_ = tab;
   if (attachmentView_) attachmentView_->setHidden(true);
   if (pepoleView_) pepoleView_->setHidden(true);
+  if (traceView_) traceView_->setHidden(true);
   if (tab == kAttachmentTab) {
     if (!attachmentView_) {
       attachmentView_ = std::make_shared<customer_ResourceView>(listFrame());
@@ -246,7 +258,11 @@ void ZOVCustomer_ContentViewController::showTag(int tab) {
     return;
   }
   setBottomButton(kAddTrace, kTraceTab);
-  if (tab == kTraceTab) return;
+  if (tab == kTraceTab) {
+    initcustomer_traceView();
+    traceView_->setHidden(false);
+    return;
+  }
   if (!pepoleView_) {
     pepoleView_ = std::make_shared<customer_followerView>(listFrame());
     pepoleView_->setFollowerViewdelegate(weakAs<customer_followerViewDelegate>());
@@ -264,6 +280,18 @@ void ZOVCustomer_ContentViewController::showWriteView() {
     showChoosePictureMenu();
     return;
   }
+  if (!writeInfoView_) writeInfoView_ = customer_writeInfoView::init();
+  writeInfoView_->setCustomerId(customer_->customerID);
+  // Over the visible part of the root, however far it has scrolled.
+  writeInfoView_->setFrame(L::kWriteInfoFrame.offsetBy(0, root_->contentOffset().y));
+  writeInfoView_->setDelegate(std::static_pointer_cast<BaseViewController>(shared_from_this()));
+  writeInfoView_->show();
+}
+
+void ZOVCustomer_ContentViewController::replyTrace(const std::shared_ptr<ZOVCustomer_trace>& trace) {
+  if (!trace || !commentBar_ || !customer_) return;
+  commentBar_->setRefId(trace->traceID);
+  commentBar_->replyComment(text::replaceAll(kReplyFormat, "%@", trace->userName));
 }
 
 void ZOVCustomer_ContentViewController::showChoosePictureMenu() {
@@ -450,6 +478,7 @@ void ZOVCustomer_ContentViewController::scrollViewDidScroll(ScrollView& scrollVi
   const Size s = Device::current().screenSize();
   const double top = scrollView.contentOffset().y;
   bottomBar_->setFrame({0, top + s.height - L::kBottomBarRise, s.width, L::kBottomBarHeight});
+  if (writeInfoView_ && writeInfoView_->superview() == root_.get()) root_->bringSubviewToFront(writeInfoView_);
   if (commentBar_) commentBar_->placeBar(Keyboard::shared().isVisible() ? Keyboard::shared().frame().height() : 0);
 }
 
@@ -458,6 +487,7 @@ void ZOVCustomer_ContentViewController::scrollViewDidScroll(ScrollView& scrollVi
 void ZOVCustomer_ContentViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   if (root_) root_->setScrollEnabled(true);
+  if (traceView_) traceView_->setDelegate(weakAs<customer_traceViewDelegate>());
   if (commentBar_) commentBar_->addObserver();
 }
 
@@ -476,6 +506,7 @@ void ZOVCustomer_ContentViewController::viewWillDisappear(bool animated) {
   if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
   if (commentBar_) commentBar_->removeObserver();
   if (root_) root_->setScrollEnabled(false);
+  if (traceView_) traceView_->setDelegate({});
   dropManagers();
   BaseViewController::viewWillDisappear(animated);
 }

@@ -20,6 +20,8 @@
 #include "Customers/ZOVCustomer_traceManager.h"
 #include "Customers/customer_ResourceView.h"
 #include "Customers/customer_followerView.h"
+#include "Customers/customer_traceView.h"
+#include "Customers/customer_writeInfoView.h"
 #include "Reports/ReportCommentBar.h"
 #include "Toolkit/BaseActionSheet.h"
 #include "Toolkit/BaseViewController.h"
@@ -95,6 +97,8 @@ class ZOVCustomer_ContentViewController : public BaseViewController,
                                           public ZOVCustomer_traceManagerDelegate,
                                           public customer_ResourceViewDelegate,
                                           public customer_followerViewDelegate,
+                                          public customer_traceViewDelegate,
+                                          public customer_writeInfoViewDelegate,
                                           public SelectStaffDelegate,
                                           public HsPickerListener,
                                           public HSSheetResponseDelegate,
@@ -111,6 +115,7 @@ class ZOVCustomer_ContentViewController : public BaseViewController,
   static constexpr const char* kAddTrace = "添加销售记录";
   static constexpr const char* kAddAttachment = "添加附件";
   static constexpr const char* kAddingFollower = "添加联合跟进人中";
+  static constexpr const char* kReplyFormat = "回复%@:";
   static constexpr const char* kDownloadFirst = "请先下载该文件";
   static constexpr int kCallAlertTag = 101;
   enum Tab : int { kTraceTab = 1, kAttachmentTab = 2, kFollowerTab = 3 };
@@ -123,7 +128,7 @@ class ZOVCustomer_ContentViewController : public BaseViewController,
   std::int32_t customerId() const { return customerId_; }
   void setCustomerId(std::int32_t customerId) { customerId_ = customerId; }
   // The opener's very record (the list's row): what changes here shows there on return.
-  const std::shared_ptr<ZOVCustomer>& customer() const { return customer_; }
+  const std::shared_ptr<ZOVCustomer>& customer() const override { return customer_; }
   void setCustomer(std::shared_ptr<ZOVCustomer> customer) { customer_ = std::move(customer); }
   // The opener, told to reload after a stage change; not kept alive by the detail.
   std::shared_ptr<BaseViewController> delegate() const { return delegate_.lock(); }
@@ -138,10 +143,12 @@ class ZOVCustomer_ContentViewController : public BaseViewController,
 
   // ---- Header and tabs
   // The header from the record, rebuilt from scratch.
-  void initTitleUI();
+  void initTitleUI() override;
   void initCustomerStat();
   // Tab 1 sales records, 2 attachments, anything else the followers.
-  void showTag(int tab);
+  void showTag(int tab) override;
+  // The visits, made once (at opening, or when their tab or a reply first needs them).
+  const std::shared_ptr<customer_traceView>& traceView() const override { return traceView_; }
   int currentTab() const { return currentTab_; }
 
   // ---- Actions (each does nothing until there is a record)
@@ -174,8 +181,10 @@ class ZOVCustomer_ContentViewController : public BaseViewController,
 
   // ---- Scrolling
   // The visit list asks for room (the root up by 100 points) and gives it back.
-  void scrollViewTitle();
-  void scrollViewTop();
+  void scrollViewTitle() override;
+  void scrollViewTop() override;
+  // A visit row's reply button: the comment bar answers that visit.
+  void replyTrace(const std::shared_ptr<ZOVCustomer_trace>& trace) override;
   void scrollViewDidScroll(platform::ui::ScrollView& scrollView) override;
 
   // ---- Parts (tests and screenshots)
@@ -195,6 +204,7 @@ class ZOVCustomer_ContentViewController : public BaseViewController,
   const std::shared_ptr<ReportCommentBar>& commentBar() const { return commentBar_; }
   const std::shared_ptr<customer_ResourceView>& attachmentView() const { return attachmentView_; }
   const std::shared_ptr<customer_followerView>& pepoleView() const { return pepoleView_; }
+  const std::shared_ptr<customer_writeInfoView>& writeInfoView() const { return writeInfoView_; }
   const std::shared_ptr<BaseActionSheet>& stageSheet() const { return stageSheet_; }
   const std::shared_ptr<CustomPicker>& stagePicker() const { return stagePicker_; }
   const std::shared_ptr<ShareResourceUpload>& upload() const { return upload_; }
@@ -214,6 +224,7 @@ class ZOVCustomer_ContentViewController : public BaseViewController,
   // Where an embedded list goes.
   platform::Rect listFrame() const;
   void placeInRoot(const std::shared_ptr<platform::ui::View>& list, bool behindAll);
+  void initcustomer_traceView();
   void setBottomButton(const char* title, int tag);
   // The server's current record written into the shown one (the list's row sees it).
   void takeFetched(const ZOVCustomer& fetched);
@@ -252,6 +263,8 @@ class ZOVCustomer_ContentViewController : public BaseViewController,
   std::shared_ptr<ReportCommentBar> commentBar_;
   std::shared_ptr<customer_ResourceView> attachmentView_;
   std::shared_ptr<customer_followerView> pepoleView_;
+  std::shared_ptr<customer_traceView> traceView_;
+  std::shared_ptr<customer_writeInfoView> writeInfoView_;
   std::shared_ptr<BaseActionSheet> stageSheet_;
   std::shared_ptr<CustomPicker> stagePicker_;
   std::shared_ptr<ShareResourceUpload> upload_;

@@ -61,9 +61,6 @@ ZOVWorkReport_createViewController::ZOVWorkReport_createViewController() { setTi
 ZOVWorkReport_createViewController::~ZOVWorkReport_createViewController() {
   // Nothing that outlives the screen calls back into it.
   if (reportManager_) reportManager_->setDelegate({});
-  if (photoManager_) photoManager_->setDelegate({});
-  if (picOp_) picOp_->setDelegate({});
-  if (voiceSheet_) voiceSheet_->setDelegate({});
   if (photoList_) photoList_->setDelegate({});
   if (customersView_) customersView_->setDelegate({});
 }
@@ -78,7 +75,7 @@ void ZOVWorkReport_createViewController::viewDidLoad() {
   setNavigationTitle(kTitle);
 
   MDate_ = openedAt_ = Clock::now();
-  ImgStrList_.clear();
+  media_ = std::make_shared<MediaAttachments>(weakAs<MediaAttachmentsHost>(), "");
   buildContent();
   showDay();
   buildDatePanel();
@@ -383,61 +380,23 @@ void ZOVWorkReport_createViewController::sendPic(View& sender) {
     case kCameraTag:
       showChoosePictureMenu(2);
       break;
-    case kVoiceTag: {
+    case kVoiceTag:
       view()->endEditing(true);
-      if (voiceSheet_) voiceSheet_->setDelegate({});
-      voiceSheet_ = workReport_audioView::init();
-      voiceSheet_->setDelegate(weakAs<shopShareViewDelegate>());
-      voiceSheet_->show();
-      if (auto window = Application::sharedApplication().keyWindow()) voiceSheet_->showInView(window);
+      media_->openVoiceSheet();
       break;
-    }
     default:
       break;
   }
 }
 
-void ZOVWorkReport_createViewController::showChoosePictureMenu(int source) {
-  if (!picOp_) {
-    picOp_ = PictureOperator::init();
-    picOp_->setDelegate(weakAs<PictureOperatorDelegate>());
-    picOp_->setQulity(1);
-  }
-  photo_.reset();
-  photo_ = uploadClient()->newPictureMessage();
-  picOp_->setPid(photo_->mid);
-  picOp_->showImagePicker(source == 2);
-}
+void ZOVWorkReport_createViewController::showChoosePictureMenu(int source) { media_->pickPhoto(source == 2); }
 
 bool ZOVWorkReport_createViewController::showChoosePictureMenu() { return choosePhoto(); }
 
-void ZOVWorkReport_createViewController::imageReady() {
-  if (!photo_) return;
-  showLoadingViewWithText(kUploading);
-  if (picOp_) {
-    picOp_->setDelegate({});
-    picOp_.reset();
-  }
-  uploadClient()->submitPhotoMessage(photo_);
-}
+void ZOVWorkReport_createViewController::deleteImage(int index) { media_->deleteImage(index); }
 
-void ZOVWorkReport_createViewController::finishAddPhotoMessage(const std::optional<std::string>& id) {
-  hideLoadingView();
-  if (id && !id->empty()) {
-    auto picture = std::make_shared<PhotoObj>();
-    picture->setPoid(*id);
-    picture->setOriginalUrl(*id);
-    picture->setImgURL(*id);
-    photoList_->reloadTableview(picture);
-    ImgStrList_.push_back(*id);
-  }
-  photo_.reset();
-}
-
-void ZOVWorkReport_createViewController::deleteImage(int index) {
-  if (index >= 0 && static_cast<std::size_t>(index) < ImgStrList_.size())
-    ImgStrList_.erase(ImgStrList_.begin() + index);
-  photoList_->reloadTableview(nullptr);
+std::shared_ptr<BaseViewController> ZOVWorkReport_createViewController::mediaScreen() {
+  return sharedAs<BaseViewController>();
 }
 
 bool ZOVWorkReport_createViewController::choosePhoto() {
@@ -474,12 +433,12 @@ void ZOVWorkReport_createViewController::preparePicked(const KZAssetList& assets
   const auto self = weak_from_this();
   for (const auto& asset : assets) {
     if (!asset) continue;
-    auto item = uploadClient()->newPictureMessage();
+    auto item = media_->uploadClient()->newPictureMessage();
     const std::string source = asset->path();
     const std::string destination = LocalFileManager::manager()->pictureFile(item->mid);
     SerialQueue::named(kPickedPhotosQueue)
         .async<bool>([source, destination, bound] { return preparePickedPhoto(source, destination, bound); }, self,
-                     [this, item](bool) { uploadClient()->submitPhotoMessage(item); });
+                     [this, item](bool) { media_->uploadClient()->submitPhotoMessage(item); });
   }
 }
 
@@ -493,45 +452,7 @@ bool ZOVWorkReport_createViewController::preparePickedPhoto(const std::string& s
 
 // ---- voice ----
 
-void ZOVWorkReport_createViewController::submitAudioMsg(const std::shared_ptr<AudioManager>& audioManager) {
-  if (!audioManager) return;
-  showLoadingViewWithText(kSubmitting);
-  photo_.reset();
-  photo_ = uploadClient()->newPictureMessage();
-  const std::string pid = photo_->mid;
-  audioManager->setPid(pid);
-  const auto self = weak_from_this();
-  audioManager->convertCurAudioFile([this, self, pid](int frames) {
-    if (self.expired()) return;
-    if (frames <= 0) {
-      photo_.reset();
-      requestFailed(AudioManager::kNothingRecordedText);
-      return;
-    }
-    uploadClient()->submitVoiceMessage(pid);
-  });
-  // The encoding works on a copy: the next recording may start at once.
-  audioManager->prepareForRecord();
-}
-
-void ZOVWorkReport_createViewController::finishVoiceMessage(const std::optional<std::string>& id) {
-  hideLoadingView();
-  voiceIndex_ = id.value_or("");
-  photo_.reset();
-  if (voiceSheet_) {
-    voiceSheet_->dissmiss();
-    voiceSheet_->setDelegate({});
-    voiceSheet_.reset();
-  }
-  voiceChip_->setHidden(false);
-}
-
-void ZOVWorkReport_createViewController::deleteAudio(Object*) {
-  auto alert = std::make_shared<AlertView>(kDeleteVoiceQuestion, "", weakAs<AlertViewDelegate>(), "取消",
-                                           std::vector<std::string>{"删除"});
-  alert->setTag(kVoiceAlertTag);
-  alert->show();
-}
+void ZOVWorkReport_createViewController::deleteAudio(Object*) { media_->askDeleteVoice(); }
 
 // ---- saving ----
 
@@ -551,8 +472,8 @@ void ZOVWorkReport_createViewController::saveAction(Object*) {
   report.customerTraces = customerTraces_ ? *customerTraces_ : nlohmann::json::array();
   report.personalTraces = nlohmann::json::array();
   report.auditPeople = nlohmann::json::array();
-  report.imageIndex = nlohmann::json(ImgStrList_);
-  report.voiceIndex = voiceIndex_.value_or("");
+  report.imageIndex = nlohmann::json(media_->ImgStrList());
+  report.voiceIndex = media_->voiceIndex().value_or("");
   report.videoIndex = videoIndex_.value_or("");
   report.instructionNum = workReportForinstructionNum_;
   reportClient()->createWorkReport(report);
@@ -624,12 +545,6 @@ void ZOVWorkReport_createViewController::alertViewDidDismissWithButtonIndex(Aler
         }
       }
       break;
-    case kVoiceAlertTag:
-      if (confirmed) {
-        voiceChip_->setHidden(true);
-        voiceIndex_ = "";
-      }
-      break;
     case kHintAlertTag:
       if (confirmed) gohistory();
       break;
@@ -648,19 +563,10 @@ std::shared_ptr<ZOVWorkReportManager> ZOVWorkReport_createViewController::report
   return reportManager_;
 }
 
-std::shared_ptr<ZOVphotoManager> ZOVWorkReport_createViewController::uploadClient() {
-  if (!photoManager_) {
-    photoManager_ = std::make_shared<ZOVphotoManager>();
-    photoManager_->setDelegate(weakAs<ManagerDelegate>());
-  }
-  return photoManager_;
-}
-
 void ZOVWorkReport_createViewController::dropManagers() {
   if (reportManager_) reportManager_->setDelegate({});
-  if (photoManager_) photoManager_->setDelegate({});
   reportManager_.reset();
-  photoManager_.reset();
+  media_->dropUploads();
 }
 
 void ZOVWorkReport_createViewController::viewWillDisappear(bool animated) {

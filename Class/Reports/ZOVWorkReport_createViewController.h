@@ -12,14 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Home/QalPhoto.h"
-#include "Home/ZOVphotoManager.h"
+#include "Reports/MediaAttachments.h"
 #include "Reports/ZOVWorkReportManager.h"
 #include "Reports/ZOVWorkReport_CustomerTracesView.h"
-#include "Reports/workReport_audioView.h"
 #include "Toolkit/BaseViewController.h"
 #include "Toolkit/KZImagePickerController.h"
-#include "Toolkit/PictureOperator.h"
 #include "Toolkit/ZOVPhotoList.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
@@ -87,22 +84,21 @@ constexpr platform::Rect kDatePicker{0, 44, 320, 216};
 
 class ZOVWorkReport_createViewController : public BaseViewController,
                                            public WorkReportManagerDelegate,
-                                           public PhotoManagerDelegate,
+                                           public MediaAttachmentsHost,
                                            public showChoosePictureMenuDelegate,
                                            public ZQWorkReport_CustomerTracesCellDelegate,
-                                           public shopShareViewDelegate,
                                            public platform::ui::TextViewDelegate {
  public:
   static constexpr const char* kTitle = "一键日报";
   static constexpr const char* kDayFormat = "日报日期       %@";
   static constexpr const char* kPlaceholder = "填写你当天主要工作内容";
   static constexpr const char* kLoadingStatistics = "加载日报汇总信息";
-  static constexpr const char* kUploading = "上传中..";
-  static constexpr const char* kSubmitting = "提交中..";
+  static constexpr const char* kUploading = MediaAttachments::kUploading;
+  static constexpr const char* kSubmitting = MediaAttachments::kSubmitting;
   static constexpr const char* kSummary = "日报总结:个人销售记录%d条,个人轨迹%d条";
   static constexpr const char* kHintTitle = "温馨提示";
   static constexpr const char* kResetQuestion = "手工选择时间会初始化导致输入框中的内容,确定要重置时间吗?";
-  static constexpr const char* kDeleteVoiceQuestion = "确定要删除录音吗?";
+  static constexpr const char* kDeleteVoiceQuestion = MediaAttachments::kDeleteVoiceQuestion;
   static constexpr const char* kEmptyText = "日报内容不能为空";
   static constexpr const char* kRefused = "操作失败";
   static constexpr const char* kUnreadable = "数据出错";
@@ -110,7 +106,7 @@ class ZOVWorkReport_createViewController : public BaseViewController,
   static constexpr int kCameraTag = 1002;
   static constexpr int kVoiceTag = 1003;
   static constexpr int kDayAlertTag = 100;
-  static constexpr int kVoiceAlertTag = 101;
+  static constexpr int kVoiceAlertTag = MediaAttachments::kVoiceAlertTag;
   static constexpr int kHintAlertTag = 102;
   static constexpr double kHistoryDelay = 1.0;
   static constexpr double kPickerErrorDelay = 0.5;
@@ -152,12 +148,11 @@ class ZOVWorkReport_createViewController : public BaseViewController,
                             std::int32_t status, const std::optional<std::string>& msg) override;
   void getCallBackForDictionary(const nlohmann::json& reply) override;
 
-  // ---- Uploads
-  void imageReady() override;
-  void finishAddPhotoMessage(const std::optional<std::string>& id) override;
-  void finishVoiceMessage(const std::optional<std::string>& id) override;
+  // ---- Photos and the voice note
   void deleteImage(int index) override;
-  void submitAudioMsg(const std::shared_ptr<AudioManager>& audioManager) override;
+  std::shared_ptr<BaseViewController> mediaScreen() override;
+  std::shared_ptr<ZOVPhotoList> mediaStrip() override { return photoList_; }
+  std::shared_ptr<platform::ui::View> mediaVoiceChip() override { return voiceChip_; }
 
   // ---- Other screens
   void goCustomer_ContentViewController(const nlohmann::json& entry) override;
@@ -171,13 +166,13 @@ class ZOVWorkReport_createViewController : public BaseViewController,
   double MDate() const { return MDate_; }
   const std::optional<nlohmann::json>& customerTraces() const { return customerTraces_; }
   std::int32_t workReportForinstructionNum() const { return workReportForinstructionNum_; }
-  const std::vector<std::string>& ImgStrList() const { return ImgStrList_; }
-  const std::optional<std::string>& voiceIndex() const { return voiceIndex_; }
-  const std::shared_ptr<QalPhoto>& photo() const { return photo_; }
+  const std::vector<std::string>& ImgStrList() const { return media_->ImgStrList(); }
+  const std::optional<std::string>& voiceIndex() const { return media_->voiceIndex(); }
+  const std::shared_ptr<QalPhoto>& photo() const { return media_->photo(); }
   bool isHide() const { return isHide_; }
   const std::shared_ptr<ZOVWorkReportManager>& reportManager() const { return reportManager_; }
-  const std::shared_ptr<ZOVphotoManager>& photoManager() const { return photoManager_; }
-  const std::shared_ptr<PictureOperator>& pictureOperator() const { return picOp_; }
+  const std::shared_ptr<ZOVphotoManager>& photoManager() const { return media_->photoManager(); }
+  const std::shared_ptr<PictureOperator>& pictureOperator() const { return media_->pictureOperator(); }
   const std::shared_ptr<platform::ui::ScrollView>& contentView() const { return scroll_; }
   const std::shared_ptr<platform::ui::Label>& dayLabel() const { return dayLabel_; }
   const std::shared_ptr<platform::ui::Button>& dayControl() const { return dayControl_; }
@@ -200,7 +195,7 @@ class ZOVWorkReport_createViewController : public BaseViewController,
   const std::shared_ptr<platform::ui::View>& datePanel() const { return datePanel_; }
   const std::shared_ptr<platform::ui::DatePicker>& datePicker() const { return datePicker_; }
   const std::shared_ptr<platform::ui::Toolbar>& dateToolbar() const { return dateToolbar_; }
-  const std::shared_ptr<workReport_audioView>& voiceSheet() const { return voiceSheet_; }
+  const std::shared_ptr<workReport_audioView>& voiceSheet() const { return media_->voiceSheet(); }
   const std::shared_ptr<KZImagePickerController>& multiPicker() const { return multiPicker_; }
 
  private:
@@ -218,7 +213,6 @@ class ZOVWorkReport_createViewController : public BaseViewController,
   void closeCustomersNow();
   void moveBelowList(double dy);
   std::shared_ptr<ZOVWorkReportManager> reportClient();
-  std::shared_ptr<ZOVphotoManager> uploadClient();
   void closeMultiPicker(double delay);
   // Managers and their requests let go of (the screen is left).
   void dropManagers();
@@ -227,14 +221,11 @@ class ZOVWorkReport_createViewController : public BaseViewController,
   double openedAt_ = 0;
   std::optional<nlohmann::json> customerTraces_;
   std::int32_t workReportForinstructionNum_ = 0;
-  std::vector<std::string> ImgStrList_;
-  std::optional<std::string> voiceIndex_;
   std::optional<std::string> videoIndex_;
-  std::shared_ptr<QalPhoto> photo_;
+  // Made when the view loads.
+  std::shared_ptr<MediaAttachments> media_;
   bool isHide_ = true;
   std::shared_ptr<ZOVWorkReportManager> reportManager_;
-  std::shared_ptr<ZOVphotoManager> photoManager_;
-  std::shared_ptr<PictureOperator> picOp_;
 
   std::shared_ptr<platform::ui::ScrollView> scroll_;
   std::shared_ptr<platform::ui::Label> dayLabel_;
@@ -258,6 +249,5 @@ class ZOVWorkReport_createViewController : public BaseViewController,
   std::shared_ptr<platform::ui::View> datePanel_;
   std::shared_ptr<platform::ui::Toolbar> dateToolbar_;
   std::shared_ptr<platform::ui::DatePicker> datePicker_;
-  std::shared_ptr<workReport_audioView> voiceSheet_;
   std::shared_ptr<KZImagePickerController> multiPicker_;
 };

@@ -86,8 +86,12 @@ void UserAvatarView::layOut() {
 }
 
 void UserAvatarView::imageTapped(const std::shared_ptr<PhotoView>& tapped) {
+  if (tapped) showFullScreen(tapped->photoObj());
+}
+
+std::shared_ptr<PhotoView> UserAvatarView::showFullScreen(const std::shared_ptr<PhotoObj>& photo) {
   auto window = Application::sharedApplication().keyWindow();
-  if (!window || !tapped) return;
+  if (!window) return nullptr;
   const Rect screen = Device::current().screenBounds();
   auto full = PhotoView::userAvatarView();
   full->setImgPlaceHolder(kFullScreenPlaceholder);
@@ -101,7 +105,8 @@ void UserAvatarView::imageTapped(const std::shared_ptr<PhotoView>& tapped) {
   View::animate(kFullScreenDuration, [&] { full->setFrame(screen); });
   full->setNeedSpinner(true);
   full->setIsZip(true);
-  full->setPhoto11(tapped->photoObj());
+  full->setPhoto11(photo);
+  return full;
 }
 
 void UserAvatarView::exitFullScreenPictureShow(const std::shared_ptr<PhotoView>& fullScreen) {

@@ -37,6 +37,9 @@ class UserAvatarView : public HorizontalTVCell {
 
   // The tapped picture view's picture, full screen in the application's window.
   void imageTapped(const std::shared_ptr<PhotoView>& tapped);
+  // The picture full screen in the application's window (any picture grid opens its
+  // pictures so); a tap on it closes it. Null when there is no window.
+  static std::shared_ptr<PhotoView> showFullScreen(const std::shared_ptr<PhotoObj>& photo);
   // Shrinks the full-screen view to the screen's centre, then removes it. It needs no
   // cell: a picture opened from a cell that has gone since still closes.
   static void exitFullScreenPictureShow(const std::shared_ptr<PhotoView>& fullScreen);

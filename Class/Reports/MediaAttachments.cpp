@@ -1,0 +1,193 @@
+#include "Reports/MediaAttachments.h"
+
+#include "Model/PhotoObj.h"
+#include "Toolkit/BaseViewController.h"
+#include "Toolkit/ZOVPhotoList.h"
+#include "platform/ui/application.h"
+#include "platform/ui/window.h"
+
+using namespace platform;
+using namespace platform::ui;
+
+MediaAttachments::MediaAttachments(std::weak_ptr<MediaAttachmentsHost> host, std::string picturePrefix)
+    : host_(std::move(host)), picturePrefix_(std::move(picturePrefix)) {}
+
+MediaAttachments::~MediaAttachments() {
+  // Nothing that outlives the attachments calls back into them.
+  dropUploads();
+  dropVoiceSheet();
+}
+
+std::shared_ptr<BaseViewController> MediaAttachments::screen() const {
+  auto host = host_.lock();
+  return host ? host->mediaScreen() : nullptr;
+}
+
+// ---- photos ----
+
+void MediaAttachments::pickPhoto(bool camera) {
+  if (!picOp_) {
+    picOp_ = PictureOperator::init();
+    picOp_->setQulity(1);
+    picOp_->setDelegate(weakAs<PictureOperatorDelegate>());
+    if (auto s = screen()) picOp_->setViewControlldelegate(s->weakAs<PictureOperatorDelegate>());
+  }
+  leaveStaleUploads();
+  photo_ = uploadClient()->newPictureMessage();
+  picOp_->setPid(photo_->mid);
+  picOp_->showImagePicker(camera);
+}
+
+void MediaAttachments::imageReady() {
+  if (!photo_) return;
+  showLoadingViewWithText(kUploading);
+  dropPictureOperator();
+  uploadClient()->submitPhotoMessage(photo_);
+}
+
+void MediaAttachments::finishAddPhotoMessage(const std::optional<std::string>& id) {
+  hideLoadingView();
+  auto host = host_.lock();
+  if (id && !id->empty() && host) {
+    auto picture = std::make_shared<PhotoObj>();
+    picture->setPoid(picturePrefix_ + *id);
+    picture->setOriginalUrl(*id);
+    picture->setImgURL(*id);
+    if (auto strip = host->mediaStrip()) strip->reloadTableview(picture);
+    ImgStrList_.push_back(*id);
+  }
+  photo_.reset();
+}
+
+void MediaAttachments::deleteImage(int index) {
+  if (index >= 0 && static_cast<std::size_t>(index) < ImgStrList_.size()) ImgStrList_.erase(ImgStrList_.begin() + index);
+  if (auto host = host_.lock())
+    if (auto strip = host->mediaStrip()) strip->reloadTableview(nullptr);
+}
+
+// ---- voice ----
+
+void MediaAttachments::openVoiceSheet() {
+  dropVoiceSheet();
+  voiceSheet_ = workReport_audioView::init();
+  voiceSheet_->setDelegate(weakAs<shopShareViewDelegate>());
+  voiceSheet_->show();
+  if (auto window = Application::sharedApplication().keyWindow()) voiceSheet_->showInView(window);
+}
+
+void MediaAttachments::submitAudioMsg(const std::shared_ptr<AudioManager>& recorder) {
+  if (!recorder) return;
+  showLoadingViewWithText(kSubmitting);
+  leaveStaleUploads();
+  photo_ = uploadClient()->newPictureMessage();
+  const std::string pid = photo_->mid;
+  recorder->setPid(pid);
+  const auto self = weak_from_this();
+  recorder->convertCurAudioFile([this, self, pid](int frames) {
+    if (self.expired()) return;
+    if (frames <= 0) {
+      photo_.reset();
+      requestFailed(AudioManager::kNothingRecordedText);
+      return;
+    }
+    uploadClient()->submitVoiceMessage(pid);
+  });
+  // The encoding works on a copy: the next recording may start at once.
+  recorder->prepareForRecord();
+}
+
+void MediaAttachments::finishVoiceMessage(const std::optional<std::string>& id) {
+  hideLoadingView();
+  voiceIndex_ = id.value_or("");
+  photo_.reset();
+  if (voiceSheet_) voiceSheet_->dissmiss();
+  dropVoiceSheet();
+  if (auto host = host_.lock())
+    if (auto chip = host->mediaVoiceChip()) chip->setHidden(false);
+}
+
+void MediaAttachments::askDeleteVoice() {
+  auto alert = std::make_shared<AlertView>(kDeleteVoiceQuestion, "", weakAs<AlertViewDelegate>(), "取消",
+                                           std::vector<std::string>{"删除"});
+  alert->setTag(kVoiceAlertTag);
+  alert->show();
+}
+
+void MediaAttachments::alertViewDidDismissWithButtonIndex(AlertView& alert, int buttonIndex) {
+  if (alert.tag() != kVoiceAlertTag || buttonIndex == alert.cancelButtonIndex()) return;
+  if (auto host = host_.lock())
+    if (auto chip = host->mediaVoiceChip()) chip->setHidden(true);
+  voiceIndex_ = "";
+}
+
+void MediaAttachments::clear() {
+  ImgStrList_.clear();
+  voiceIndex_ = "";
+  auto host = host_.lock();
+  if (!host) return;
+  if (auto strip = host->mediaStrip()) {
+    if (auto& pictures = strip->commentArray()) pictures->clear();
+    strip->reloadTableview(nullptr);
+  }
+  if (auto chip = host->mediaVoiceChip()) chip->setHidden(true);
+}
+
+// ---- the screen presents ----
+
+void MediaAttachments::requestFailed(const std::string& text) {
+  if (auto s = screen()) s->requestFailed(text);
+}
+
+void MediaAttachments::requestFailed(const std::string& text, std::int32_t errorCode) {
+  if (auto s = screen()) s->requestFailed(text, errorCode);
+}
+
+void MediaAttachments::finishGetNSString(const std::string& text) {
+  if (auto s = screen()) s->finishGetNSString(text);
+}
+
+void MediaAttachments::loginFailed() {
+  if (auto s = screen()) s->loginFailed();
+}
+
+void MediaAttachments::showLoadingViewWithText(const std::string& text) {
+  if (auto s = screen()) s->showLoadingViewWithText(text);
+}
+
+void MediaAttachments::hideLoadingView() {
+  if (auto s = screen()) s->hideLoadingView();
+}
+
+// ---- tools ----
+
+std::shared_ptr<ZOVphotoManager> MediaAttachments::uploadClient() {
+  if (!photoManager_) {
+    photoManager_ = std::make_shared<ZOVphotoManager>();
+    photoManager_->setDelegate(weakAs<ManagerDelegate>());
+  }
+  return photoManager_;
+}
+
+void MediaAttachments::leaveStaleUploads() {
+  if (!photoManager_ || photoManager_->minionsArray().empty()) return;
+  photoManager_->setDelegate({});
+  photoManager_.reset();
+}
+
+void MediaAttachments::dropUploads() {
+  dropPictureOperator();
+  if (photoManager_) photoManager_->setDelegate({});
+  photoManager_.reset();
+}
+
+void MediaAttachments::dropPictureOperator() {
+  if (!picOp_) return;
+  picOp_->setDelegate({});
+  picOp_.reset();
+}
+
+void MediaAttachments::dropVoiceSheet() {
+  if (!voiceSheet_) return;
+  voiceSheet_->setDelegate({});
+  voiceSheet_.reset();
+}
