@@ -19,6 +19,7 @@
 #include "Customers/ZOVCustomer_ContentViewController.h"
 #include "Customers/ZOVCustomer_StaffViewController.h"
 #include "Customers/ZOVCustomer_addController.h"
+#include "Customers/ZOVCustomer_traceCell.h"
 #include "Customers/ZOVCustomer_traceManager.h"
 #include "Customers/ZOVShareResourceCell.h"
 #include "Home/EcouseListView.h"
@@ -30,9 +31,11 @@
 #include "platform/services/telephone.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/application.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
 #include "server/customers.h"
+#include "server/messages.h"
 #include "server/server.h"
 #include "server/users.h"
 #include "support/client_fixture.h"
@@ -567,6 +570,94 @@ TEST_F(CustomerDetail, FailedRequestsLeaveTheScreenUsableAndReplaysActOnce) {
     nav()->popToRootViewControllerAnimated(false);
     h.advance(0.5);
   }
+}
+
+// The visits through the detail: the list under the header; scrolling it up moves the root
+// up by 100 points and back at its top gives the room back; a row's reply button fills
+// the comment bar with "回复<name>:" over the keyboard, an empty reply is refused, a sent
+// one is stored as a reply to that visit and the list starts again from page 1; the
+// bottom button's popup saves a sales record, counted in the header, and closes a second
+// later (docs/screens/customer-visits.png, visit-comment-bar.png and
+// sales-record-popup.png are copies of the pictures taken here).
+TEST_F(CustomerDetail, VisitsRepliesAndASalesRecordThroughTheDetail) {
+  signInAs();
+  const auto id = addCustomer("北京明远贸易有限公司", 1, 1);
+  const auto start = static_cast<std::int64_t>(fstest::kDefaultStart);
+  standin::customers::addVisit(server->db(), {id, me(), "电话沟通报价细节", "北京", start - 7200});
+  const auto visit = standin::customers::addVisit(server->db(), {id, me(), "带样品再次拜访，约好下周签约", "北京", start - 3600},
+                                                  {116.4, 39.9, {"pictures/avatar1.png", "pictures/avatar2.png"}, "files/visit.amr"});
+  standin::messages::addMessage(server->db(), myCompany(), me(), 2, visit, "客户很满意", start - 1800);
+  auto d = openById(static_cast<std::int32_t>(id));
+  auto visits = d->traceView();
+  ASSERT_TRUE(visits);
+  EXPECT_EQ(visits->frame(), (Rect{0, 152, 320, 568 - 52 - 64}));
+  ASSERT_EQ(visits->messArray().size(), 2u);
+  EXPECT_EQ(visits->messArray()[0]->traceID, visit) << "newest first";
+
+  // Room for the list, and back.
+  visits->tableView()->setContentOffset({0, 30});
+  h.advance(0.5);
+  EXPECT_EQ(d->rootView()->contentOffset().y, 100);
+  EXPECT_EQ(d->bottomBar()->frame().y(), 100 + 568 - 103) << "the bottom bar stays at the foot";
+  visits->tableView()->setContentOffset({0, 0});
+  h.advance(0.5);
+  EXPECT_EQ(d->rootView()->contentOffset().y, 0);
+
+  // The open row with its reply.
+  auto row = std::dynamic_pointer_cast<ZOVCustomer_traceCell>(visits->tableView()->cellForRowAtIndexPath(IndexPath::forRow(0, 0)));
+  ASSERT_TRUE(row);
+  ASSERT_TRUE(h.tap(row->repliesButton()));
+  settle();
+  h.advance(2);
+  EXPECT_FALSE(h.screenshot("customer-visits").empty());
+
+  // A reply through the comment bar.
+  row = std::dynamic_pointer_cast<ZOVCustomer_traceCell>(visits->tableView()->cellForRowAtIndexPath(IndexPath::forRow(0, 0)));
+  ASSERT_TRUE(h.tap(row->replyButton()));
+  h.advance(0.5);
+  auto bar = d->commentBar();
+  EXPECT_FALSE(bar->writeCommentView()->isHidden());
+  EXPECT_EQ(bar->commentFile()->text(), "回复" + visits->messArray()[0]->userName + ":");
+  EXPECT_EQ(bar->refId(), visit);
+  EXPECT_EQ(bar->writeCommentView()->frame().y(), 568 - 108 - Keyboard::kHeight);
+  EXPECT_FALSE(h.screenshot("visit-comment-bar").empty());
+  bar->commentFile()->setText("");
+  ASSERT_TRUE(h.tap(bar->sendButton()));
+  EXPECT_EQ(h.promptText(), "评论内容不能为空");
+  h.advance(2.5);
+  bar->commentFile()->setText("下周一起去签约");
+  server->clearRecord();
+  ASSERT_TRUE(h.tap(bar->sendButton()));
+  settle();
+  ASSERT_EQ(server->requestCount("API/spot/message/add.do"), 1u);
+  const auto sent = server->requests("API/spot/message/add.do").back().data();
+  EXPECT_EQ(sent["refType"], "2");
+  EXPECT_EQ(sent["refId"], std::to_string(visit));
+  EXPECT_EQ(standin::messages::countFor(server->db(), myCompany(), 2, visit), 2);
+  EXPECT_EQ(server->requestCount(ZOVCustomer_traceManager::kTraceListPath), 1u) << "the list from page 1";
+  EXPECT_EQ(server->requests(ZOVCustomer_traceManager::kTraceListPath).back().data()["page"], "1");
+  EXPECT_TRUE(bar->writeCommentView()->isHidden()) << "the bar goes with the keyboard";
+  EXPECT_EQ(d->currentTab(), Detail::kTraceTab);
+  h.advance(2.5);
+
+  // A sales record through the bottom button's popup.
+  ASSERT_TRUE(h.tap(d->bottomButton()));
+  h.advance(1.1);
+  auto popup = d->writeInfoView();
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(popup->superview(), d->rootView());
+  popup->contentTextView()->setText("第三次拜访，签订合同");
+  EXPECT_FALSE(h.screenshot("sales-record-popup").empty());
+  server->clearRecord();
+  ASSERT_TRUE(h.tap(popup->saveButton()));
+  settle();
+  ASSERT_EQ(server->requestCount(ZOVCustomer_traceManager::kTraceAddPath), 1u);
+  EXPECT_EQ(server->requests(ZOVCustomer_traceManager::kTraceAddPath).back().data()["customerId"], std::to_string(id));
+  EXPECT_EQ(shown(d->counter(Detail::kTraceTab)), "3");
+  EXPECT_EQ(d->customer()->traceNum, 3);
+  h.advance(1.5);
+  EXPECT_FALSE(popup->superview()) << "closed a second later";
+  EXPECT_EQ(visits->messArray().size(), 3u);
 }
 
 // The detail's header with its stage sheet open (docs/screens/customer-stage-sheet.png is
