@@ -489,13 +489,15 @@ TEST_F(CustomerDetail, AFollowerAddedThroughThePickerJoinsTheGridAndTheCounter) 
   EXPECT_EQ(captions, (std::vector<std::string>{colleague, manager["realname"].get<std::string>(), "添加"}));
 }
 
-// Each request of the detail failing every way the server and the network fail it: the
-// text shows, no overlay stays, the screen still takes touches, and a refused session is
-// renewed and the request sent once more, so a change is made once.
+// Each request of the detail (the fetch, the stage, a follower, a reply, a sales record)
+// failing every way the server and the network fail it: the text shows, no overlay stays,
+// the screen still takes touches, and a refused session is renewed and the request sent
+// once more, so a change is made once.
 TEST_F(CustomerDetail, FailedRequestsLeaveTheScreenUsableAndReplaysActOnce) {
   signInAs();
-  enum What { Fetch, Stage, Follower };
-  const char* const paths[] = {kDetailGet, kDetailStage, ZOVCustomer_traceManager::kFollowerAddPath};
+  enum What { Fetch, Stage, Follower, Reply, Save };
+  const char* const paths[] = {kDetailGet, kDetailStage, ZOVCustomer_traceManager::kFollowerAddPath,
+                               "API/spot/message/add.do", ZOVCustomer_traceManager::kTraceAddPath};
   const struct {
     const char* name;
     What what;
@@ -517,12 +519,23 @@ TEST_F(CustomerDetail, FailedRequestsLeaveTheScreenUsableAndReplaysActOnce) {
       {"follower not JSON", Follower, Fault::notJson(paths[Follower]), "操作失败，请稍后再试"},
       {"follower dropped", Follower, Fault::drop(paths[Follower]), "网络好像有点问题"},
       {"follower after the session expired", Follower, std::nullopt, std::nullopt},
+      {"reply refused", Reply, Fault::refuse(3, "暂不可用", paths[Reply]), "暂不可用"},
+      {"reply refused, no msg", Reply, Fault::refuse(3, "", paths[Reply]), "操作失败"},
+      {"reply not JSON", Reply, Fault::notJson(paths[Reply]), "操作失败，请稍后再试"},
+      {"reply dropped", Reply, Fault::drop(paths[Reply]), "网络好像有点问题"},
+      {"reply after the session expired", Reply, std::nullopt, std::nullopt},
+      {"record refused", Save, Fault::refuse(3, "暂不可用", paths[Save]), "暂不可用"},
+      {"record refused, no msg", Save, Fault::refuse(3, "", paths[Save]), "操作失败"},
+      {"record not JSON", Save, Fault::notJson(paths[Save]), "操作失败，请稍后再试"},
+      {"record dropped", Save, Fault::drop(paths[Save]), "网络好像有点问题"},
+      {"record after the session expired", Save, std::nullopt, std::nullopt},
   };
   const auto staffId = (*server->db().queryOne("SELECT id FROM users WHERE mobile = ?", {kDetailZhang}))["id"];
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto id = addCustomer("客户" + std::to_string(++n), 0, 0);
+    const auto visit = standin::customers::addVisit(server->db(), {id, me(), "拜访", "北京", 1700000000});
     server->clearRecord();
     auto arm = [&] {
       if (c.fault) server->addFault(*c.fault);
@@ -538,13 +551,27 @@ TEST_F(CustomerDetail, FailedRequestsLeaveTheScreenUsableAndReplaysActOnce) {
     } else if (c.what == Follower) {
       arm();
       d->selectStaffCallBack("张伟", static_cast<std::int32_t>(staffId.get<std::int64_t>()));
+    } else if (c.what == Reply) {
+      settle();
+      ASSERT_FALSE(d->traceView()->messArray().empty());
+      d->replyTrace(d->traceView()->messArray()[0]);
+      d->commentBar()->commentFile()->setText("好的");
+      arm();
+      ASSERT_TRUE(h.tap(d->commentBar()->sendButton()));
+    } else if (c.what == Save) {
+      ASSERT_TRUE(h.tap(d->bottomButton()));
+      h.advance(1.1);
+      d->writeInfoView()->contentTextView()->setText("拜访记录");
+      arm();
+      ASSERT_TRUE(h.tap(d->writeInfoView()->saveButton()));
     }
     settle();
     h.pump();
     if (c.prompt) EXPECT_EQ(h.promptText(), c.prompt);
-    else EXPECT_FALSE(h.promptText());
+    else if (c.what != Reply && c.what != Save) EXPECT_FALSE(h.promptText());
     for (const auto& overlay : h.visibleOverlays())
-      EXPECT_TRUE(overlay->labelText() != Detail::kLoading && overlay->labelText() != Detail::kAddingFollower)
+      EXPECT_TRUE(overlay->labelText() != Detail::kLoading && overlay->labelText() != Detail::kAddingFollower &&
+                overlay->labelText() != customer_writeInfoView::kSaving)
           << "the loading overlay stays: " << overlay->labelText();
     const bool replayed = !c.fault;
     EXPECT_EQ(server->requestCount(paths[c.what]), replayed ? 2u : 1u);
@@ -552,6 +579,20 @@ TEST_F(CustomerDetail, FailedRequestsLeaveTheScreenUsableAndReplaysActOnce) {
       EXPECT_EQ(row(id)["status"], replayed ? 2 : 0);
       EXPECT_EQ(d->customer()->status, replayed ? 2 : 0);
       EXPECT_EQ(shown(d->stageLabel()), replayed ? "正式报价" : "初步跟进");
+    }
+    if (c.what == Reply) {
+      EXPECT_EQ(standin::messages::countFor(server->db(), myCompany(), 2, visit), replayed ? 1 : 0);
+      EXPECT_EQ(d->commentBar()->commentFile()->text(), replayed ? "" : "好的") << "a failed reply keeps its text";
+    }
+    if (c.what == Save) {
+      EXPECT_EQ(d->customer()->traceNum, replayed ? 2 : 1);
+      EXPECT_EQ(d->writeInfoView()->contentTextView()->text(), replayed ? "" : "拜访记录");
+      h.advance(1.5);
+      EXPECT_EQ(static_cast<bool>(d->writeInfoView()->superview()), !replayed) << "closed only after a save";
+      if (!replayed) {
+        d->writeInfoView()->dismiss();  // the user closes it to go on
+        h.advance(0.5);
+      }
     }
     if (c.what == Follower) {
       EXPECT_EQ(d->customer()->followerNum, replayed ? 1 : 0);
