@@ -203,7 +203,6 @@ void seedDemo(Database& db) {
       messages::addMessage(db, company, other, kVisitComments, id, "客户的预算大概是多少？", at + 1800);
       messages::addMessage(db, company, writer, kVisitComments, id, "初步预算二十万左右，下周给正式答复。", at + 2400);
     } else {
-      resources::addResource(db, {kDemoVoicePath, writer, company, 0, "voice", false, "", 0, 0});
       db.run("UPDATE visits SET voice = ? WHERE id = ?", {std::string(kDemoVoicePath), id});
     }
   }

@@ -167,22 +167,7 @@ void customer_writeInfoView::touchForDismissSelf(Object* sender) { dismiss(sende
 
 // ---- photos ----
 
-void customer_writeInfoView::sendPic(View& sender) {
-  switch (sender.tag()) {
-    case kLibraryTag:
-      showChoosePictureMenu(1);
-      break;
-    case kCameraTag:
-      showChoosePictureMenu(2);
-      break;
-    case kVoiceTag:
-      endEditing(true);
-      media_->openVoiceSheet();
-      break;
-    default:
-      break;
-  }
-}
+void customer_writeInfoView::sendPic(View& sender) { media_->sendPic(sender.tag(), *this); }
 
 void customer_writeInfoView::showChoosePictureMenu(int source) { media_->pickPhoto(source == 2); }
 

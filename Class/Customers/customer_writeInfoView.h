@@ -49,9 +49,9 @@ class customer_writeInfoView : public platform::ui::View,
   static constexpr const char* kSaving = "保存中...";
   static constexpr const char* kEmptyText = "内容不能为空";
   static constexpr const char* kSaveTitle = "保存";
-  static constexpr int kLibraryTag = 1001;
-  static constexpr int kCameraTag = 1002;
-  static constexpr int kVoiceTag = 1003;
+  static constexpr int kLibraryTag = MediaAttachments::kLibraryTag;
+  static constexpr int kCameraTag = MediaAttachments::kCameraTag;
+  static constexpr int kVoiceTag = MediaAttachments::kVoiceTag;
 
   // The title strip and the close button on a white popup.
   static std::shared_ptr<customer_writeInfoView> init();

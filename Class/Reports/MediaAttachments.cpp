@@ -23,6 +23,23 @@ std::shared_ptr<BaseViewController> MediaAttachments::screen() const {
   return host ? host->mediaScreen() : nullptr;
 }
 
+void MediaAttachments::sendPic(int tag, View& editing) {
+  switch (tag) {
+    case kLibraryTag:
+      pickPhoto(false);
+      break;
+    case kCameraTag:
+      pickPhoto(true);
+      break;
+    case kVoiceTag:
+      editing.endEditing(true);
+      openVoiceSheet();
+      break;
+    default:
+      break;
+  }
+}
+
 // ---- photos ----
 
 void MediaAttachments::pickPhoto(bool camera) {

@@ -40,10 +40,18 @@ class MediaAttachments : public platform::Object,
   static constexpr const char* kSubmitting = "提交中..";
   static constexpr const char* kDeleteVoiceQuestion = "确定要删除录音吗?";
   static constexpr int kVoiceAlertTag = 101;
+  // The writers' library, camera and voice buttons.
+  static constexpr int kLibraryTag = 1001;
+  static constexpr int kCameraTag = 1002;
+  static constexpr int kVoiceTag = 1003;
 
   // `picturePrefix` goes before a photo's resource id in the picture id of its thumbnail.
   MediaAttachments(std::weak_ptr<MediaAttachmentsHost> host, std::string picturePrefix);
   ~MediaAttachments() override;
+
+  // A writer's button by its tag: a photo from the library or the camera, or the voice note
+  // sheet (the text being edited closes first: `editing` ends its editing).
+  void sendPic(int tag, platform::ui::View& editing);
 
   // ---- Photos
   // One photo at once from the camera or the library, at picture quality 1.

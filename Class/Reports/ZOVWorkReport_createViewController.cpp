@@ -372,22 +372,7 @@ std::shared_ptr<Button> ZOVWorkReport_createViewController::taggedButton(int tag
   return nullptr;
 }
 
-void ZOVWorkReport_createViewController::sendPic(View& sender) {
-  switch (sender.tag()) {
-    case kLibraryTag:
-      showChoosePictureMenu(1);
-      break;
-    case kCameraTag:
-      showChoosePictureMenu(2);
-      break;
-    case kVoiceTag:
-      view()->endEditing(true);
-      media_->openVoiceSheet();
-      break;
-    default:
-      break;
-  }
-}
+void ZOVWorkReport_createViewController::sendPic(View& sender) { media_->sendPic(sender.tag(), *view()); }
 
 void ZOVWorkReport_createViewController::showChoosePictureMenu(int source) { media_->pickPhoto(source == 2); }
 

@@ -102,9 +102,9 @@ class ZOVWorkReport_createViewController : public BaseViewController,
   static constexpr const char* kEmptyText = "日报内容不能为空";
   static constexpr const char* kRefused = "操作失败";
   static constexpr const char* kUnreadable = "数据出错";
-  static constexpr int kLibraryTag = 1001;
-  static constexpr int kCameraTag = 1002;
-  static constexpr int kVoiceTag = 1003;
+  static constexpr int kLibraryTag = MediaAttachments::kLibraryTag;
+  static constexpr int kCameraTag = MediaAttachments::kCameraTag;
+  static constexpr int kVoiceTag = MediaAttachments::kVoiceTag;
   static constexpr int kDayAlertTag = 100;
   static constexpr int kVoiceAlertTag = MediaAttachments::kVoiceAlertTag;
   static constexpr int kHintAlertTag = 102;

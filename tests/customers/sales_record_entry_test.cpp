@@ -264,6 +264,15 @@ TEST_F(SalesRecordEntry, TextTwoPicturesTheFirstRemovedAndAVoiceNoteAreSaved) {
   ASSERT_TRUE(stored);
   EXPECT_EQ((*stored)["content"], "拜访了采购部，对方要报价");
   EXPECT_EQ((*stored)["address"], kEntryAddress);
+  // The server keeps its files' addresses from its own root.
+  const auto local = [&](const std::string& address) {
+    EXPECT_TRUE(address.starts_with(server.baseURL())) << address;
+    return address.substr(server.baseURL().size());
+  };
+  EXPECT_EQ(json::parse((*stored)["images"].get<std::string>()), json::array({local(second)}));
+  EXPECT_EQ((*stored)["voice"], local(voice));
+  EXPECT_NEAR((*stored)["latitude"].get<double>(), kEntryLatitude, 1e-6);
+  EXPECT_NEAR((*stored)["longitude"].get<double>(), kEntryLongitude, 1e-6);
 
   // Success: the prompt, the counter, the header, the list from page 1 on tab 1.
   EXPECT_EQ(h.promptText(), "添加成功") << "the server's text";

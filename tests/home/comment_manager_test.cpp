@@ -4,6 +4,7 @@
 
 #include "Home/ZOVCommentManager.h"
 #include "platform/net/form_request.h"
+#include "server/customers.h"
 #include "server/reports.h"
 #include "server/signing.h"
 #include "support/client_fixture.h"
@@ -56,6 +57,17 @@ std::int32_t commentedReport(fstest::ServerFixture& s, std::int64_t userId) {
   return static_cast<std::int32_t>(standin::reports::storeReport(s->db(), r).id);
 }
 
+// A visit with the id `id` on a customer of the signed-in person: a visit's thread is for
+// those who see its customer.
+void commentedVisit(fstest::ServerFixture& s, std::int64_t userId, std::int64_t id) {
+  auto& db = s->db();
+  const auto company = (*db.queryOne("SELECT company_id FROM users WHERE id = ?", {userId}))["company_id"].get<std::int64_t>();
+  const auto shop = standin::customers::addCustomer(db, {company, userId, "甲商店", 0, "", 0, 0, 1773072000, "", ""});
+  db.run("INSERT INTO visits (id, company_id, customer_id, user_id, content, add_time, update_time) "
+         "VALUES (?, ?, ?, ?, '拜访', 1773072000, 1773072000)",
+         {id, company, shop, userId});
+}
+
 }  // namespace
 
 TEST(CommentManager, CommentsAddedAreListedInOrderPerTarget) {
@@ -66,6 +78,7 @@ TEST(CommentManager, CommentsAddedAreListedInOrderPerTarget) {
   CommentClient c;
   const std::int32_t rid = commentedReport(s, who.userId);
   const std::string ridText = std::to_string(rid);
+  commentedVisit(s, who.userId, rid);
   c.manager->addComment(std::string("先看报价"), rid, 1);
   ASSERT_TRUE(h.runUntil([&] { return c.delegate->events.size() == 1 && idle(); }));
   c.manager->addComment(std::string("好的"), rid, 1);
@@ -182,7 +195,8 @@ TEST(CommentManager, FailuresOfAddingAndListing) {
 TEST(CommentManager, AddingNothingSendsAnEmptyTextWhichTheServerRefuses) {
   fstest::Harness h;
   fstest::ServerFixture s;
-  fstest::signIn(h, s);
+  const auto who = fstest::signIn(h, s);
+  commentedVisit(s, who.userId, 4);
   CommentClient c;
   c.manager->addComment(std::nullopt, 4, 2);
   ASSERT_TRUE(h.runUntil([&] { return !c.delegate->events.empty() && idle(); }));

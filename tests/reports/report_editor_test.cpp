@@ -562,6 +562,8 @@ TEST_F(ReportEditor, AVoiceNoteIsUploadedReplacedAndDeletedBeforeTheSave) {
   auto e = open();
   ASSERT_TRUE(e);
   EXPECT_TRUE(e->voiceChip()->isHidden());
+  // The demonstration data may hold voice notes of the person already.
+  const auto voicesBefore = storedUploads("voice");
 
   // A 3 s note from the fed recording: uploaded, the sheet gone, the chip shown.
   recordVoiceNote(*e, 3);
@@ -585,7 +587,7 @@ TEST_F(ReportEditor, AVoiceNoteIsUploadedReplacedAndDeletedBeforeTheSave) {
   recordVoiceNote(*e, 2);
   ASSERT_TRUE(h.runUntil([&] { return e->voiceIndex() != first && fstest::idle(); }, 30));
   h.advance(0.5);
-  EXPECT_EQ(storedUploads("voice"), 2);
+  EXPECT_EQ(storedUploads("voice") - voicesBefore, 2);
   ASSERT_TRUE(e->voiceIndex());
   EXPECT_NE(*e->voiceIndex(), first);
 

@@ -142,9 +142,10 @@ TEST(ServerAccess, UploadsAndCommentsActForTheSignerInTheSignersCompany) {
     int errorcode;
   };
   const json image = {{"type", "image"}}, sound = {{"type", "voice"}};
-  // A visit's thread: kept per company (a report's has its own table of readers).
-  const json thread = {{"refType", "2"}, {"refId", "42"}};
-  const json comment = {{"refType", "2"}, {"refId", "42"}, {"content", "看过了"}};
+  // A visit's thread: staff's visit of staff's customer, read by those who see the customer.
+  const auto visit = std::to_string(standin::customers::addVisit(s->db(), {c.customer.at("staff"), c.ids.at("staff"), "拜访", "", 1773072000}));
+  const json thread = {{"refType", "2"}, {"refId", visit}};
+  const json comment = {{"refType", "2"}, {"refId", visit}, {"content", "看过了"}};
   const std::vector<Case> cases = {
       {"staff", "own, own company", picture, "staff", "staff", image, "jpeg", 0},
       {"staff", "own, own company", shared, "staff", "staff",
@@ -167,9 +168,10 @@ TEST(ServerAccess, UploadsAndCommentsActForTheSignerInTheSignersCompany) {
       {"staff", "refType not 1 or 2", add, "staff", "staff", {{"refType", "3"}, {"refId", "42"}, {"content", "x"}},
        std::nullopt, 3},
       {"staff", "no refId", add, "staff", "staff", {{"refType", "2"}, {"content", "x"}}, std::nullopt, 3},
-      {"trainee", "own company", list, "trainee", "trainee", thread, std::nullopt, 0},
+      {"manager", "above the visit's customer", list, "manager", "manager", thread, std::nullopt, 0},
+      {"trainee", "below the customer's owner", list, "trainee", "trainee", thread, std::nullopt, 3},
       {"outsider", "another company's id", list, "outsider", "staff", thread, std::nullopt, 3},
-      {"outsider", "own company, same target", list, "outsider", "outsider", thread, std::nullopt, 0},
+      {"outsider", "own company, another's visit", list, "outsider", "outsider", thread, std::nullopt, 3},
       {"peer", "someone else's user id", list, "staff", "staff", thread, std::nullopt, 3},
   };
   std::map<std::string, json> lists;
@@ -183,11 +185,10 @@ TEST(ServerAccess, UploadsAndCommentsActForTheSignerInTheSignersCompany) {
     EXPECT_EQ(a.value("errorcode", -1), k.errorcode) << k.who << " / " << k.relation << " / " << k.path << " " << a.dump();
     if (k.path == list && k.errorcode == 0) lists[k.who] = a["ret"];
   }
-  // The company's thread holds its people's comments in order; another company's is its own.
-  ASSERT_EQ(lists["trainee"].size(), 2u);
-  EXPECT_EQ(lists["trainee"][0]["userId"], c.ids.at("staff"));
-  EXPECT_EQ(lists["trainee"][1]["userName"], "boss");
-  EXPECT_TRUE(lists["outsider"].empty());
+  // The visit's thread holds the comments of those who see its customer, in order.
+  ASSERT_EQ(lists["manager"].size(), 2u);
+  EXPECT_EQ(lists["manager"][0]["userId"], c.ids.at("staff"));
+  EXPECT_EQ(lists["manager"][1]["userName"], "boss");
   // Nothing refused was kept.
   EXPECT_EQ(s->db().query("SELECT id FROM resources").size(), 3u);
   EXPECT_EQ(s->db().query("SELECT id FROM messages").size(), 2u);
