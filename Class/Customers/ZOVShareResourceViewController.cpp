@@ -1,8 +1,6 @@
 #include "Customers/ZOVShareResourceViewController.h"
 
-#include "Core/LocalFileManager.h"
 #include "Customers/ZOVShareResource_detailViewController.h"
-#include "platform/services/file_preview.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
 
@@ -25,6 +23,11 @@ void ZOVShareResourceViewController::viewDidLoad() {
   resourceView_->setDelegate(weakAs<customer_ResourceViewDelegate>());
   view()->addSubview(resourceView_);
   resourceView_->show();
+  std::weak_ptr<ZOVShareResourceViewController> weak =
+      std::static_pointer_cast<ZOVShareResourceViewController>(shared_from_this());
+  upload_ = ShareResourceUpload::make(std::static_pointer_cast<BaseViewController>(shared_from_this()), [weak] {
+    if (auto self = weak.lock(); self && self->resourceView_) self->resourceView_->show();
+  });
 }
 
 void ZOVShareResourceViewController::viewDidAppear(bool animated) {
@@ -35,7 +38,7 @@ void ZOVShareResourceViewController::viewDidAppear(bool animated) {
 void ZOVShareResourceViewController::viewWillDisappear(bool animated) {
   // Leaving (a picker or the preview over the screen too) lets the upload client go with
   // what it was sending; the picked item stays for the next try.
-  dropUploadClient();
+  if (upload_) upload_->dropClient();
   BaseViewController::viewWillDisappear(animated);
 }
 
@@ -53,59 +56,11 @@ void ZOVShareResourceViewController::goResourecContent(const std::shared_ptr<ZOV
 
 void ZOVShareResourceViewController::lookContent(const std::shared_ptr<ZOVShareResource>& resource) {
   curShareResource_ = resource;
-  if (!resource || !resource->isDownloaded()) {
-    requestFailed(kDownloadFirst);
-    return;
-  }
-  const auto path = LocalFileManager::manager()->pathForShareresource(*resource->cacheFileName());
-  services::FilePreviewController::presentFrom(std::static_pointer_cast<ViewController>(shared_from_this()), path,
-                                               resource->title);
+  if (!resource || !customer_ResourceView::presentPreview(shared_from_this(), *resource)) requestFailed(kDownloadFirst);
 }
 
 // ---- upload ----
 
-std::shared_ptr<ZOVphotoManager> ZOVShareResourceViewController::uploadClient() {
-  if (!photoManager_) {
-    photoManager_ = std::make_shared<ZOVphotoManager>();
-    photoManager_->setDelegate(weakAs<ManagerDelegate>());
-  }
-  return photoManager_;
-}
-
-void ZOVShareResourceViewController::dropUploadClient() {
-  if (photoManager_) photoManager_->setDelegate({});
-  photoManager_.reset();
-  if (uploading_) {
-    uploading_ = false;
-    hideLoadingView();
-  }
-}
-
 void ZOVShareResourceViewController::addAction() {
-  if (!picOp_) {
-    picOp_ = PictureOperator::init();
-    picOp_->setDelegate(weakAs<PictureOperatorDelegate>());
-    picOp_->setQulity(Look::kPictureQuality);
-  }
-  if (!photo_) photo_ = uploadClient()->newPictureMessage();
-  picOp_->setPid(photo_->mid);
-  picOp_->beginToWork();
-}
-
-void ZOVShareResourceViewController::imageReady() {
-  if (!photo_) return;
-  showLoadingViewWithText(kUploading);
-  if (picOp_) {
-    picOp_->setDelegate({});
-    picOp_.reset();
-  }
-  uploading_ = true;
-  uploadClient()->submitShareResource(photo_, 0);
-}
-
-void ZOVShareResourceViewController::finishAddPhotoMessage(const std::optional<std::string>&) {
-  uploading_ = false;
-  hideLoadingView();
-  photo_.reset();
-  if (resourceView_) resourceView_->show();
+  if (upload_) upload_->begin(0);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "Customers/ShareResourceUpload.h"
 #include "Customers/ZOVShareResource.h"
 #include "Customers/customer_ResourceView.h"
 #include "Home/QalPhoto.h"
@@ -24,16 +25,12 @@ constexpr const char* kAddImageOver = "addprouct_over";
 // The list fills the screen under the status bar and the navigation bar.
 constexpr double kStatusBar = 20;
 constexpr double kNavigationBar = 44;
-// Pictures go up fitted into 300 x 300.
-constexpr int kPictureQuality = 1;
 }  // namespace ShareResourceScreenLook
 
-class ZOVShareResourceViewController : public BaseViewController,
-                                       public customer_ResourceViewDelegate,
-                                       public PhotoManagerDelegate {
+class ZOVShareResourceViewController : public BaseViewController, public customer_ResourceViewDelegate {
  public:
   static constexpr const char* kTitle = "共享资料";
-  static constexpr const char* kUploading = "上传中..";
+  static constexpr const char* kUploading = ShareResourceUpload::kUploading;
   static constexpr const char* kDownloadFirst = "请先下载该文件";
 
   ZOVShareResourceViewController();
@@ -52,27 +49,22 @@ class ZOVShareResourceViewController : public BaseViewController,
   void lookContent(const std::shared_ptr<ZOVShareResource>& resource) override;
 
   // ---- Upload
-  // The right button: take or pick a picture.
+  // The right button: take or pick a picture; once stored the list loads page 1 again.
   void addAction();
-  void imageReady() override;
-  void finishAddPhotoMessage(const std::optional<std::string>& id) override;
 
   const std::shared_ptr<customer_ResourceView>& resourceView() const { return resourceView_; }
   const std::shared_ptr<ZOVShareResource>& curShareResource() const { return curShareResource_; }
   void setCurShareResource(std::shared_ptr<ZOVShareResource> r) { curShareResource_ = std::move(r); }
-  const std::shared_ptr<QalPhoto>& photo() const { return photo_; }
-  void setPhoto(std::shared_ptr<QalPhoto> p) { photo_ = std::move(p); }
-  const std::shared_ptr<PictureOperator>& pictureOperator() const { return picOp_; }
-  const std::shared_ptr<ZOVphotoManager>& photoManager() const { return photoManager_; }
+  const std::shared_ptr<ShareResourceUpload>& upload() const { return upload_; }
+  std::shared_ptr<QalPhoto> photo() const { return upload_ ? upload_->photo() : nullptr; }
+  void setPhoto(std::shared_ptr<QalPhoto> p) {
+    if (upload_) upload_->setPhoto(std::move(p));
+  }
+  std::shared_ptr<PictureOperator> pictureOperator() const { return upload_ ? upload_->pictureOperator() : nullptr; }
+  std::shared_ptr<ZOVphotoManager> photoManager() const { return upload_ ? upload_->photoManager() : nullptr; }
 
  private:
-  std::shared_ptr<ZOVphotoManager> uploadClient();
-  void dropUploadClient();
-
   std::shared_ptr<customer_ResourceView> resourceView_;
-  std::shared_ptr<PictureOperator> picOp_;
-  std::shared_ptr<ZOVphotoManager> photoManager_;
-  std::shared_ptr<QalPhoto> photo_;
+  std::shared_ptr<ShareResourceUpload> upload_;
   std::shared_ptr<ZOVShareResource> curShareResource_;
-  bool uploading_ = false;
 };

@@ -1,8 +1,11 @@
 #include "Customers/customer_ResourceView.h"
 
 #include "Core/ESettingManager.h"
+#include "Core/LocalFileManager.h"
 #include "Toolkit/PullToRefreshControl.h"
 #include "platform/foundation/text.h"
+#include "platform/services/file_preview.h"
+#include "platform/ui/view_controller.h"
 
 using namespace platform;
 using namespace platform::ui;
@@ -13,6 +16,17 @@ constexpr int kAlertDownloadIndex = 1;
 }  // namespace
 
 customer_ResourceView::customer_ResourceView(const Rect& frame) : View(frame) {}
+
+bool customer_ResourceView::presentPreview(const std::shared_ptr<platform::Object>& screen,
+                                           const ZOVShareResource& resource) {
+  auto controller = std::dynamic_pointer_cast<platform::ui::ViewController>(screen);
+  if (!controller || !resource.isDownloaded()) return false;
+  // The name the download gave the file (the shared cache-name function), never one of
+  // its own making.
+  const auto path = LocalFileManager::manager()->pathForShareresource(*resource.cacheFileName());
+  platform::services::FilePreviewController::presentFrom(controller, path, resource.title);
+  return true;
+}
 
 bool customer_ResourceView::offersButtons() {
   return text::intValue(ESettingManager::manager()->UserInforRolse()) != 3;

@@ -68,6 +68,9 @@ class customer_ResourceView : public platform::ui::View,
 
   // Whether this person gets the buttons and the delete action (staff do not).
   static bool offersButtons();
+  // Shows the cached file of `resource` in the client's own viewer over `screen`, never in
+  // another program; false (nothing shown) when the file is not in the cache.
+  static bool presentPreview(const std::shared_ptr<platform::Object>& screen, const ZOVShareResource& resource);
 
   // ---- State
   const std::vector<std::shared_ptr<ZOVShareResource>>& messArray() const;

@@ -11,9 +11,16 @@ using L = ReportCommentBarLook;
 
 std::shared_ptr<ReportCommentBar> ReportCommentBar::make(const std::shared_ptr<BaseViewController>& screen,
                                                          std::int32_t reportID, std::function<void()> added) {
+  return make(screen, reportID, CommentBarKind::report(), std::move(added));
+}
+
+std::shared_ptr<ReportCommentBar> ReportCommentBar::make(const std::shared_ptr<BaseViewController>& screen,
+                                                         std::int32_t refId, CommentBarKind kind,
+                                                         std::function<void()> added) {
   auto bar = std::make_shared<ReportCommentBar>();
   bar->screen_ = screen;
-  bar->reportID_ = reportID;
+  bar->reportID_ = refId;
+  bar->kind_ = kind;
   bar->added_ = std::move(added);
   return bar;
 }
@@ -40,7 +47,7 @@ void ReportCommentBar::install() {
   background->setImage(Image::named(L::kBackground));
   writeCommentView_->addSubview(background);
   commentFile_ = std::make_shared<TextView>(L::kField);
-  commentFile_->setPlaceholder(L::kPlaceholder);
+  commentFile_->setPlaceholder(kind_.placeholder);
   commentFile_->setBackgroundColor(Color::clear());
   commentFile_->setDelegate(weakAs<TextViewDelegate>());
   writeCommentView_->addSubview(commentFile_);
@@ -53,12 +60,19 @@ void ReportCommentBar::install() {
       },
       ControlEvent::TouchUpInside);
   writeCommentView_->addSubview(sendButton_);
+  writeCommentView_->setHidden(kind_.onlyWhileTyping);
   screen->view()->addSubview(writeCommentView_);
 }
 
 void ReportCommentBar::placeBar(double keyboardHeight) {
+  auto screen = screen_.lock();
+  if (!writeCommentView_ || !screen) return;
+  keyboardHeight_ = keyboardHeight;
+  // The visible area's top in the screen view's own points (a scroll view's offset).
+  const double top = screen->view()->bounds().y();
   const Size s = Device::current().screenSize();
-  writeCommentView_->setFrame({0, s.height - L::kBarRise - keyboardHeight, s.width, L::kBarHeight});
+  writeCommentView_->setFrame({0, top + s.height - L::kBarRise - keyboardHeight, s.width, L::kBarHeight});
+  useractionButton_->setFrame({0, top, s.width, s.height});
 }
 
 void ReportCommentBar::addObserver() {
@@ -82,11 +96,16 @@ void ReportCommentBar::dropClient() {
 void ReportCommentBar::keyboardMoved(const Notification& n, bool up) {
   if (!writeCommentView_) return;
   if (!up) {
-    placeBar(0);  // the dimming layer stays until it is tapped
+    placeBar(0);  // the dimming layer stays until it is tapped, unless the bar goes too
+    if (kind_.onlyWhileTyping) {
+      writeCommentView_->setHidden(true);
+      useractionButton_->setHidden(true);
+    }
     return;
   }
   const auto info = KeyboardInfo::from(n);
   useractionButton_->setHidden(false);
+  writeCommentView_->setHidden(false);
   placeBar(info ? info->frameEnd.height() : Keyboard::kHeight);
 }
 
@@ -120,7 +139,7 @@ void ReportCommentBar::sumbitComment() {
     commentManager_ = std::make_shared<ZOVCommentManager>();
     commentManager_->setDelegate(weakAs<ManagerDelegate>());
   }
-  commentManager_->addComment(text, reportID_, L::kReportKind);
+  commentManager_->addComment(text, reportID_, kind_.refType);
 }
 
 void ReportCommentBar::finishAddComment(const std::string&) {

@@ -4,7 +4,10 @@
 // fills the field with "回复<name>:" and gives it the keyboard; the return key closes the
 // keyboard and types nothing; an empty comment is not sent ("评论内容不能为空"). A refused
 // comment keeps its text. The screen that shows a report composes it: it places the bar and
-// the dimming layer, hears of every stored comment, and presents what went wrong.
+// the dimming layer, hears of every stored comment, and presents what went wrong. The
+// customer detail composes the same bar for replies to a visit (CommentBarKind::visit()):
+// its own placeholder and kind, the target set per reply, and the bar shown only while the
+// keyboard is up.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +33,22 @@ struct ReportCommentBarLook {
   static constexpr const char* kSendImage = "commentSubmit";
   static constexpr const char* kEmptyText = "评论内容不能为空";
   static constexpr std::int32_t kReportKind = 1;
+  static constexpr const char* kVisitPlaceholder = "评论销售记录";
+  static constexpr std::int32_t kVisitKind = 2;
+};
+
+// What the comments of a bar go to, and how the bar shows.
+struct CommentBarKind {
+  const char* placeholder = ReportCommentBarLook::kPlaceholder;
+  std::int32_t refType = ReportCommentBarLook::kReportKind;
+  // The bar and the dimming layer hide with the keyboard (the bar is only a reply field);
+  // otherwise the bar stays on the foot of the screen and the dimming until it is tapped.
+  bool onlyWhileTyping = false;
+
+  static CommentBarKind report() { return {}; }
+  static CommentBarKind visit() {
+    return {ReportCommentBarLook::kVisitPlaceholder, ReportCommentBarLook::kVisitKind, true};
+  }
 };
 
 class ReportCommentBar : public platform::Object,
@@ -41,9 +60,19 @@ class ReportCommentBar : public platform::Object,
   // `added`: runs after every comment the server stored (the field is empty by then).
   static std::shared_ptr<ReportCommentBar> make(const std::shared_ptr<BaseViewController>& screen,
                                                 std::int32_t reportID, std::function<void()> added);
+  static std::shared_ptr<ReportCommentBar> make(const std::shared_ptr<BaseViewController>& screen,
+                                                std::int32_t refId, CommentBarKind kind, std::function<void()> added);
+
+  // What the next comment goes to (a reply names its visit).
+  std::int32_t refId() const { return reportID_; }
+  void setRefId(std::int32_t refId) { reportID_ = refId; }
 
   // The bar in front of everything, the dimming layer under it (hidden).
+  // On a scrolling screen view the bar and the layer stay on the visible area: place them
+  // again after a scroll (placeBar).
   void install();
+  // The bar over the keyboard (of this height; 0: none) at the foot of the visible area.
+  void placeBar(double keyboardHeight);
   // viewWillAppear / viewWillDisappear: the keyboard's notifications.
   void addObserver();
   void removeObserver();
@@ -70,10 +99,11 @@ class ReportCommentBar : public platform::Object,
 
  private:
   void keyboardMoved(const platform::Notification& n, bool up);
-  void placeBar(double keyboardHeight);
 
   std::weak_ptr<BaseViewController> screen_;
   std::int32_t reportID_ = 0;
+  CommentBarKind kind_;
+  double keyboardHeight_ = 0;
   std::function<void()> added_;
   std::shared_ptr<platform::ui::View> writeCommentView_;
   std::shared_ptr<platform::ui::TextView> commentFile_;
