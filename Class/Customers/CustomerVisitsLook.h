@@ -30,8 +30,9 @@ constexpr platform::Size kVoice{59, 26};
 constexpr double kVoiceGap = 5;
 // The replies: each one a label with a gap above it; the block leaves a gap under it.
 constexpr double kReplyGap = 5;
-// The replies button, right-aligned in blue like a link.
-constexpr double kRepliesButtonLeft = 240;
+// The replies button, right-aligned in blue like a link; it ends 10 points inside the
+// 320-point row (at 240 its caption ran past the screen's edge).
+constexpr double kRepliesButtonLeft = 210;
 constexpr platform::Size kRepliesButton{100, 20};
 constexpr platform::Color kRepliesButtonColor = platform::Color::hex(0x2f7fd0);
 

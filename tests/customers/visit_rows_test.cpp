@@ -115,7 +115,7 @@ TEST(ZOVCustomer_traceCell, LaysOutTextPhotosVoiceAndRepliesTopToBottom) {
       const double block = c.replies > 0 && c.open ? cell->repliesBlock()->frame().height() + 5 : 0;
       EXPECT_FALSE(cell->repliesButton()->isHidden());
       EXPECT_EQ(cell->repliesButton()->currentTitle(), c.buttonTitle);
-      EXPECT_EQ(cell->repliesButton()->frame(), (Rect{240, bottom + block, 100, 20}));
+      EXPECT_EQ(cell->repliesButton()->frame(), (Rect{210, bottom + block, 100, 20}));
       bottom += block + 20;
     }
     EXPECT_EQ(cell->replyLabels().size(), static_cast<std::size_t>(c.open ? c.replies : 0));
