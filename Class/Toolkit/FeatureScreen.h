@@ -1,6 +1,6 @@
 #pragma once
-// A screen that shows its title in the bar and nothing else yet: where a feature's own
-// screen is still to come, the menu opens one of these under the feature's class name.
+// A screen that shows its title in the bar and nothing else: a plain host that tests push
+// the client's screens from and come back to.
 #include <string>
 
 #include "Toolkit/BaseViewController.h"
