@@ -105,7 +105,11 @@ struct ScrollFigures {
   long firstPassGrowth = 0, heapGrowth = 0, sincePreviousPass = 0;
 };
 template <class Table, class Root, class Canvas>
-ScrollFigures scrollEndToEnd(benchmark::State& state, Table& table, Root& root, Canvas& canvas, double step) {
+// `settle`, when given, turns the main loop after each pass before the heap is read: the
+// frames are painted one after another without it turning, so what rows post to it (the
+// answers of picture reads) waits there until it does, as it would not in the running client.
+ScrollFigures scrollEndToEnd(benchmark::State& state, Table& table, Root& root, Canvas& canvas, double step,
+                             const std::function<void()>& settle = {}) {
   ScrollFigures f;
   const double end = table.maximumContentOffset().y;
   // The case's peak so far (its data made and shown), then the peak of the passes alone
@@ -129,6 +133,7 @@ ScrollFigures scrollEndToEnd(benchmark::State& state, Table& table, Root& root, 
       f.frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
       f.mostCells = std::max(f.mostCells, table.cellsAlive());
     }
+    if (settle) settle();
     const std::size_t heapAtEnd = heapInUse();
     f.heapGrowth = static_cast<long>(heapAtEnd) - static_cast<long>(heapAtStart);
     if (previousEnd) f.sincePreviousPass = static_cast<long>(heapAtEnd) - static_cast<long>(previousEnd);

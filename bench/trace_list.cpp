@@ -96,7 +96,7 @@ void BM_ScrollTrace(benchmark::State& state) {
   qt::FrameCanvas canvas(Device::current().scale());
   canvas.paintEverything(*window);
 
-  fsbench::scrollEndToEnd(state, *table, *window, canvas, kTraceStep);
+  fsbench::scrollEndToEnd(state, *table, *window, canvas, kTraceStep, [&] { h.advance(0.5); });
   state.counters["sections"] = static_cast<double>(table->numberOfSections());
   state.counters["cells"] = static_cast<double>(table->cellsAlive());
   unsetenv("FIELDSTAFF_BASE_URL");
