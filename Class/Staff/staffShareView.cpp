@@ -37,9 +37,9 @@ void staffShareView::build(bool isAdmin) {
   addSubview(backgroundView_);
 
   for (int i = 0; i < count; ++i) {
-    const auto& spec = kButtons[i];
-    auto button = CustomActionSheetButton::shareButtonWithImage(Image::named(spec.image),
-                                                                Image::named(spec.highlightedImage), spec.title);
+    const auto& action = kButtons[i];
+    auto button = CustomActionSheetButton::shareButtonWithImage(Image::named(action.image),
+                                                                Image::named(action.highlightedImage), action.title);
     button->setFrame({0, 0, Look::kSheetButtonSize.width, Look::kSheetButtonSize.height});
     button->setTag(i);
     button->setBackgroundColor(Color::clear());
