@@ -132,15 +132,8 @@ void ZOVCustomerViewController::buildTable() {
         if (self.expired()) return;
         // One page on its way at a time: an answer meant for the filters before would
         // otherwise be taken for the page asked now.
-        // A request that failed in transport stays with its client for a replay after a
-        // re-login: the client goes with it, or the replay would answer a later page.
-        if (pending_ || (customerManager_ && !customerManager_->minionsArray().empty())) dropManager();
-        pending_.wait(std::move(reply));
-        if (!customerManager_) {
-          customerManager_ = std::make_shared<ZOVCustomerManager>();
-          customerManager_->setDelegate(weakAs<customerManagerDelegate>());
-        }
-        customerManager_->getCustomerList("", subName_, customerStatus_, page, pageSize, customerFlag_, orderByStr_);
+        pages_.waitForPage(std::move(reply), weakAs<customerManagerDelegate>())
+            .getCustomerList("", subName_, customerStatus_, page, pageSize, customerFlag_, orderByStr_);
       },
       hooks);
   paging_ = customers_;
@@ -155,7 +148,7 @@ void ZOVCustomerViewController::viewWillAppear(bool animated) {
 
 void ZOVCustomerViewController::viewWillDisappear(bool animated) {
   closeDropDowns();
-  dropManager();
+  pages_.drop();
   BaseViewController::viewWillDisappear(animated);
 }
 
@@ -183,31 +176,23 @@ int ZOVCustomerViewController::currentPage() const { return paging_ ? paging_->c
 int ZOVCustomerViewController::pageSize() const { return paging_ ? paging_->pageSize() : ListPaging::kPageSize; }
 bool ZOVCustomerViewController::isHasnext() const { return paging_ && paging_->isHasnext(); }
 
-void ZOVCustomerViewController::dropManager() {
-  if (customerManager_) {
-    customerManager_->setDelegate({});
-    customerManager_.reset();
-  }
-  pending_.fail();
-}
-
 void ZOVCustomerViewController::finishGetList(const RecordList& list) {
-  pending_.answerRecords(list);
+  pages_.answerRecords(list);
 }
 
 void ZOVCustomerViewController::requestFailed(const std::string& text) {
-  pending_.fail();
+  pages_.fail();
   BaseViewController::requestFailed(text);
 }
 
 void ZOVCustomerViewController::requestFailed(const std::string& text, std::int32_t errorCode) {
-  pending_.fail();
+  pages_.fail();
   BaseViewController::requestFailed(text, errorCode);
 }
 
 void ZOVCustomerViewController::loginFailed() {
   hideLoadingView();
-  pending_.fail();
+  pages_.fail();
   BaseViewController::loginFailed();
 }
 

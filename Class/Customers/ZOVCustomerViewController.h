@@ -115,7 +115,7 @@ class ZOVCustomerViewController : public BaseViewController,
   const std::shared_ptr<platform::ui::ImageView>& sortArrow() const { return sortArrow_; }
   const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<ListPaging>& paging() const { return paging_; }
-  const std::shared_ptr<ZOVCustomerManager>& customerManager() const { return customerManager_; }
+  const std::shared_ptr<ZOVCustomerManager>& customerManager() const { return pages_.current(); }
 
  private:
   using Customers = PagedList<std::shared_ptr<ZOVCustomer>>;
@@ -124,8 +124,6 @@ class ZOVCustomerViewController : public BaseViewController,
   void buildFilterBar();
   void buildTable();
   std::shared_ptr<platform::ui::Button> filterButton(const platform::Rect& frame, const std::string& title);
-  // Lets the client go; a page still on its way counts as failed, so the list can ask again.
-  void dropManager();
   void closeDropDowns();
   void push(const std::shared_ptr<platform::ui::ViewController>& screen);
 
@@ -136,10 +134,9 @@ class ZOVCustomerViewController : public BaseViewController,
   std::string orderByStr_;
   bool isDesc_ = false;
 
-  std::shared_ptr<ZOVCustomerManager> customerManager_;
   std::shared_ptr<Customers> customers_;
   std::shared_ptr<ListPaging> paging_;
-  PendingPage<ZOVCustomer> pending_;
+  PageClient<ZOVCustomerManager, ZOVCustomer> pages_;
   std::shared_ptr<DropDownListView> titleDropDown_, stageDropDown_;
   std::shared_ptr<platform::ui::View> filterBar_, subordinateBox_;
   std::shared_ptr<platform::ui::Button> subordinateButton_, sortButton_;

@@ -72,19 +72,7 @@ void customer_ResourceView::build() {
       tableView_,
       [this, self](int page, int pageSize, Resources::Reply reply) {
         if (self.expired()) return;
-        // One page on its way at a time; a page kept for a replay after a re-login goes
-        // with its client, or the replay would answer a later page.
-        if (pending_ || (shareResourceManager_ && !shareResourceManager_->minionsArray().empty())) {
-          if (shareResourceManager_) shareResourceManager_->setDelegate({});
-          shareResourceManager_.reset();
-          pending_.fail();
-        }
-        pending_.wait(std::move(reply));
-        if (!shareResourceManager_) {
-          shareResourceManager_ = std::make_shared<ZOVShareResourceManager>();
-          shareResourceManager_->setDelegate(weakAs<ManagerDelegate>());
-        }
-        shareResourceManager_->getResourceList(page, pageSize, customerId_);
+        pages_.waitForPage(std::move(reply), weakAs<ManagerDelegate>()).getResourceList(page, pageSize, customerId_);
       },
       hooks);
   paging_ = resources_;
@@ -106,11 +94,11 @@ const std::vector<std::shared_ptr<ZOVShareResource>>& customer_ResourceView::mes
 // ---- the client's answers ----
 
 void customer_ResourceView::finishGetList(const RecordList& list) {
-  pending_.answerRecords(list);
+  pages_.answerRecords(list);
 }
 
 void customer_ResourceView::requestFailed(const std::string& text) {
-  pending_.fail();
+  pages_.fail();
   if (auto d = delegate()) {
     d->hideLoadingView();
     d->requestFailed(text);
@@ -120,7 +108,7 @@ void customer_ResourceView::requestFailed(const std::string& text) {
 void customer_ResourceView::requestFailed(const std::string& text, std::int32_t) { requestFailed(text); }
 
 void customer_ResourceView::loginFailed() {
-  pending_.fail();
+  pages_.fail();
   if (auto d = delegate()) d->hideLoadingView();
 }
 

@@ -120,8 +120,7 @@ class customer_ResourceView : public platform::ui::View,
   std::shared_ptr<platform::ui::TableView> tableView_;
   std::shared_ptr<Resources> resources_;
   std::shared_ptr<ListPaging> paging_;
-  PendingPage<ZOVShareResource> pending_;
-  std::shared_ptr<ZOVShareResourceManager> shareResourceManager_;
+  PageClient<ZOVShareResourceManager, ZOVShareResource> pages_;
   // Deletes go through a client of their own that reports to nobody.
   std::shared_ptr<ZOVShareResourceManager> deleteManager_;
   // The resource the download alert was opened for.

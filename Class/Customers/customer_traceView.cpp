@@ -25,7 +25,6 @@ class customer_traceView::RepliesListener : public Object, public CommentManager
 customer_traceView::customer_traceView(const Rect& frame) : View(frame) {}
 
 customer_traceView::~customer_traceView() {
-  if (traceManager_) traceManager_->setDelegate({});
   if (commentManager_) commentManager_->setDelegate({});
 }
 
@@ -69,19 +68,8 @@ void customer_traceView::build() {
         if (self.expired()) return;
         // Page 1 (opening, `show`, a pull-down) brings new rows: no row stays open over them.
         if (page == 1) closeOpenRow();
-        // One page on its way at a time; a page kept for a replay after a re-login goes
-        // with its client, or the replay would answer a later page.
-        if (pending_ || (traceManager_ && !traceManager_->minionsArray().empty())) {
-          if (traceManager_) traceManager_->setDelegate({});
-          traceManager_.reset();
-          pending_.fail();
-        }
-        pending_.wait(std::move(reply));
-        if (!traceManager_) {
-          traceManager_ = std::make_shared<ZOVCustomer_traceManager>();
-          traceManager_->setDelegate(weakAs<ManagerDelegate>());
-        }
-        traceManager_->getCustomertraceList(customerId_, 0, page, pageSize);
+        pages_.waitForPage(std::move(reply), weakAs<ManagerDelegate>())
+            .getCustomertraceList(customerId_, 0, page, pageSize);
       },
       hooks);
   paging_ = visits_;
@@ -94,13 +82,13 @@ const std::vector<std::shared_ptr<ZOVCustomer_trace>>& customer_traceView::messA
 
 // ---- the clients' answers ----
 
-void customer_traceView::finishGetList(const RecordList& list) { pending_.answerRecords(list); }
+void customer_traceView::finishGetList(const RecordList& list) { pages_.answerRecords(list); }
 
-void customer_traceView::requestFailed(const std::string&) { pending_.fail(); }
+void customer_traceView::requestFailed(const std::string&) { pages_.fail(); }
 
-void customer_traceView::requestFailed(const std::string&, std::int32_t) { pending_.fail(); }
+void customer_traceView::requestFailed(const std::string&, std::int32_t) { pages_.fail(); }
 
-void customer_traceView::loginFailed() { pending_.fail(); }
+void customer_traceView::loginFailed() { pages_.fail(); }
 
 void customer_traceView::finishGetCommentList(const std::vector<std::shared_ptr<ZOVComment>>& list) {
   if (!list.empty()) {

@@ -61,7 +61,7 @@ class customer_traceView : public platform::ui::View,
   bool cellOpen() const { return cellOpen_; }
   const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<ListPaging>& paging() const { return paging_; }
-  const std::shared_ptr<ZOVCustomer_traceManager>& traceManager() const { return traceManager_; }
+  const std::shared_ptr<ZOVCustomer_traceManager>& traceManager() const { return pages_.current(); }
   const std::shared_ptr<ZOVCommentManager>& commentManager() const { return commentManager_; }
 
   // ---- The clients' answers
@@ -101,8 +101,7 @@ class customer_traceView : public platform::ui::View,
   std::shared_ptr<platform::ui::TableView> tableView_;
   std::shared_ptr<Visits> visits_;
   std::shared_ptr<ListPaging> paging_;
-  PendingPage<ZOVCustomer_trace> pending_;
-  std::shared_ptr<ZOVCustomer_traceManager> traceManager_;
+  PageClient<ZOVCustomer_traceManager, ZOVCustomer_trace> pages_;
   std::shared_ptr<ZOVCommentManager> commentManager_;
   std::shared_ptr<RepliesListener> repliesListener_;
   // Measures the rows' heights without taking a cell off the table.

@@ -44,12 +44,8 @@ void WorkReportListScreen::viewDidLoad() {
       tableview_,
       [this, self](int page, int pageSize, Reports::Reply reply) {
         if (self.expired()) return;
-        reply_.wait(std::move(reply));
-        if (!commentManager_) {
-          commentManager_ = std::make_shared<ZOVWorkReportManager>();
-          commentManager_->setDelegate(weakAs<ManagerDelegate>());
-        }
-        commentManager_->getWorkReportList(requestedUserId(), page, pageSize);
+        pages_.waitForPage(std::move(reply), weakAs<ManagerDelegate>())
+            .getWorkReportList(requestedUserId(), page, pageSize);
       },
       hooks, options_);
   paging_ = reports_;
@@ -71,9 +67,7 @@ void WorkReportListScreen::viewDidAppear(bool animated) {
 void WorkReportListScreen::viewWillDisappear(bool animated) {
   // Out of sight nothing is awaited: the client goes with its requests, and the next
   // request makes a new one.
-  if (commentManager_) commentManager_->setDelegate({});
-  commentManager_.reset();
-  reply_.forget();
+  pages_.drop();
   BaseViewController::viewWillDisappear(animated);
 }
 
@@ -87,16 +81,16 @@ const std::vector<std::shared_ptr<ZOVWorkReport>>& WorkReportListScreen::messArr
 }
 
 void WorkReportListScreen::finishGetList(const RecordList& list) {
-  reply_.answerRecords(list);
+  pages_.answerRecords(list);
 }
 
 void WorkReportListScreen::requestFailed(const std::string& text) {
-  reply_.fail();
+  pages_.fail();
   BaseViewController::requestFailed(text);
 }
 
 void WorkReportListScreen::requestFailed(const std::string& text, std::int32_t errorCode) {
-  reply_.fail();
+  pages_.fail();
   BaseViewController::requestFailed(text, errorCode);
 }
 

@@ -57,7 +57,7 @@ class WorkReportListScreen : public BaseViewController,
   const std::vector<std::shared_ptr<ZOVWorkReport>>& messArray() const;
   const std::shared_ptr<platform::ui::TableView>& tableview() const { return tableview_; }
   const std::shared_ptr<ListPaging>& paging() const { return paging_; }
-  const std::shared_ptr<ZOVWorkReportManager>& commentManager() const { return commentManager_; }
+  const std::shared_ptr<ZOVWorkReportManager>& commentManager() const { return pages_.current(); }
   // The report shown at a row; null for a path that is none.
   virtual std::shared_ptr<ZOVWorkReport> reportAt(platform::ui::IndexPath path) const;
 
@@ -82,7 +82,6 @@ class WorkReportListScreen : public BaseViewController,
   std::shared_ptr<platform::ui::TableView> tableview_;
   std::shared_ptr<Reports> reports_;
   std::shared_ptr<ListPaging> paging_;
-  std::shared_ptr<ZOVWorkReportManager> commentManager_;
   // The paging's reply to the request in flight.
-  PendingPage<ZOVWorkReport> reply_;
+  PageClient<ZOVWorkReportManager, ZOVWorkReport> pages_;
 };

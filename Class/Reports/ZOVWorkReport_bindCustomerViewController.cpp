@@ -17,7 +17,6 @@ namespace {
 // Every stage, no name filters, the own range, unsorted.
 constexpr std::int32_t kEveryStage = -1;
 constexpr std::int32_t kOwnRange = 0;
-constexpr int kTransportFailure = 3;
 }  // namespace
 
 ZOVWorkReport_bindCustomerViewController::ZOVWorkReport_bindCustomerViewController() { setTitle(kTitle); }
@@ -50,35 +49,20 @@ void ZOVWorkReport_bindCustomerViewController::buildTable() {
       tableView_,
       [this, self](int page, int pageSize, Customers::Reply reply) {
         if (self.expired()) return;
-        // One page on its way at a time: a reply meant for an earlier request would be taken
-        // for this one.
-        if (pending_) dropManager();
-        pending_.wait(std::move(reply));
-        client().getCustomerList("", "", kEveryStage, page, pageSize, kOwnRange, "");
+        pages_.waitForPage(std::move(reply), weakAs<customerManagerDelegate>())
+            .getCustomerList("", "", kEveryStage, page, pageSize, kOwnRange, "");
       },
       hooks);
   paging_ = customers_;
 }
 
 void ZOVWorkReport_bindCustomerViewController::viewWillDisappear(bool animated) {
-  dropManager();
+  pages_.drop();
   BaseViewController::viewWillDisappear(animated);
 }
 
 ZOVCustomerManager& ZOVWorkReport_bindCustomerViewController::client() {
-  if (!_commentManager) {
-    _commentManager = std::make_shared<ZOVCustomerManager>();
-    _commentManager->setDelegate(weakAs<customerManagerDelegate>());
-  }
-  return *_commentManager;
-}
-
-void ZOVWorkReport_bindCustomerViewController::dropManager() {
-  if (_commentManager) {
-    _commentManager->setDelegate({});
-    _commentManager.reset();
-  }
-  pending_.fail();
+  return pages_.client(weakAs<customerManagerDelegate>());
 }
 
 // ---- loading ----
@@ -176,29 +160,28 @@ void ZOVWorkReport_bindCustomerViewController::goAddCustomer() {
 
 // ---- the client's answers ----
 
-void ZOVWorkReport_bindCustomerViewController::finishGetList(const RecordList& list) { pending_.answerRecords(list); }
+void ZOVWorkReport_bindCustomerViewController::finishGetList(const RecordList& list) { pages_.answerRecords(list); }
 
 void ZOVWorkReport_bindCustomerViewController::requestFailed(const std::string& text) {
-  pending_.fail();
+  pages_.fail();
   BaseViewController::requestFailed(text);
 }
 
 void ZOVWorkReport_bindCustomerViewController::requestFailed(const std::string& text, std::int32_t errorCode) {
-  // The client keeps a request that failed in transport to send it again after a later
-  // re-login; the user asks again here instead, so the kept one must not follow.
-  if (errorCode == kTransportFailure) dropManager();
-  else pending_.fail();
+  // A request that failed in transport stays with its client, which the next page or
+  // binding leaves behind, so the user's new try is the only one sent.
+  pages_.fail();
   BaseViewController::requestFailed(text, errorCode);
 }
 
 void ZOVWorkReport_bindCustomerViewController::finishGetNSString(const std::string& text) {
-  pending_.fail();
+  pages_.fail();
   BaseViewController::finishGetNSString(text);
 }
 
 void ZOVWorkReport_bindCustomerViewController::loginFailed() {
   hideLoadingView();
-  pending_.fail();
+  pages_.fail();
   BaseViewController::loginFailed();
 }
 

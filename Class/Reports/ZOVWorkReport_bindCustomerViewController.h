@@ -105,7 +105,7 @@ class ZOVWorkReport_bindCustomerViewController : public BaseViewController,
   bool isHasnext() const { return paging_ && paging_->isHasnext(); }
   const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<ListPaging>& paging() const { return paging_; }
-  const std::shared_ptr<ZOVCustomerManager>& commentManager() const { return _commentManager; }
+  const std::shared_ptr<ZOVCustomerManager>& commentManager() const { return pages_.current(); }
   // The tick button of a row's cell (shown or not).
   static std::shared_ptr<platform::ui::Button> checkButtonOf(const platform::ui::TableViewCell& cell);
 
@@ -113,10 +113,8 @@ class ZOVWorkReport_bindCustomerViewController : public BaseViewController,
   using Customers = PagedList<std::shared_ptr<ZOVCustomer>>;
 
   void buildTable();
+  // The client for the binding itself.
   ZOVCustomerManager& client();
-  // Lets the client go: a page on its way counts as failed, a request kept for a replay
-  // is not sent again.
-  void dropManager();
   // After the rows changed: the chosen customer (by id) ticked again where it now stands.
   void remarkChoice();
   void setTicked(platform::ui::IndexPath path, bool ticked);
@@ -126,9 +124,8 @@ class ZOVWorkReport_bindCustomerViewController : public BaseViewController,
   std::shared_ptr<ZOVCustomer> curCustomer_;
   std::optional<platform::ui::IndexPath> curIndexPath_;
   bool leaving_ = false;  // bound: on the way back, confirm does nothing more
-  std::shared_ptr<ZOVCustomerManager> _commentManager;
   std::shared_ptr<Customers> customers_;
   std::shared_ptr<ListPaging> paging_;
-  PendingPage<ZOVCustomer> pending_;
+  PageClient<ZOVCustomerManager, ZOVCustomer> pages_;
   std::shared_ptr<platform::ui::TableView> tableView_;
 };

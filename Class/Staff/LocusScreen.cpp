@@ -73,9 +73,8 @@ void LocusScreen::viewDidLoad() {
       tableView_,
       [this, self](int page, int, Days::Reply reply) {
         if (self.expired()) return;
-        pending_.wait(std::move(reply));
         pendingPage_ = page;
-        askForPage(*client(), page);
+        askForPage(pages_.waitForPage(std::move(reply), weakAs<ChatMessageManagerDelegate>()), page);
       },
       hooks, options);
 
@@ -92,30 +91,15 @@ void LocusScreen::viewDidLoad() {
 
 void LocusScreen::viewDidAppear(bool animated) {
   BaseViewController::viewDidAppear(animated);
-  if (manager_) manager_->setDelegate(weakAs<ChatMessageManagerDelegate>());
+  if (auto& client = pages_.current()) client->setDelegate(weakAs<ChatMessageManagerDelegate>());
   if (isNeedDisplay() && days_) days_->restart();
 }
 
 void LocusScreen::viewWillDisappear(bool animated) {
-  if (!keepsClientWhileCovered()) dropClient();
+  // The page still on its way is abandoned with the client: the list stops waiting for it,
+  // so the next request (a pull-down, the footer) is not taken for one already under way.
+  if (!keepsClientWhileCovered()) pages_.drop();
   BaseViewController::viewWillDisappear(animated);
-}
-
-std::shared_ptr<ZOVChatMessageManager> LocusScreen::client() {
-  if (!manager_) {
-    manager_ = std::make_shared<ZOVChatMessageManager>();
-    manager_->setDelegate(weakAs<ChatMessageManagerDelegate>());
-  }
-  return manager_;
-}
-
-void LocusScreen::dropClient() {
-  if (!manager_) return;
-  // The page still on its way is abandoned: the list stops waiting for it, so the next
-  // request (a pull-down, the footer) is not taken for one already under way.
-  manager_->setDelegate({});
-  manager_.reset();
-  pending_.fail();
 }
 
 // ---- pages ----
@@ -140,7 +124,7 @@ void LocusScreen::finishGetMessage(const std::vector<std::shared_ptr<CLMessage>>
   for (const auto& m : list)
     if (auto day = std::dynamic_pointer_cast<Alllocus_log>(m)) days.push_back(std::move(day));
   cacheDays(days);
-  pending_.answer(std::move(days));
+  pages_.answer(std::move(days));
 }
 
 void LocusScreen::cacheDays(const std::vector<std::shared_ptr<Alllocus_log>>& days) {
@@ -165,7 +149,7 @@ void LocusScreen::cacheDays(const std::vector<std::shared_ptr<Alllocus_log>>& da
 }
 
 void LocusScreen::requestFailed(const std::string& text, std::int32_t errorCode) {
-  if (errorCode == 3 && pending_) {
+  if (errorCode == 3 && pages_) {
     // No connection: the cached days of the person shown answer the page that failed.
     if (!productDao_) productDao_ = std::make_shared<TaskDao>();
     const auto cached = productDao_->getLocus(cachedUserId(), pendingPage_, LocusScreenLook::kPageSize);
@@ -174,13 +158,13 @@ void LocusScreen::requestFailed(const std::string& text, std::int32_t errorCode)
   }
   // A refusal: whatever is shown stays, and the spinner does not turn on for good.
   stopSpinner();
-  pending_.fail();
+  pages_.fail();
   BaseViewController::requestFailed(text, errorCode);
 }
 
 void LocusScreen::requestFailed(const std::string& text) {
   stopSpinner();
-  pending_.fail();
+  pages_.fail();
   BaseViewController::requestFailed(text);
 }
 
@@ -244,7 +228,7 @@ void LocusScreen::exitFullScreenPictureShow(const std::shared_ptr<PhotoView>& pi
 void LocusScreen::goVAViewController(const std::string& address) {
   // Only what the player accepts of a server's text is played (an http(s) address or a
   // file in the app's caches); anything else posts nothing and opens nothing.
-  DirectionMPMoviePlayerViewController::playFullScreen(*this, address);
+  DirectionMPMoviePlayerViewController::playFullScreen(*this, address, media::MovieScalingMode::AspectFill);
 }
 
 // ---- table ----

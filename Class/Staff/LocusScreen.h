@@ -106,7 +106,7 @@ class LocusScreen : public BaseViewController,
   int pageSize() const { return LocusScreenLook::kPageSize; }
   bool isHasnext() const { return days_ && days_->isHasnext(); }
   const std::shared_ptr<Alllocus_log>& curLocus() const { return curLocus_; }
-  const std::shared_ptr<ZOVChatMessageManager>& manager() const { return manager_; }
+  const std::shared_ptr<ZOVChatMessageManager>& manager() const { return pages_.current(); }
   const std::shared_ptr<TaskDao>& productDao() const { return productDao_; }
   const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<platform::ui::ActivityIndicatorView>& spinner() const { return spinner_; }
@@ -126,8 +126,6 @@ class LocusScreen : public BaseViewController,
   virtual bool keepsClientWhileCovered() const = 0;
 
  private:
-  std::shared_ptr<ZOVChatMessageManager> client();
-  void dropClient();
   // Writes copies of the days into the instruction cache on the "processImg" queue.
   static void cacheDays(const std::vector<std::shared_ptr<Alllocus_log>>& days);
   std::shared_ptr<CLMessage> entryAt(platform::ui::IndexPath path) const;
@@ -139,10 +137,9 @@ class LocusScreen : public BaseViewController,
   std::shared_ptr<platform::ui::ActivityIndicatorView> spinner_;
   std::shared_ptr<platform::ui::Button> mapButton_;
   std::shared_ptr<Days> days_;
-  PendingPage<Alllocus_log> pending_;
+  PageClient<ZOVChatMessageManager, Alllocus_log> pages_;
   int pendingPage_ = 1;
   std::shared_ptr<Alllocus_log> curLocus_;
-  std::shared_ptr<ZOVChatMessageManager> manager_;
   std::shared_ptr<TaskDao> productDao_;
   std::weak_ptr<PhotoView> fullScreenPicture_;
 };

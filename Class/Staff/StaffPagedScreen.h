@@ -1,9 +1,8 @@
 #pragma once
 // A screen that pages through one of the staff client's lists (the staff list, a person's
-// sales records): the client is made for the first page asked with the screen as its
-// delegate, one page is on its way at a time, and the client goes when the screen's view
-// disappears (a page still on its way then counts as failed, so the list can ask again).
-// Failures are presented by the base screen.
+// sales records): the client and the page it awaits are the paging's PageClient, and the
+// client goes when the screen's view disappears (a page still on its way then counts as
+// failed, so the list can ask again). Failures are presented by the base screen.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,49 +16,35 @@
 template <class Record>
 class StaffPagedScreen : public BaseViewController, public StaffManagerDelegate {
  public:
-  using Reply = typename PendingPage<Record>::Reply;
+  using Reply = typename PageClient<ZOVStaffManager, Record>::Reply;
 
   void viewWillDisappear(bool animated) override {
-    dropManager();
+    pages_.drop();
     BaseViewController::viewWillDisappear(animated);
   }
 
-  void finishGetList(const RecordList& list) override { pending_.answerRecords(list); }
+  void finishGetList(const RecordList& list) override { pages_.answerRecords(list); }
   using BaseViewController::requestFailed;
   void requestFailed(const std::string& text) override {
-    pending_.fail();
+    pages_.fail();
     BaseViewController::requestFailed(text);
   }
   void requestFailed(const std::string& text, std::int32_t errorCode) override {
-    pending_.fail();
+    pages_.fail();
     BaseViewController::requestFailed(text, errorCode);
   }
   void loginFailed() override {
     hideLoadingView();
-    pending_.fail();
+    pages_.fail();
     BaseViewController::loginFailed();
   }
 
-  const std::shared_ptr<ZOVStaffManager>& staffManager() const { return staffManager_; }
+  const std::shared_ptr<ZOVStaffManager>& staffManager() const { return pages_.current(); }
 
  protected:
-  // The client to ask for the page that `reply` waits for. A request kept for a replay
-  // after a re-login goes with its client, or the replay would answer a later page.
+  // The client to ask for the page that `reply` waits for.
   ZOVStaffManager& waitForPage(Reply reply) {
-    if (pending_ || (staffManager_ && !staffManager_->minionsArray().empty())) dropManager();
-    pending_.wait(std::move(reply));
-    if (!staffManager_) {
-      staffManager_ = std::make_shared<ZOVStaffManager>();
-      staffManager_->setDelegate(weakAs<StaffManagerDelegate>());
-    }
-    return *staffManager_;
-  }
-  void dropManager() {
-    if (staffManager_) {
-      staffManager_->setDelegate({});
-      staffManager_.reset();
-    }
-    pending_.fail();
+    return pages_.waitForPage(std::move(reply), weakAs<StaffManagerDelegate>());
   }
   // The paging's hooks: the loading overlay with `loadingText` while a page is asked for;
   // `beforeReload` (if any), then the table reloaded, after each answer.
@@ -87,6 +72,5 @@ class StaffPagedScreen : public BaseViewController, public StaffManagerDelegate 
   }
 
  private:
-  std::shared_ptr<ZOVStaffManager> staffManager_;
-  PendingPage<Record> pending_;
+  PageClient<ZOVStaffManager, Record> pages_;
 };

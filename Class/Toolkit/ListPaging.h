@@ -191,8 +191,6 @@ class PendingPage {
 
   explicit operator bool() const { return static_cast<bool>(reply_); }
   void wait(Reply reply) { reply_ = std::move(reply); }
-  // Dropped unanswered: the list no longer waits for it.
-  void forget() { reply_ = nullptr; }
   void answer(std::optional<Rows> rows) {
     auto reply = std::move(reply_);
     reply_ = nullptr;
@@ -211,4 +209,75 @@ class PendingPage {
 
  private:
   Reply reply_;
+};
+
+// The server client a list screen asks its pages of, with the one page it awaits; the
+// client is made for the first page with the screen as its delegate. A client keeps a
+// request that failed in transport, or that met an expired session, to send it again
+// after its next sign-in, and its answer would then be taken for whatever page is awaited
+// at that time. So a client holding such a request is asked nothing more: the next page,
+// or the screen's next call of its own, goes to a new client. A page asked while another
+// is still awaited drops the earlier page's client too.
+template <class Client, class Record>
+class PageClient {
+ public:
+  using Rows = typename PendingPage<Record>::Rows;
+  using Reply = typename PendingPage<Record>::Reply;
+
+  PageClient() = default;
+  PageClient(const PageClient&) = delete;
+  PageClient& operator=(const PageClient&) = delete;
+  // Nothing the client still delivers reaches the screen that is going.
+  ~PageClient() { dropClient(); }
+
+  // The client to ask for the page that `reply` awaits.
+  template <class Delegate>
+  Client& waitForPage(Reply reply, const std::weak_ptr<Delegate>& delegate) {
+    if (pending_ || holdsKeptRequest()) drop();
+    pending_.wait(std::move(reply));
+    return client(delegate);
+  }
+  // The client for a call of the screen's own. While a page is awaited, what its client
+  // keeps belongs to that page, and the client stays.
+  template <class Delegate>
+  Client& client(const std::weak_ptr<Delegate>& delegate) {
+    if (!pending_ && holdsKeptRequest()) dropClient();
+    if (!client_) {
+      client_ = std::make_shared<Client>();
+      client_->setDelegate(delegate);
+    }
+    return *client_;
+  }
+  // The client goes with its requests; the page awaited fails.
+  void drop() {
+    dropClient();
+    pending_.fail();
+  }
+  const std::shared_ptr<Client>& current() const { return client_; }
+
+  // The page awaited, answered once.
+  explicit operator bool() const { return static_cast<bool>(pending_); }
+  void answer(std::optional<Rows> rows) { pending_.answer(std::move(rows)); }
+  template <class Records>
+  void answerRecords(const Records& records) {
+    pending_.answerRecords(records);
+  }
+  void fail() { pending_.fail(); }
+
+ private:
+  // A request that has ended but stays listed waits to be sent again after a sign-in.
+  bool holdsKeptRequest() const {
+    if (!client_) return false;
+    for (const auto& request : client_->minionsArray())
+      if (request && !request->isExecuting()) return true;
+    return false;
+  }
+  void dropClient() {
+    if (!client_) return;
+    client_->setDelegate({});
+    client_.reset();
+  }
+
+  std::shared_ptr<Client> client_;
+  PendingPage<Record> pending_;
 };

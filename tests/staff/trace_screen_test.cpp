@@ -286,6 +286,7 @@ TEST_F(TraceScreens, AVideoAnnouncesThePlayerAndPlays) {
   EXPECT_EQ(starts, 1);
   auto player = std::dynamic_pointer_cast<DirectionMPMoviePlayerViewController>(h.topScreen());
   ASSERT_TRUE(player);
+  EXPECT_EQ(player->scalingMode(), media::MovieScalingMode::AspectFill);
 }
 
 TEST_F(TraceScreens, PositionsOutsideTheRangesAreRefused) {
@@ -477,9 +478,10 @@ TEST_F(TraceScreens, APageThatFailsKeepsTheRowsAndTheScreenUsable) {
       {"refused with msg", Fault::refuse(3, "暂时无法查看", kTraceGroups), "暂时无法查看", 5, 1},
       {"refused without msg", Fault::refuse(3, "", kTraceGroups), "操作失败，请稍后再试", 5, 1},
       {"not JSON", Fault::notJson(kTraceGroups), "操作失败，请稍后再试", 5, 1},
-      {"session expired, replayed", std::nullopt, std::nullopt, 7, 2},
-      // Last: a dropped request stays with its client, which sends it again after a re-login.
+      // The dropped page stays with its client for a replay after a sign-in; the expired
+      // session that follows must not bring it back.
       {"dropped: the cache answers", Fault::drop(kTraceGroups), std::nullopt, 7, 1},
+      {"session expired, replayed", std::nullopt, std::nullopt, 7, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -501,4 +503,29 @@ TEST_F(TraceScreens, APageThatFailsKeepsTheRowsAndTheScreenUsable) {
   pullDown(*trace);
   loadMore(*trace);
   EXPECT_EQ(trace->messArray().size(), 7u);
+}
+
+TEST_F(TraceScreens, APageDroppedBeforeASignInAgainIsNotTakenForTheFirstPage) {
+  seedDays(me(), 7);
+  auto trace = openOwn();
+  ASSERT_TRUE(trace);
+  ASSERT_EQ(trace->messArray().size(), 5u);
+  std::vector<std::int64_t> newest;
+  for (const auto& day : trace->messArray()) newest.push_back(day->addTime());
+
+  server->addFault(Fault::drop(kTraceGroups));
+  loadMore(*trace);
+  server->clearFaults();
+  server->expireSessions();
+  pullDown(*trace);
+  h.advance(2.5);
+
+  std::vector<std::string> pages;
+  for (const auto& request : server->requests(kTraceGroups)) pages.push_back(request.data().value("pageNow", ""));
+  EXPECT_EQ(pages, (std::vector<std::string>{"1", "2", "1", "1"}))
+      << "page 1, page 2 dropped, page 1 met the expired session and went again alone";
+  std::vector<std::int64_t> shown;
+  for (const auto& day : trace->messArray()) shown.push_back(day->addTime());
+  EXPECT_EQ(shown, newest);
+  EXPECT_TRUE(h.visibleOverlays().empty());
 }
