@@ -3,11 +3,21 @@
 #include "Model/PhotoObj.h"
 #include "Toolkit/BaseViewController.h"
 #include "Toolkit/ZOVPhotoList.h"
+#include "platform/net/form_request.h"
 #include "platform/ui/application.h"
 #include "platform/ui/window.h"
 
 using namespace platform;
 using namespace platform::ui;
+
+namespace {
+
+// Answered by no server: its connection failed or timed out.
+bool failedInTransport(const platform::net::FormRequest& request) {
+  return request.isFinished() && request.failure() != platform::net::Failure::None;
+}
+
+}  // namespace
 
 MediaAttachments::MediaAttachments(std::weak_ptr<MediaAttachmentsHost> host, std::string picturePrefix)
     : host_(std::move(host)), picturePrefix_(std::move(picturePrefix)) {}
@@ -49,21 +59,34 @@ void MediaAttachments::pickPhoto(bool camera) {
     picOp_->setDelegate(weakAs<PictureOperatorDelegate>());
     if (auto s = screen()) picOp_->setViewControlldelegate(s->weakAs<PictureOperatorDelegate>());
   }
-  leaveStaleUploads();
   photo_ = uploadClient()->newPictureMessage();
+  photoSent_ = false;
   picOp_->setPid(photo_->mid);
   picOp_->showImagePicker(camera);
 }
 
 void MediaAttachments::imageReady() {
-  if (!photo_) return;
+  if (!photo_ || photoSent_) return;
   showLoadingViewWithText(kUploading);
   dropPictureOperator();
+  photoSent_ = true;
   uploadClient()->submitPhotoMessage(photo_);
 }
 
+std::shared_ptr<QalPhoto> MediaAttachments::prepareUpload() {
+  auto item = uploadClient()->newPictureMessage();
+  preparing_.insert(item->mid);
+  return item;
+}
+
+void MediaAttachments::uploadPrepared(const std::shared_ptr<QalPhoto>& item) {
+  if (!item) return;
+  preparing_.erase(item->mid);
+  uploadClient()->submitPhotoMessage(item);
+}
+
 void MediaAttachments::finishAddPhotoMessage(const std::optional<std::string>& id) {
-  hideLoadingView();
+  uploadAnswered();
   auto host = host_.lock();
   if (id && !id->empty() && host) {
     auto picture = std::make_shared<PhotoObj>();
@@ -73,7 +96,6 @@ void MediaAttachments::finishAddPhotoMessage(const std::optional<std::string>& i
     if (auto strip = host->mediaStrip()) strip->reloadTableview(picture);
     ImgStrList_.push_back(*id);
   }
-  photo_.reset();
 }
 
 void MediaAttachments::deleteImage(int index) {
@@ -95,15 +117,17 @@ void MediaAttachments::openVoiceSheet() {
 void MediaAttachments::submitAudioMsg(const std::shared_ptr<AudioManager>& recorder) {
   if (!recorder) return;
   showLoadingViewWithText(kSubmitting);
-  leaveStaleUploads();
   photo_ = uploadClient()->newPictureMessage();
+  photoSent_ = true;  // sent as soon as it is encoded
   const std::string pid = photo_->mid;
+  preparing_.insert(pid);
   recorder->setPid(pid);
   const auto self = weak_from_this();
   recorder->convertCurAudioFile([this, self, pid](int frames) {
     if (self.expired()) return;
+    preparing_.erase(pid);
     if (frames <= 0) {
-      photo_.reset();
+      if (photo_ && photo_->mid == pid) photo_.reset();
       requestFailed(AudioManager::kNothingRecordedText);
       return;
     }
@@ -114,9 +138,8 @@ void MediaAttachments::submitAudioMsg(const std::shared_ptr<AudioManager>& recor
 }
 
 void MediaAttachments::finishVoiceMessage(const std::optional<std::string>& id) {
-  hideLoadingView();
+  uploadAnswered();
   voiceIndex_ = id.value_or("");
-  photo_.reset();
   if (voiceSheet_) voiceSheet_->dissmiss();
   dropVoiceSheet();
   if (auto host = host_.lock())
@@ -156,6 +179,7 @@ void MediaAttachments::requestFailed(const std::string& text) {
 }
 
 void MediaAttachments::requestFailed(const std::string& text, std::int32_t errorCode) {
+  forgetFailedUploads();
   if (auto s = screen()) s->requestFailed(text, errorCode);
 }
 
@@ -185,10 +209,28 @@ std::shared_ptr<ZOVphotoManager> MediaAttachments::uploadClient() {
   return photoManager_;
 }
 
-void MediaAttachments::leaveStaleUploads() {
-  if (!photoManager_ || photoManager_->minionsArray().empty()) return;
-  photoManager_->setDelegate({});
-  photoManager_.reset();
+std::size_t MediaAttachments::uploadsUnanswered() const {
+  std::size_t n = preparing_.size();
+  if (photoManager_)
+    for (const auto& request : photoManager_->minionsArray())
+      if (!failedInTransport(*request)) ++n;
+  return n;
+}
+
+void MediaAttachments::forgetFailedUploads() {
+  if (!photoManager_) return;
+  const auto listed = photoManager_->minionsArray();
+  for (const auto& request : listed)
+    if (failedInTransport(*request)) photoManager_->smashRequest(request);
+}
+
+void MediaAttachments::uploadAnswered() {
+  // The answer being handled leaves the client's list only after this.
+  if (uploadsUnanswered() <= 1) hideLoadingView();
+  if (photoSent_) {
+    photo_.reset();
+    photoSent_ = false;
+  }
 }
 
 void MediaAttachments::dropUploads() {

@@ -5,9 +5,12 @@
 // owns one of these and gives it its screen (which presents the pickers, overlays and
 // failures), its photo strip and its voice chip; the strip's removals come back here.
 //
-// At most one upload item is pending: a new photo or recording replaces it.
+// At most one upload item is pending: a new photo or recording replaces it. Replacing it
+// never touches the uploads already under way: each keeps its client until it is
+// answered, and the loading overlay stays until the last of them has been.
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,8 +61,16 @@ class MediaAttachments : public platform::Object,
   void pickPhoto(bool camera);
   // The strip took the photo at `index` away.
   void deleteImage(int index);
-  // The upload client (made on first use), also for photos the writer prepares itself.
+  // The upload client (made on first use).
   std::shared_ptr<ZOVphotoManager> uploadClient();
+  // A photo the writer stores itself before it is uploaded (several picked at once): the
+  // new item counts as under way from here, so that an earlier answer leaves the overlay
+  // up; uploadPrepared sends it once its picture is stored.
+  std::shared_ptr<QalPhoto> prepareUpload();
+  void uploadPrepared(const std::shared_ptr<QalPhoto>& item);
+  // Uploads being prepared, sent or waiting to be sent again after a re-login: every one
+  // but those whose connection failed.
+  std::size_t uploadsUnanswered() const;
 
   // ---- Voice
   // A new voice note sheet on the key window.
@@ -96,9 +107,13 @@ class MediaAttachments : public platform::Object,
 
  private:
   std::shared_ptr<BaseViewController> screen() const;
-  // The new item replaces the pending one: an upload that failed stays listed with its
-  // client, and a re-login would send it again, so the client goes with it.
-  void leaveStaleUploads();
+  // An upload whose connection failed stays listed with its client, and a re-login would
+  // send it again although the user was told it failed: it leaves the list. The uploads
+  // still under way stay.
+  void forgetFailedUploads();
+  // An upload was answered (its request still listed): the overlay goes with the last one,
+  // and the pending item goes once it was sent.
+  void uploadAnswered();
   void dropVoiceSheet();
 
   std::weak_ptr<MediaAttachmentsHost> host_;
@@ -106,6 +121,10 @@ class MediaAttachments : public platform::Object,
   std::vector<std::string> ImgStrList_;
   std::optional<std::string> voiceIndex_;
   std::shared_ptr<QalPhoto> photo_;
+  // The pending item was handed to the client (a photo not yet picked was not).
+  bool photoSent_ = false;
+  // Items whose file is still being written (picked photos, an encoding recording).
+  std::set<std::string> preparing_;
   std::shared_ptr<ZOVphotoManager> photoManager_;
   std::shared_ptr<PictureOperator> picOp_;
   std::shared_ptr<workReport_audioView> voiceSheet_;

@@ -418,12 +418,12 @@ void ZOVWorkReport_createViewController::preparePicked(const KZAssetList& assets
   const auto self = weak_from_this();
   for (const auto& asset : assets) {
     if (!asset) continue;
-    auto item = media_->uploadClient()->newPictureMessage();
+    auto item = media_->prepareUpload();
     const std::string source = asset->path();
     const std::string destination = LocalFileManager::manager()->pictureFile(item->mid);
     SerialQueue::named(kPickedPhotosQueue)
         .async<bool>([source, destination, bound] { return preparePickedPhoto(source, destination, bound); }, self,
-                     [this, item](bool) { media_->uploadClient()->submitPhotoMessage(item); });
+                     [this, item](bool) { media_->uploadPrepared(item); });
   }
 }
 

@@ -18,6 +18,7 @@
 #include "Customers/customer_writeInfoView.h"
 #include "Home/E_AudioRecordView.h"
 #include "Home/ZOVphotoManager.h"
+#include "Reports/workReport_audioView.h"
 #include "Toolkit/BaseViewController.h"
 #include "Toolkit/PhotoDownloadCenter.h"
 #include "Toolkit/PhotoView.h"
@@ -294,6 +295,62 @@ TEST_F(SalesRecordEntry, TextTwoPicturesTheFirstRemovedAndAVoiceNoteAreSaved) {
   EXPECT_TRUE(p.photoView()->commentArray()->empty());
   EXPECT_TRUE(p.voiceIndex().empty());
   EXPECT_TRUE(p.demoAUDIOView()->isHidden());
+}
+
+// A voice note whose upload the server holds: a tap on the record button puts the sheet's
+// hint in the overlay's place, the sheet is closed and a photo taken meanwhile; the note is
+// answered while the camera is up, and the saved visit carries both.
+TEST_F(SalesRecordEntry, ANoteHeldWhileAPhotoIsTakenReachesTheVisitWithIt) {
+  auto& p = open();
+  typeText(p, "送了样品");
+  server->addFault(Fault::stall(kEntryVoice));
+  ASSERT_TRUE(h.tap(p.taggedButton(Popup::kVoiceTag)));
+  h.advance(0.5);
+  auto sheet = p.voiceSheet();
+  ASSERT_TRUE(sheet && sheet->window());
+  ASSERT_TRUE(h.press(sheet->audioSheetBtu(), 3));
+  h.pump();
+  ASSERT_TRUE(sheet->audioAnimationView() && sheet->audioAnimationView()->window());
+  ASSERT_TRUE(h.tap(sheet->audioAnimationView()->sendButton()));
+  ASSERT_TRUE(h.runUntil([&] { return server->requestCount(kEntryVoice) == 1; }, 30));
+  h.advance(0.5);  // the listen-or-send pop-up goes
+  EXPECT_TRUE(h.overlayShowing(Popup::kSubmitting));
+  ASSERT_TRUE(h.tap(sheet->audioSheetBtu()));
+  EXPECT_EQ(h.promptText(), workReport_audioView::kHoldToRecordText);
+  h.advance(2.5);  // the hint goes
+  ASSERT_TRUE(h.tap(sheet->cancelButton()));
+  h.advance(0.5);
+  ASSERT_FALSE(sheet->window());
+
+  ASSERT_TRUE(h.tap(p.taggedButton(Popup::kCameraTag)));
+  h.advance(1);
+  auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(host->presentedViewController());
+  ASSERT_TRUE(picker);
+  ASSERT_TRUE(h.runUntil([&] { return picker->isLoaded(); }, 30));
+  server->releaseStalls();
+  ASSERT_TRUE(h.runUntil([&] { return !p.voiceIndex().empty() && fstest::idle(); }, 30))
+      << "answered while the camera is up";
+  ASSERT_FALSE(picker->entries().empty());
+  ASSERT_TRUE(h.tap(picker->entries()[0].cell));
+  h.advance(1);
+  ASSERT_TRUE(h.runUntil([&] { return p.ImgStrList().size() == 1; }, 30)) << "the photo taken meanwhile";
+  settle();
+  EXPECT_FALSE(overlayLeft());
+  EXPECT_FALSE(p.demoAUDIOView()->isHidden());
+  const auto photo = p.ImgStrList()[0];
+  const auto voice = p.voiceIndex();
+
+  ASSERT_TRUE(h.tap(p.saveButton()));
+  settle();
+  const auto sent = lastData(kEntrySave);
+  EXPECT_EQ(sent["imageIndexList"], json::array({photo}));
+  EXPECT_EQ(sent["voiceIndex"], voice);
+  const auto stored = server->db().queryOne("SELECT * FROM visits WHERE customer_id = ? ORDER BY id DESC", {customer});
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(json::parse((*stored)["images"].get<std::string>()).size(), 1u);
+  EXPECT_FALSE((*stored)["voice"].get<std::string>().empty());
+  EXPECT_EQ(server->requestCount(kEntryVoice), 1u);
+  EXPECT_EQ(server->requestCount(kEntryImage), 1u);
 }
 
 TEST_F(SalesRecordEntry, AnEmptyTextIsNotSentAndADeletedVoiceNoteIsNotSent) {

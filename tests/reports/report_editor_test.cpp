@@ -192,6 +192,30 @@ class ReportEditor : public ::testing::Test {
     ASSERT_TRUE(h.runUntil([&] { return e.ImgStrList().size() == before + 1; }, 30));
     settle();
   }
+  // Several photos at once through the albums' picker, the library's pictures at
+  // `entries` in that order; its done button tapped.
+  void pickAtOnce(Editor& e, const std::vector<std::size_t>& entries) {
+    e.choosePhoto();
+    h.advance(0.5);
+    auto picker = e.multiPicker();
+    ASSERT_TRUE(picker);
+    auto albums = std::dynamic_pointer_cast<KZIPCAlbumsController>(picker->viewControllers().front());
+    ASSERT_TRUE(albums);
+    ASSERT_TRUE(h.runUntil([&] { return !albums->assetsGroups().empty(); }, 30));
+    h.window()->layoutIfNeeded();
+    ASSERT_TRUE(h.tap(albums->tableView()->cellForRowAtIndexPath(IndexPath::forRow(0, 0))));
+    auto grid = std::dynamic_pointer_cast<KZIPCAssetsController>(picker->topViewController());
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(h.runUntil([&] { return grid->isLoaded(); }, 30));
+    h.window()->layoutIfNeeded();
+    for (std::size_t i : entries) {
+      ASSERT_LT(i, grid->assets().size());
+      ASSERT_TRUE(h.tap(grid->assets()[i]));
+      h.pump();
+    }
+    ASSERT_TRUE(h.tap(grid->doneButton()));
+    EXPECT_FALSE(e.presentedViewController()) << "the picker closes at once";
+  }
   // The voice sheet opened from the editor's voice button (tag 1003); holds the record
   // button `seconds` and sends the offered recording.
   void recordVoiceNote(Editor& e, double seconds) {
@@ -465,25 +489,7 @@ TEST_F(ReportEditor, PhotosFromTheCameraTheLibraryAndSeveralAtOnceKeepTheirIdsIn
   EXPECT_FALSE(e->photo()) << "nothing pending once answered";
 
   // Three at once from the albums: uploaded in the picked order, ids in answer order.
-  e->choosePhoto();
-  h.advance(0.5);
-  auto picker = e->multiPicker();
-  ASSERT_TRUE(picker);
-  auto albums = std::dynamic_pointer_cast<KZIPCAlbumsController>(picker->viewControllers().front());
-  ASSERT_TRUE(albums);
-  ASSERT_TRUE(h.runUntil([&] { return !albums->assetsGroups().empty(); }, 30));
-  h.window()->layoutIfNeeded();
-  ASSERT_TRUE(h.tap(albums->tableView()->cellForRowAtIndexPath(IndexPath::forRow(0, 0))));
-  auto grid = std::dynamic_pointer_cast<KZIPCAssetsController>(picker->topViewController());
-  ASSERT_TRUE(grid);
-  ASSERT_TRUE(h.runUntil([&] { return grid->isLoaded(); }, 30));
-  h.window()->layoutIfNeeded();
-  for (std::size_t i : {2u, 0u, 1u}) {
-    ASSERT_TRUE(h.tap(grid->assets()[i]));
-    h.pump();
-  }
-  ASSERT_TRUE(h.tap(grid->doneButton()));
-  EXPECT_FALSE(e->presentedViewController()) << "the picker closes at once";
+  pickAtOnce(*e, {2, 0, 1});
   EXPECT_TRUE(h.overlayShowing(Editor::kUploading));
   ASSERT_TRUE(h.runUntil([&] { return e->ImgStrList().size() == 5; }, 60));
   settle();
@@ -517,6 +523,134 @@ TEST_F(ReportEditor, PhotosFromTheCameraTheLibraryAndSeveralAtOnceKeepTheirIdsIn
   ASSERT_TRUE(h.tap(e->saveControl()));
   settle();
   EXPECT_EQ(lastData(kEditorAdd)["imageIndexList"], json(e->ImgStrList()));
+}
+
+// Three photos picked at once, the second and third uploads held by the server: the
+// overlay stays until the last of them is answered and takes the taps on the camera,
+// library and voice buttons meanwhile, and all three ids reach the saved report.
+TEST_F(ReportEditor, PhotosPickedAtOnceKeepTheOverlayUntilTheirLastUploadIsAnswered) {
+  server->addFault(Fault::answer(editorStatistics(0, 1, json::array()), kEditorStatistics));
+  for (int i = 1; i <= 3; ++i)
+    ASSERT_TRUE(media::writeSamplePicture((pictures / ("IMG_000" + std::to_string(i) + ".jpg")).string(), 640, 480));
+  auto e = open();
+  ASSERT_TRUE(e);
+  server->addFault(Fault::stall(kEditorImage, 2).passing(1));
+  pickAtOnce(*e, {0, 1, 2});
+  ASSERT_TRUE(
+      h.runUntil([&] { return e->ImgStrList().size() == 1 && server->requestCount(kEditorImage) == 3; }, 30));
+  h.pump();
+  EXPECT_TRUE(h.overlayShowing(Editor::kUploading)) << "two uploads are still under way";
+  // A finger on each button: the overlay lies over them and takes the touches.
+  for (int tag : {Editor::kCameraTag, Editor::kLibraryTag, Editor::kVoiceTag}) {
+    SCOPED_TRACE(tag);
+    const auto& button = e->taggedButton(tag);
+    const Point at = button->convertPoint({button->bounds().midX(), button->bounds().midY()}, nullptr);
+    h.touchDown(at);
+    h.touchUp(at);
+    h.advance(1);
+    EXPECT_FALSE(e->presentedViewController());
+    EXPECT_FALSE(e->voiceSheet());
+  }
+
+  server->releaseStalls();
+  ASSERT_TRUE(h.runUntil([&] { return e->ImgStrList().size() == 3; }, 30));
+  settle();
+  EXPECT_FALSE(h.overlayShowing(Editor::kUploading));
+  EXPECT_EQ(e->photoList()->commentArray()->size(), 3u);
+  ASSERT_TRUE(h.tap(e->saveControl()));
+  settle();
+  EXPECT_EQ(lastData(kEditorAdd)["imageIndexList"], json(e->ImgStrList()));
+  const auto row = server->db().queryOne("SELECT images FROM reports WHERE user_id = ?", {me()});
+  ASSERT_TRUE(row);
+  EXPECT_EQ(json::parse((*row)["images"].get<std::string>()).size(), 3u);
+}
+
+// A refused upload's prompt takes the overlay's place while the two photos picked with it
+// are still held by the server. A photo taken or picked, or a voice note sent, meanwhile
+// leaves those uploads alone, also when they are answered while the picker is up, and
+// every id reaches the saved report.
+TEST_F(ReportEditor, WhatIsAddedWhileUploadsAreHeldLosesNoneOfThem) {
+  server->addFault(Fault::answer(editorStatistics(0, 1, json::array()), kEditorStatistics, -1));
+  ASSERT_TRUE(media::writeSamplePicture((camera / "IMG_0001.jpg").string(), 640, 480));
+  for (int i = 1; i <= 3; ++i)
+    ASSERT_TRUE(media::writeSamplePicture((pictures / ("IMG_000" + std::to_string(i) + ".jpg")).string(), 640, 480));
+  for (int tag : {Editor::kCameraTag, Editor::kLibraryTag, Editor::kVoiceTag}) {
+    SCOPED_TRACE(tag);
+    auto e = open();
+    ASSERT_TRUE(e);
+    server->clearRecord();
+    server->addFault(Fault::refuse(3, "文件太大", kEditorImage));
+    server->addFault(Fault::stall(kEditorImage, 2));
+    pickAtOnce(*e, {0, 1, 2});
+    ASSERT_TRUE(
+        h.runUntil([&] { return h.promptText() == "文件太大" && server->requestCount(kEditorImage) == 3; }, 30));
+    h.advance(2.5);  // the prompt goes
+    ASSERT_TRUE(h.visibleOverlays().empty());
+
+    if (tag == Editor::kVoiceTag) {
+      recordVoiceNote(*e, 2);
+      ASSERT_TRUE(h.runUntil([&] { return server->requestCount(kEditorVoice) == 1; }, 30));
+      server->releaseStalls();
+      ASSERT_TRUE(h.runUntil([&] { return e->ImgStrList().size() == 2 && e->voiceIndex() && fstest::idle(); }, 30));
+      h.advance(0.5);  // the sheet slides away
+      EXPECT_FALSE(e->voiceSheet());
+    } else {
+      ASSERT_TRUE(h.tap(e->taggedButton(tag)));
+      h.advance(1);
+      auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(e->presentedViewController());
+      ASSERT_TRUE(picker);
+      ASSERT_TRUE(h.runUntil([&] { return picker->isLoaded(); }, 30));
+      server->releaseStalls();
+      ASSERT_TRUE(h.runUntil([&] { return e->ImgStrList().size() == 2 && fstest::idle(); }, 30))
+          << "answered while the picker is up";
+      ASSERT_FALSE(picker->entries().empty());
+      ASSERT_TRUE(h.tap(picker->entries()[0].cell));
+      h.advance(1);
+      ASSERT_TRUE(h.runUntil([&] { return e->ImgStrList().size() == 3; }, 30)) << "the photo taken meanwhile";
+    }
+    settle();
+    EXPECT_FALSE(h.overlayShowing(Editor::kUploading));
+    EXPECT_FALSE(h.overlayShowing(Editor::kSubmitting));
+    EXPECT_FALSE(e->photo());
+
+    ASSERT_TRUE(h.tap(e->saveControl()));
+    settle();
+    const json sent = lastData(kEditorAdd);
+    EXPECT_EQ(sent["imageIndexList"], json(e->ImgStrList()));
+    EXPECT_EQ(sent.value("voiceIndex", ""), e->voiceIndex().value_or(""));
+    const auto row = server->db().queryOne("SELECT images, voice FROM reports WHERE user_id = ?", {me()});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(json::parse((*row)["images"].get<std::string>()).size(), tag == Editor::kVoiceTag ? 2u : 3u);
+    EXPECT_EQ((*row)["voice"].get<std::string>().empty(), tag != Editor::kVoiceTag);
+    h.advance(1.5);
+    client->app->navigationController()->popToRootViewControllerAnimated(false);
+    h.advance(0.5);
+  }
+}
+
+// A photo whose connection dropped was reported as failed: a later sign-in, started by the
+// next photo's expired session, sends that next photo again but never the failed one.
+TEST_F(ReportEditor, AnUploadThatFailedIsNotSentAgainByALaterSignIn) {
+  ASSERT_TRUE(media::writeSamplePicture((pictures / "IMG_0001.jpg").string(), 640, 480));
+  auto e = open();
+  ASSERT_TRUE(e);
+  const auto before = storedUploads("image");
+  server->addFault(Fault::drop(kEditorImage));
+  ASSERT_TRUE(h.tap(e->taggedButton(Editor::kLibraryTag)));
+  h.advance(1);
+  auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(e->presentedViewController());
+  ASSERT_TRUE(picker);
+  ASSERT_TRUE(h.runUntil([&] { return picker->isLoaded(); }, 30));
+  ASSERT_TRUE(h.tap(picker->entries()[0].cell));
+  h.advance(1);
+  ASSERT_TRUE(h.runUntil([&] { return h.promptText() == "网络好像有点问题" && fstest::idle(); }, 30));
+  h.advance(2.5);
+
+  server->expireSessions();
+  pickOnePhoto(*e, Editor::kLibraryTag, 0);
+  EXPECT_EQ(server->requestCount(kEditorImage), 3u) << "the failed one, then the next one twice";
+  EXPECT_EQ(storedUploads("image") - before, 1);
+  EXPECT_EQ(e->ImgStrList().size(), 1u);
 }
 
 // The editor as a user sees it, with the day's real statistics, two photos uploaded and
@@ -686,7 +820,7 @@ TEST_F(ReportEditor, TheDaysRealStatisticsAndSavesAgainstTheServer) {
 // is renewed and the request sent once more, so that every upload and report is stored
 // once.
 TEST_F(ReportEditor, FailedRequestsLeaveTheScreenUsableAndReplaysStoreOnce) {
-  enum What { Statistics, Upload, Save };
+  enum What { Statistics, Upload, Voice, Save };
   const struct {
     const char* name;
     What what;
@@ -703,6 +837,11 @@ TEST_F(ReportEditor, FailedRequestsLeaveTheScreenUsableAndReplaysStoreOnce) {
       {"upload not JSON", Upload, Fault::notJson(kEditorImage), "数据解析失败"},
       {"upload dropped", Upload, Fault::drop(kEditorImage), "网络好像有点问题"},
       {"upload after the session expired", Upload, std::nullopt, std::nullopt},
+      {"voice refused", Voice, Fault::refuse(3, "无权上传", kEditorVoice), "无权上传"},
+      {"voice refused, no msg", Voice, Fault::refuse(3, "", kEditorVoice), "操作失败，请稍后再试"},
+      {"voice not JSON", Voice, Fault::notJson(kEditorVoice), "数据解析失败"},
+      {"voice dropped", Voice, Fault::drop(kEditorVoice), "网络好像有点问题"},
+      {"voice after the session expired", Voice, std::nullopt, std::nullopt},
       {"save refused", Save, Fault::refuse(3, "没有权限", kEditorAdd), "没有权限"},
       {"save refused, no msg", Save, Fault::refuse(3, "", kEditorAdd), "操作失败"},
       {"save not JSON", Save, Fault::notJson(kEditorAdd), "数据出错"},
@@ -715,7 +854,11 @@ TEST_F(ReportEditor, FailedRequestsLeaveTheScreenUsableAndReplaysStoreOnce) {
     server->db().run("DELETE FROM reports WHERE user_id = ?", {me()});
     server->clearRecord();
     const auto uploadsBefore = storedUploads("image");
-    const char* path = c.what == Statistics ? kEditorStatistics : c.what == Upload ? kEditorImage : kEditorAdd;
+    const auto voicesBefore = storedUploads("voice");
+    const char* path = c.what == Statistics ? kEditorStatistics
+                       : c.what == Upload   ? kEditorImage
+                       : c.what == Voice    ? kEditorVoice
+                                            : kEditorAdd;
     if (c.what == Statistics) {
       if (c.fault) server->addFault(*c.fault);
       else server->expireSessions();
@@ -738,6 +881,12 @@ TEST_F(ReportEditor, FailedRequestsLeaveTheScreenUsableAndReplaysStoreOnce) {
       h.advance(1);
       ASSERT_TRUE(h.runUntil([&] { return server->requestCount(kEditorImage) >= 1 && fstest::idle(); }, 30));
       h.pump();
+    } else if (c.what == Voice) {
+      if (c.fault) server->addFault(*c.fault);
+      else server->expireSessions();
+      recordVoiceNote(*e, 2);
+      ASSERT_TRUE(h.runUntil([&] { return server->requestCount(kEditorVoice) >= 1 && fstest::idle(); }, 30));
+      h.pump();
     } else if (c.what == Save) {
       if (c.fault) server->addFault(*c.fault);
       else server->expireSessions();
@@ -749,7 +898,8 @@ TEST_F(ReportEditor, FailedRequestsLeaveTheScreenUsableAndReplaysStoreOnce) {
     // What the user is told, and nothing left blocking.
     if (c.what != Statistics) EXPECT_EQ(h.promptText(), c.prompt);
     for (const auto& overlay : h.visibleOverlays())
-      EXPECT_FALSE(overlay->labelText() == Editor::kLoadingStatistics || overlay->labelText() == Editor::kUploading)
+      EXPECT_FALSE(overlay->labelText() == Editor::kLoadingStatistics || overlay->labelText() == Editor::kUploading ||
+                   overlay->labelText() == Editor::kSubmitting)
           << overlay->labelText();
     if (statisticsFailed) {
       EXPECT_EQ(e->contentTextView()->text(), "") << "the text keeps what it had";
@@ -764,12 +914,28 @@ TEST_F(ReportEditor, FailedRequestsLeaveTheScreenUsableAndReplaysStoreOnce) {
       EXPECT_EQ(e->ImgStrList().size(), replayed ? 1u : 0u);
       EXPECT_FALSE(e->photo() && replayed);
     }
-    if (c.what == Save) {
-      EXPECT_EQ(storedReports(), replayed ? 1 : 0);
-      EXPECT_EQ(server->requestCount(kEditorAdd), replayed ? 2u : 1u);
+    if (c.what == Voice) {
+      EXPECT_EQ(storedUploads("voice") - voicesBefore, replayed ? 1 : 0);
+      EXPECT_EQ(e->voiceIndex().has_value(), replayed);
+      EXPECT_EQ(e->voiceChip()->isHidden(), !replayed);
     }
-    if (replayed) EXPECT_EQ(server->requestCount(path), 2u) << "refused once, sent again after the sign-in";
+    if (c.what == Save) EXPECT_EQ(storedReports(), replayed ? 1 : 0);
+    EXPECT_EQ(server->requestCount(path), replayed ? 2u : 1u) << "sent again only after the sign-in";
     h.advance(2.5);
+    if (c.what == Voice && c.fault) {
+      // The sheet stays for another try, and the note then goes once.
+      ASSERT_TRUE(e->voiceSheet() && e->voiceSheet()->window());
+      auto sheet = e->voiceSheet();
+      ASSERT_TRUE(h.press(sheet->audioSheetBtu(), 2));
+      h.pump();
+      ASSERT_TRUE(sheet->audioAnimationView() && sheet->audioAnimationView()->window());
+      ASSERT_TRUE(h.tap(sheet->audioAnimationView()->sendButton()));
+      ASSERT_TRUE(h.runUntil([&] { return e->voiceIndex().has_value() && fstest::idle(); }, 30));
+      h.advance(0.5);
+      EXPECT_FALSE(e->voiceSheet());
+      EXPECT_EQ(storedUploads("voice") - voicesBefore, 1);
+      EXPECT_EQ(server->requestCount(kEditorVoice), 2u);
+    }
 
     // The screen takes touches: the customers toggle opens and closes, and a save goes.
     if (h.topScreen() != e) {
