@@ -9,6 +9,8 @@
 // Goal: each frame under 4 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,4 +83,4 @@ BENCHMARK(BM_ScrollAddressBook)->Unit(benchmark::kMillisecond)->Iterations(2)->U
 
 }  // namespace
 
-BENCHMARK_MAIN();
+FIELDSTAFF_BENCHMARK_MAIN()

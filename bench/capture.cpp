@@ -32,6 +32,7 @@
 #include "platform/media/video.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
+#include "support/end_of_main.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
 #include "support/server_fixture.h"
@@ -221,6 +222,7 @@ class GoalReporter : public fsbench::TimesReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  fstest::EndOfMain end;
   fstest::ensureApplication();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

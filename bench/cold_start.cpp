@@ -14,6 +14,8 @@
 // home draws the same first frame and presents the sign-in sheet 0.1 s later.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -191,4 +193,4 @@ BENCHMARK(BM_ColdStartToFirstHomeFrame)->UseManualTime()->Unit(benchmark::kMilli
 
 }  // namespace
 
-BENCHMARK_MAIN();
+FIELDSTAFF_BENCHMARK_MAIN()

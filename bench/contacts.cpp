@@ -6,6 +6,8 @@
 // frame painted at the phone's scale (2x). Goal: every frame under 4 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -75,4 +77,4 @@ BENCHMARK(BM_ScrollTenThousandContactsInThePicker)->Unit(benchmark::kMillisecond
 
 }  // namespace
 
-BENCHMARK_MAIN();
+FIELDSTAFF_BENCHMARK_MAIN()

@@ -9,6 +9,8 @@
 // whatever the length, and at the end of a later pass within 1 MiB of its start.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <cmath>
 #include <string>
 
@@ -88,4 +90,4 @@ BENCHMARK(BM_ScrollCustomers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-BENCHMARK_MAIN();
+FIELDSTAFF_BENCHMARK_MAIN()

@@ -4,6 +4,8 @@
 // (a frame and a half: the map is up before the push's animation ends).
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -79,4 +81,4 @@ BENCHMARK(BM_DayMapPaint500Entries)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 }  // namespace
 
-BENCHMARK_MAIN();
+FIELDSTAFF_BENCHMARK_MAIN()

@@ -4,6 +4,8 @@
 // changed, which repaint only that label.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include "platform/graphics/image.h"
 #include "platform/qt/render.h"
 #include "platform/ui/button.h"
@@ -111,4 +113,4 @@ BENCHMARK(BM_DrawOneChangedLabel)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+FIELDSTAFF_BENCHMARK_MAIN()

@@ -4,6 +4,8 @@
 // filled by an earlier record or run.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,4 +79,4 @@ void BM_InstructionLayout(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_InstructionLayout)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+FIELDSTAFF_BENCHMARK_MAIN()

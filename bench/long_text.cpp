@@ -4,6 +4,8 @@
 // (goal: well under a second for 1 MB, so the main thread is never held for long).
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <string>
 
 #include "platform/graphics/font.h"
@@ -35,4 +37,4 @@ BENCHMARK(BM_MeasureLongText)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->It
 
 }  // namespace
 
-BENCHMARK_MAIN();
+FIELDSTAFF_BENCHMARK_MAIN()

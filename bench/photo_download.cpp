@@ -3,6 +3,8 @@
 // most 7 transfers at a time. Reports pictures per second.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <memory>
 #include <string>
 
@@ -75,4 +77,4 @@ BENCHMARK(BM_PhotoDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+FIELDSTAFF_BENCHMARK_MAIN()

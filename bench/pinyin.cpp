@@ -11,6 +11,7 @@
 
 #include "bench_support.h"
 #include "platform/foundation/pinyin.h"
+#include "support/end_of_main.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ BENCHMARK(BM_TenThousandNamesWarm)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  fstest::EndOfMain end;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const auto names = fsbench::tenThousandNames();

@@ -11,6 +11,8 @@
 // comment section opened and painted. Goal: under 30 ms too.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <chrono>
 #include <string>
 
@@ -160,4 +162,4 @@ BENCHMARK(BM_FiftyCommentsToFrame)->Unit(benchmark::kMillisecond)->Iterations(20
 
 }  // namespace
 
-BENCHMARK_MAIN();
+FIELDSTAFF_BENCHMARK_MAIN()

@@ -7,6 +7,8 @@
 // frames. Goals: each frame under 4 ms, cells never more than the rows in view plus a few.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <cmath>
 #include <string>
 
@@ -86,4 +88,4 @@ BENCHMARK(BM_ScrollReportHistory)->Arg(10000)->Unit(benchmark::kMillisecond)->It
 
 }  // namespace
 
-BENCHMARK_MAIN();
+FIELDSTAFF_BENCHMARK_MAIN()

@@ -35,6 +35,7 @@
 #include "Core/Manager.h"
 #include "server/server.h"
 #include "server/users.h"
+#include "support/end_of_main.h"
 #include "support/harness.h"
 
 namespace {
@@ -344,6 +345,7 @@ BENCHMARK(BM_ClientAgainstPlainKeepAlive)->Iterations(1)->Unit(benchmark::kMilli
 }  // namespace
 
 int main(int argc, char** argv) {
+  fstest::EndOfMain end;
   int portPipe[2], quitPipe[2];
   if (pipe(portPipe) != 0 || pipe(quitPipe) != 0) return 1;
   const pid_t child = fork();

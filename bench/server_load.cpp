@@ -16,6 +16,8 @@
 // memory before and after them (what the allocator kept).
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <httplib.h>
 
 #include <chrono>
@@ -211,4 +213,4 @@ BENCHMARK(BM_MemoryAfterLargeBodies)->Iterations(1)->Unit(benchmark::kMillisecon
 
 }  // namespace
 
-BENCHMARK_MAIN();
+FIELDSTAFF_BENCHMARK_MAIN()

@@ -20,6 +20,7 @@
 #include "platform/net/file_download.h"
 #include "server/server.h"
 #include "server_child.h"
+#include "support/end_of_main.h"
 #include "support/harness.h"
 
 namespace {
@@ -169,6 +170,7 @@ BENCHMARK(BM_ShareFileResumedBareCurl)->Unit(benchmark::kMillisecond)->UseRealTi
 }  // namespace
 
 int main(int argc, char** argv) {
+  fstest::EndOfMain end;
   benchmark::Initialize(&argc, argv);
   curl_global_init(CURL_GLOBAL_DEFAULT);
   benchmark::RunSpecifiedBenchmarks();

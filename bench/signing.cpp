@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Core/Utility.h"
+#include "support/end_of_main.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ BENCHMARK(BM_SigningRatio)->Unit(benchmark::kMillisecond)->Iterations(20);
 }  // namespace
 
 int main(int argc, char** argv) {
+  fstest::EndOfMain end;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

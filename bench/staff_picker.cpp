@@ -12,6 +12,7 @@
 #include "Customers/ZOVCustomer_StaffViewController.h"
 #include "bench_support.h"
 #include "platform/foundation/pinyin.h"
+#include "support/end_of_main.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ BENCHMARK(BM_TenThousandPeopleGroupedWarm)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  fstest::EndOfMain end;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const auto people = tenThousandPeople();

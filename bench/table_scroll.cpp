@@ -7,6 +7,8 @@
 // within a few MiB, whatever the length), from the end of one pass to the end of the
 // next, and the peak resident memory.
 #include <benchmark/benchmark.h>
+
+#include "bench_main.h"
 #include <cmath>
 #include <string>
 #include <vector>
@@ -76,4 +78,4 @@ BENCHMARK(BM_ScrollPlainRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillise
 
 }  // namespace
 
-BENCHMARK_MAIN();
+FIELDSTAFF_BENCHMARK_MAIN()

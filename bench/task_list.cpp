@@ -11,6 +11,8 @@
 // BM_StoreTwoHundredReceivedTasks: a list reply of 200 tasks read into records and stored
 // the way the screen stores it (a new TaskDao, one transaction). Goal: under 50 ms.
 #include <benchmark/benchmark.h>
+
+#include "bench_main.h"
 #include <unistd.h>
 
 #include <cmath>
@@ -121,4 +123,4 @@ BENCHMARK(BM_StoreTwoHundredReceivedTasks)->Unit(benchmark::kMillisecond)->UseRe
 
 }  // namespace
 
-BENCHMARK_MAIN();
+FIELDSTAFF_BENCHMARK_MAIN()

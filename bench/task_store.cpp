@@ -16,6 +16,7 @@
 #include "Model/BaseDao/TaskDao.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/text.h"
+#include "support/end_of_main.h"
 
 namespace {
 
@@ -185,6 +186,7 @@ BENCHMARK(BM_BareSQLiteStoresAList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreRatio)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 int main(int argc, char** argv) {
+  fstest::EndOfMain end;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

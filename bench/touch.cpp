@@ -7,6 +7,8 @@
 // 99th percentile.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -182,4 +184,4 @@ BENCHMARK(BM_TouchToFrameOnTheHome)->Unit(benchmark::kMillisecond)->Iterations(5
 
 }  // namespace
 
-BENCHMARK_MAIN();
+FIELDSTAFF_BENCHMARK_MAIN()

@@ -8,6 +8,8 @@
 // every frame under 4 ms, cells never more than the rows in view plus a few.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -106,4 +108,4 @@ BENCHMARK(BM_ScrollTrace)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations
 
 }  // namespace
 
-BENCHMARK_MAIN();
+FIELDSTAFF_BENCHMARK_MAIN()

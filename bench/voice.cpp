@@ -34,6 +34,7 @@
 #include "platform/media/wav.h"
 #include "server/server.h"
 #include "server/users.h"
+#include "support/end_of_main.h"
 #include "support/harness.h"
 
 namespace {
@@ -239,6 +240,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  fstest::EndOfMain end;
   fsbench::ServerChild server([](standin::Server& s) {
     standin::users::NewUser person;
     person.mobile = kMobile;

@@ -1,5 +1,7 @@
 #include "Toolkit/HBUtilityButtonView.h"
 
+#include <functional>
+
 #include "Toolkit/HBSwipeableCell.h"
 
 using namespace platform;
@@ -60,7 +62,7 @@ void HBUtilityButtonView::populateUtilityButtons() {
     // Held by the strip, so the strip's own life bounds the action.
     button->addTarget(weak_from_this(), [this](Control& sender) {
       auto cell = parentCell_.lock();
-      if (cell && utilityButtonSelector_) ((*cell).*utilityButtonSelector_)(static_cast<Button&>(sender));
+      if (cell && utilityButtonSelector_) std::invoke(utilityButtonSelector_, *cell, static_cast<Button&>(sender));
     }, ControlEvent::TouchDown);
     if (button->superview().get() != this) addSubview(button);
     ++i;

@@ -88,6 +88,7 @@ struct MainLoop::Impl {
   // Woken when work is posted from another thread while waitForWork() waits.
   int wakeFd = -1;
   std::atomic<bool> waiting{false};
+  bool closed = false;  // under `mutex`
 
   // Posted from inside runPending on the main thread: its own loop runs the work, so
   // nobody needs waking (a wake costs the driver a system call or two).
@@ -158,6 +159,10 @@ MainLoop& MainLoop::main() {
 
 Timer MainLoop::after(double seconds, std::weak_ptr<const void> owner, std::function<void()> fn) {
   auto state = std::make_shared<Timer::State>();
+  if (isClosed()) {
+    state->done = true;  // never fires
+    return Timer(state);
+  }
   state->due = Clock::monotonic() + std::max(0.0, seconds);
   state->hasOwner = !isUnset(owner);
   state->owner = std::move(owner);
@@ -182,7 +187,11 @@ Timer MainLoop::every(double interval, std::weak_ptr<const void> owner, std::fun
 
 void MainLoop::post(std::function<void()> fn) {
   {
-    std::lock_guard lock(d_->mutex);
+    std::unique_lock lock(d_->mutex);
+    if (d_->closed) {
+      lock.unlock();
+      return;  // `fn` and what it holds go here, never run
+    }
     d_->posted.push_back(std::move(fn));
   }
   if (d_->wakeNeeded()) d_->wake();
@@ -382,13 +391,31 @@ void MainLoop::setWaker(std::function<void()> waker) {
 bool MainLoop::isMainThread() const { return std::this_thread::get_id() == d_->mainThread; }
 
 void MainLoop::reset() {
-  for (auto& t : d_->timers) {
+  // Taken out first: what a dropped task holds may add a timer or post as it goes.
+  auto timers = std::move(d_->timers);
+  d_->timers.clear();
+  for (auto& t : timers) {
     t->done = true;
     t->fn = nullptr;
   }
-  d_->timers.clear();
+  std::vector<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(d_->mutex);
+    d_->posted.swap(dropped);
+  }
+}
+
+void MainLoop::close() {
+  {
+    std::lock_guard lock(d_->mutex);
+    d_->closed = true;
+  }
+  reset();
+}
+
+bool MainLoop::isClosed() const {
   std::lock_guard lock(d_->mutex);
-  d_->posted.clear();
+  return d_->closed;
 }
 
 }  // namespace platform

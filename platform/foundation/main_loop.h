@@ -98,6 +98,10 @@ class MainLoop {
   // Drops every queued task and timer (tests, shutdown). Watched sockets and the socket
   // deadline stay: their owner keeps track of them.
   void reset();
+  // The end of the process (Shutdown::run): drops what is queued, as reset() does, and
+  // whatever is posted or set to run later, from any thread.
+  void close();
+  bool isClosed() const;
 
  private:
   MainLoop();

@@ -16,8 +16,9 @@ struct SerialQueue::Impl {
   std::condition_variable idle;
   std::deque<std::function<void()>> jobs;
   int running = 0;
-  bool stopping = false;
+  bool stopping = false;  // no new job taken; the thread leaves once the queue is empty
   std::thread worker;
+  std::once_flag joined;
 
   void loop() {
     for (;;) {
@@ -31,74 +32,152 @@ struct SerialQueue::Impl {
         running = 1;
       }
       job();
+      job = nullptr;  // what it captured goes on this thread, before the queue counts as idle
       std::lock_guard lock(mutex);
       running = 0;
       if (jobs.empty()) idle.notify_all();
     }
   }
+
+  bool add(std::function<void()>& job) {
+    {
+      std::lock_guard lock(mutex);
+      if (stopping) return false;
+      jobs.push_back(std::move(job));
+    }
+    cv.notify_one();
+    return true;
+  }
+
+  int pending() const {
+    std::lock_guard lock(mutex);
+    return static_cast<int>(jobs.size()) + running;
+  }
+
+  void waitUntilIdle() {
+    std::unique_lock lock(mutex);
+    idle.wait(lock, [&] { return jobs.empty() && running == 0; });
+  }
+
+  void close() {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    cv.notify_all();
+  }
+
+  void join() {
+    close();
+    std::call_once(joined, [this] {
+      if (worker.joinable()) worker.join();
+    });
+  }
 };
 
-SerialQueue::SerialQueue(std::string name) : d_(std::make_unique<Impl>()) {
+namespace {
+// Every queue alive, named or not, so that the end of the process can stop them all.
+struct Registry {
+  std::mutex mutex;
+  std::map<SerialQueue::Impl*, std::weak_ptr<SerialQueue::Impl>> live;
+  std::map<std::string, std::unique_ptr<SerialQueue>> named;
+  bool stopped = false;
+};
+Registry& registry() {
+  static auto* all = new Registry();  // process lifetime
+  return *all;
+}
+
+std::vector<std::shared_ptr<SerialQueue::Impl>> liveQueues() {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  std::vector<std::shared_ptr<SerialQueue::Impl>> out;
+  for (auto& [key, weak] : r.live)
+    if (auto q = weak.lock()) out.push_back(std::move(q));
+  return out;
+}
+}  // namespace
+
+SerialQueue::SerialQueue(std::string name) : d_(std::make_shared<Impl>()) {
   d_->name = std::move(name);
-  d_->worker = std::thread([this] { d_->loop(); });
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.live[d_.get()] = d_;
+  if (r.stopped) {
+    d_->stopping = true;  // made after the end: no thread, nothing taken
+    return;
+  }
+  d_->worker = std::thread([impl = d_.get()] { impl->loop(); });
 }
 
 SerialQueue::~SerialQueue() {
-  {
-    std::lock_guard lock(d_->mutex);
-    d_->stopping = true;
-  }
-  d_->cv.notify_all();
-  if (d_->worker.joinable()) d_->worker.join();
+  stop();
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.live.erase(d_.get());
 }
 
 const std::string& SerialQueue::name() const { return d_->name; }
 
-void SerialQueue::async(std::function<void()> job) {
-  {
-    std::lock_guard lock(d_->mutex);
-    d_->jobs.push_back(std::move(job));
-  }
-  d_->cv.notify_one();
-}
+bool SerialQueue::async(std::function<void()> job) { return d_->add(job); }
 
-void SerialQueue::waitUntilIdle() {
-  std::unique_lock lock(d_->mutex);
-  d_->idle.wait(lock, [&] { return d_->jobs.empty() && d_->running == 0; });
-}
+void SerialQueue::waitUntilIdle() { d_->waitUntilIdle(); }
 
-int SerialQueue::pending() const {
+int SerialQueue::pending() const { return d_->pending(); }
+
+void SerialQueue::stop() { d_->join(); }
+
+bool SerialQueue::isStopped() const {
   std::lock_guard lock(d_->mutex);
-  return static_cast<int>(d_->jobs.size()) + d_->running;
+  return d_->stopping;
 }
-
-namespace {
-struct NamedQueues {
-  std::mutex mutex;
-  std::map<std::string, std::unique_ptr<SerialQueue>> queues;
-};
-NamedQueues& namedQueues() {
-  static auto* all = new NamedQueues();  // process lifetime
-  return *all;
-}
-}  // namespace
 
 SerialQueue& SerialQueue::named(const std::string& name) {
-  auto& all = namedQueues();
-  std::lock_guard lock(all.mutex);
-  auto& q = all.queues[name];
-  if (!q) q = std::make_unique<SerialQueue>(name);
-  return *q;
+  auto& r = registry();
+  std::unique_lock lock(r.mutex);
+  if (auto it = r.named.find(name); it != r.named.end()) return *it->second;
+  lock.unlock();  // the new queue registers itself
+  auto made = std::make_unique<SerialQueue>(name);
+  lock.lock();
+  auto& slot = r.named[name];
+  if (!slot) slot = std::move(made);
+  return *slot;
 }
 
 void SerialQueue::waitForNamedQueues() {
   std::vector<SerialQueue*> queues;
   {
-    auto& all = namedQueues();
-    std::lock_guard lock(all.mutex);
-    for (auto& [name, q] : all.queues) queues.push_back(q.get());
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (auto& [name, q] : r.named) queues.push_back(q.get());
   }
   for (auto* q : queues) q->waitUntilIdle();
+}
+
+void SerialQueue::stopAll() {
+  // First every queue runs dry, work that one job hands on to another queue included (the
+  // trace cache writer's rows go through the database's queue, a name's pinyin waits for
+  // the set-up's): nothing is lost on its way. A pass that finds every queue idle ends it,
+  // as no job is left that could queue another; a job queuing itself for ever cannot hold
+  // the end up beyond a bounded number of passes.
+  for (int pass = 0; pass < 1000; ++pass) {
+    bool idle = true;
+    for (auto& q : liveQueues()) {
+      if (q->pending() == 0) continue;
+      idle = false;
+      q->waitUntilIdle();
+    }
+    if (idle) break;
+  }
+  {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.stopped = true;
+  }
+  // Then no queue takes a new job, and each thread is joined once what it holds has run.
+  auto queues = liveQueues();
+  for (auto& q : queues) q->close();
+  for (auto& q : queues) q->join();
 }
 
 }  // namespace platform

@@ -14,8 +14,9 @@ class SerialQueue {
   SerialQueue& operator=(const SerialQueue&) = delete;
 
   const std::string& name() const;
-  // Runs `job` on the queue's thread. Copy what the job needs before calling.
-  void async(std::function<void()> job);
+  // Runs `job` on the queue's thread. Copy what the job needs before calling. Once the
+  // queue has stopped the job is dropped unrun, and the answer is false.
+  bool async(std::function<void()> job);
   // Runs `job` on the queue, then `done` with its result on the main thread, skipped when
   // `owner` has died.
   template <class R>
@@ -24,15 +25,24 @@ class SerialQueue {
   void waitUntilIdle();
   // Jobs queued or running.
   int pending() const;
+  // Takes no new job, runs what was queued, then joins the thread. Any thread but the
+  // queue's own; later calls do nothing.
+  void stop();
+  bool isStopped() const;
 
   // A queue shared by name (e.g. "processImg", "showPhoto").
   static SerialQueue& named(const std::string& name);
   // Waits until every named queue has run what was queued on it (the end of a test).
   static void waitForNamedQueues();
+  // The end of the process (Shutdown::run), for every queue alive, named or not: each runs
+  // dry (jobs that queue further jobs included), then takes no new job and its thread is
+  // joined; a queue made later has no thread and takes nothing.
+  static void stopAll();
+
+  struct Impl;
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> d_;
+  std::shared_ptr<Impl> d_;
 };
 
 }  // namespace platform

@@ -194,8 +194,7 @@ QImage read(const std::string& file, const Stamp& stamp, double scale, QSize pix
 // raster is drawn again, so it is not synced.
 void write(const std::string& file, const Stamp& stamp, double scale, const QImage& img) {
   if (stamp.size < 0 || !keepable(img.format()) || !Sandbox::makeFolders(folder())) return;
-  static SerialQueue queue("rasters");
-  queue.async([file, stamp, scale, img] {
+  SerialQueue::named("rasters").async([file, stamp, scale, img] {
     Header h{};
     std::memcpy(h.magic, kMagic, 4);
     h.width = static_cast<std::uint32_t>(img.width());

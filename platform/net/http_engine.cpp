@@ -12,6 +12,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/main_loop.h"
 #include "platform/foundation/resettable.h"
+#include "platform/foundation/shutdown.h"
 
 namespace platform::net::engine {
 
@@ -416,6 +417,19 @@ struct Engine {
     closeIfPending();
   }
 
+  // The end of the process: every transfer dropped unheard and the pool closed; cleaning
+  // up its handles joins libcurl's resolver threads. Later transfers fail unsent.
+  void shutdown() {
+    if (!multi) return;
+    while (!running.empty()) retire(running.begin());
+    spare.clear();
+    api().multi_cleanup(multi);
+    multi = nullptr;
+    for (int fd : watched) MainLoop::main().watchSocket(fd, 0, nullptr);
+    watched.clear();
+    MainLoop::main().setSocketDeadline(-1, nullptr);
+  }
+
   void closeIdle() {
     closePending = true;
     if (!driving) closeIfPending();
@@ -438,6 +452,7 @@ Engine& engine() {
     auto* made = new Engine();  // lives for the process
     // Nothing of one test reaches the next: no connection is reused across them.
     Resettable::add([] { closeIdleConnections(); });
+    Shutdown::add([made] { made->shutdown(); });
     return made;
   }();
   return *e;

@@ -18,6 +18,7 @@
 #include "platform/foundation/main_loop.h"
 #include "platform/foundation/regex.h"
 #include "platform/foundation/serial_queue.h"
+#include "platform/foundation/shutdown.h"
 #include "platform/qt/qt_graphics.h"
 #include "platform/qt/frame_painter.h"
 #include "platform/qt/render.h"
@@ -251,10 +252,10 @@ int runApplication(int argc, char** argv, const std::function<void()>& setup) {
   phone.show();
   driver.run();
   const int code = QGuiApplication::exec();
-  // A quick quit can come while the fonts or ICU are still being set up on their queues;
-  // neither may be torn down at exit under those threads.
-  SerialQueue::named("fonts").waitUntilIdle();
-  SerialQueue::named("icu").waitUntilIdle();
+  // Our threads end while Qt is still whole: a quit can come while the fonts or ICU are
+  // being set up, or a picture decoded, on a queue; and nothing handed back to the main
+  // loop runs after this against the screens torn down below.
+  Shutdown::run();
   ui::Application::sharedApplication().setFramesDrawnByBackEnd(false);
   ui::Application::sharedApplication().reset();
   return code;

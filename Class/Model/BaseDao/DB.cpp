@@ -207,12 +207,18 @@ void DBQueue::runAndWait(const std::function<void(DBConnection&)>& work) {
     return;
   }
   std::promise<void> done;
-  queue_->async([this, &work, &done] {
+  const bool queued = queue_->async([this, &work, &done] {
     t_runningQueue = this;
     work(*connection_);
     t_runningQueue = nullptr;
     done.set_value();
   });
+  if (!queued) {
+    // After the end of the process's queues (a store written on the way out): their
+    // threads are gone, so the caller's is the only one left to do it on.
+    work(*connection_);
+    return;
+  }
   done.get_future().wait();
 }
 
