@@ -143,7 +143,13 @@ void ZOVCustomerViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   if (auto window = Application::sharedApplication().keyWindow(); window && titleDropDown_)
     titleDropDown_->setMSuperView(window);
-  if (isNeedDisplay()) reloadFromFirstPage();
+  if (isNeedDisplay()) {
+    reloadFromFirstPage();
+    return;
+  }
+  // The detail and its form write into the rows' own records (a new name, contacts, the
+  // server's version after a save): the rows show them again on return.
+  if (tableView_) tableView_->reloadData();
 }
 
 void ZOVCustomerViewController::viewWillDisappear(bool animated) {

@@ -478,7 +478,7 @@ void ZOVCustomer_ContentViewController::scrollViewDidScroll(ScrollView& scrollVi
   const Size s = Device::current().screenSize();
   const double top = scrollView.contentOffset().y;
   bottomBar_->setFrame({0, top + s.height - L::kBottomBarRise, s.width, L::kBottomBarHeight});
-  if (writeInfoView_ && writeInfoView_->superview() == root_) root_->bringSubviewToFront(writeInfoView_);
+  if (writeInfoView_ && writeInfoView_->superview() == root_) writeInfoView_->placeDimming();
   if (commentBar_) commentBar_->placeBar(Keyboard::shared().isVisible() ? Keyboard::shared().frame().height() : 0);
 }
 

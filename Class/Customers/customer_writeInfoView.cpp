@@ -119,11 +119,23 @@ void customer_writeInfoView::show() {
   auto host = screen->view();
   host->addSubview(controlForDismiss_);
   host->addSubview(sharedAs<customer_writeInfoView>());
+  placeDimming();
   Utility::seta1_10ForUiLabel(*addressLab_);
   addressLab_->setText(lastLocation("addressValue"));
   setAlpha(0);
   View::animate(Look::kFadeDuration, [this] { setAlpha(1); });
   MainLoop::main().after(Look::kPartsDelay, weak_from_this(), [this] { initUI(); });
+}
+
+void customer_writeInfoView::placeDimming() {
+  if (!controlForDismiss_) return;
+  auto host = controlForDismiss_->superview();
+  if (!host) return;
+  // A scrolled host shows its content from its bounds' origin: the dimming covers what is
+  // seen, the bars at the foot of the visible area included, and stays just under the popup.
+  controlForDismiss_->setFrame(Device::current().screenBounds().offsetBy(0, host->bounds().y()));
+  host->bringSubviewToFront(controlForDismiss_);
+  if (superview() == host) host->bringSubviewToFront(sharedAs<customer_writeInfoView>());
 }
 
 void customer_writeInfoView::initUI() {

@@ -67,6 +67,9 @@ class customer_writeInfoView : public platform::ui::View,
   // Puts the dimming and the popup on the detail's view and fades the popup in; the photo
   // strip and the voice chip come a second later.
   void show();
+  // The dimming over the visible area of the detail's view, whatever its scroll, with the
+  // popup in front of it (the detail calls it whenever its root scrolls).
+  void placeDimming();
   // The photo strip and the voice chip, each made once.
   void initUI();
   // The library (1001), camera (1002) and voice (1003) buttons.

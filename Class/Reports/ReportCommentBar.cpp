@@ -104,9 +104,34 @@ void ReportCommentBar::keyboardMoved(const Notification& n, bool up) {
     return;
   }
   const auto info = KeyboardInfo::from(n);
+  // A keyboard up for another field of the screen (the sales record popup's text) is not
+  // a reply being typed: the bar stays down and nothing dims.
+  if (!typing()) return;
+  showOverKeyboard(info ? info->frameEnd.height() : Keyboard::kHeight);
+}
+
+bool ReportCommentBar::typing() const {
+  return !kind_.onlyWhileTyping || (commentFile_ && commentFile_->isFirstResponder());
+}
+
+void ReportCommentBar::showOverKeyboard(double keyboardHeight) {
   useractionButton_->setHidden(false);
   writeCommentView_->setHidden(false);
-  placeBar(info ? info->frameEnd.height() : Keyboard::kHeight);
+  placeBar(keyboardHeight);
+}
+
+// The focus can pass between fields while the keyboard stays up, with no keyboard notice:
+// a reply bar follows its own field's editing as well.
+void ReportCommentBar::textViewDidBeginEditing(TextView&) {
+  if (!kind_.onlyWhileTyping || !writeCommentView_ || !Keyboard::shared().isVisible()) return;
+  showOverKeyboard(Keyboard::shared().frame().height());
+}
+
+void ReportCommentBar::textViewDidEndEditing(TextView&) {
+  if (!kind_.onlyWhileTyping || !writeCommentView_) return;
+  writeCommentView_->setHidden(true);
+  useractionButton_->setHidden(true);
+  placeBar(0);
 }
 
 void ReportCommentBar::userTap() {

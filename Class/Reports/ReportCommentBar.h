@@ -6,8 +6,8 @@
 // comment keeps its text. The screen that shows a report composes it: it places the bar and
 // the dimming layer, hears of every stored comment, and presents what went wrong. The
 // customer detail composes the same bar for replies to a visit (CommentBarKind::visit()):
-// its own placeholder and kind, the target set per reply, and the bar shown only while the
-// keyboard is up.
+// its own placeholder and kind, the target set per reply, and the bar shown only while a
+// reply is typed (a keyboard for another field of the screen leaves it down).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,8 +41,9 @@ struct ReportCommentBarLook {
 struct CommentBarKind {
   const char* placeholder = ReportCommentBarLook::kPlaceholder;
   std::int32_t refType = ReportCommentBarLook::kReportKind;
-  // The bar and the dimming layer hide with the keyboard (the bar is only a reply field);
-  // otherwise the bar stays on the foot of the screen and the dimming until it is tapped.
+  // The bar and the dimming layer show only while the bar's own field edits and hide with
+  // the keyboard (the bar is only a reply field); otherwise the bar stays on the foot of
+  // the screen and the dimming until it is tapped.
   bool onlyWhileTyping = false;
 
   static CommentBarKind report() { return {}; }
@@ -84,6 +85,8 @@ class ReportCommentBar : public platform::Object,
   void replyComment(const std::string& text) override;
   bool textViewShouldChangeTextInRangeReplacementText(platform::ui::TextView& textView, platform::ui::TextRange range,
                                                       const std::string& text) override;
+  void textViewDidBeginEditing(platform::ui::TextView& textView) override;
+  void textViewDidEndEditing(platform::ui::TextView& textView) override;
 
   void finishAddComment(const std::string& text) override;
   void finishGetNSString(const std::string& text) override;
@@ -99,6 +102,9 @@ class ReportCommentBar : public platform::Object,
 
  private:
   void keyboardMoved(const platform::Notification& n, bool up);
+  // Whether the keyboard is up for this bar: a reply bar only while its own field edits.
+  bool typing() const;
+  void showOverKeyboard(double keyboardHeight);
 
   std::weak_ptr<BaseViewController> screen_;
   std::int32_t reportID_ = 0;

@@ -146,6 +146,12 @@ void ZOVWorkReport_createViewController::buildContent() {
   scroll_->addSubview(writeView_);
   contentTextView_ = std::make_shared<TextView>(kTextView);
   contentTextView_->setFont(Font::named("Verdana", kTextFontSize));
+  if (const double line = contentTextView_->font().lineHeight(); line > 0) {
+    const double height = std::max(1.0, std::floor(kTextView.height() / line)) * line;
+    contentTextView_->setFrame(
+        {kTextView.x(), kTextView.y() + (kTextView.height() - height) / 2, kTextView.width(), height});
+    contentTextView_->setTextContainerInset({0, kTextSideInset, 0, kTextSideInset});
+  }
   contentTextView_->setTextColor(kTextColor);
   contentTextView_->setPlaceholder(kPlaceholder);
   contentTextView_->setDelegate(weakAs<TextViewDelegate>());

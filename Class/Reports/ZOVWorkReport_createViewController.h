@@ -42,7 +42,10 @@ constexpr platform::Rect kDayLabel{12, 0, 270, 44};
 constexpr platform::Rect kDayArrow{294, 15, 14, 14};
 // The writing area: text, photo strip, voice chip, the three buttons.
 constexpr platform::Rect kWriteView{0, 52, 320, 216};
+// The text's area; the text view in it is as many whole lines high as fit, centred, with
+// no room above or below its lines: scrolled to the caret, no line shows cut.
 constexpr platform::Rect kTextView{6, 4, 308, 56};
+constexpr double kTextSideInset = 5;
 constexpr double kTextFontSize = 15;
 constexpr platform::Color kTextColor = platform::Color::hex(0x474747);
 constexpr platform::Color kPlaceholderColor = platform::Color::hex(0xa1a1a1);

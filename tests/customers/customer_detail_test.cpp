@@ -15,6 +15,7 @@
 #include "Core/ESettingManager.h"
 #include "Core/LocalFileManager.h"
 #include "Core/Utility.h"
+#include "Customers/ZOVCustomerCell.h"
 #include "Customers/ZOVCustomerViewController.h"
 #include "Customers/ZOVCustomer_ContentViewController.h"
 #include "Customers/ZOVCustomer_StaffViewController.h"
@@ -316,7 +317,8 @@ TEST_F(CustomerDetail, ACallButtonAsksAndDialsThatRowsNumber) {
 
 // The form edits the very record; after its save the detail fetches the customer and
 // writes the server's version into the same record (the list's row), so a new contact
-// carries its id and can be edited again; a failed fetch keeps what was saved.
+// carries its id and can be edited again; a failed fetch keeps what was saved. Back on the
+// list, the row shows the saved name without a reload.
 TEST_F(CustomerDetail, AfterTheFormsSaveTheRecordTakesTheServersVersion) {
   signInAs();
   const auto id = addCustomer("明远贸易", 0, 1);
@@ -360,6 +362,19 @@ TEST_F(CustomerDetail, AfterTheFormsSaveTheRecordTakesTheServersVersion) {
     }
     h.advance(2.5);
   }
+
+  server->clearRecord();
+  d->back();
+  h.advance(0.5);
+  ASSERT_EQ(h.topScreen(), list);
+  const auto at = std::find(list->messArray().begin(), list->messArray().end(), record);
+  ASSERT_NE(at, list->messArray().end());
+  const auto cell = std::dynamic_pointer_cast<ZOVCustomerCell>(
+      list->tableView()->cellForRowAtIndexPath(IndexPath::forRow(static_cast<int>(at - list->messArray().begin()), 0)));
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->nameLabel()->text(), "明远贸易（二）") << "the row as saved";
+  EXPECT_TRUE(h.labelWithText("明远贸易（二）"));
+  EXPECT_EQ(server->requestCount(ZOVCustomerManager::kListPath), 0u) << "no reload for it";
 }
 
 // The attachments tab: its own list of the customer's files under the header, the bottom
@@ -687,7 +702,14 @@ TEST_F(CustomerDetail, VisitsRepliesAndASalesRecordThroughTheDetail) {
   auto popup = d->writeInfoView();
   ASSERT_TRUE(popup);
   EXPECT_EQ(popup->superview(), d->rootView());
-  popup->contentTextView()->setText("第三次拜访，签订合同");
+  // Typing into the popup is no reply: the comment bar stays down and only the popup dims.
+  ASSERT_TRUE(h.tap(popup->contentTextView()) && h.type("第三次拜访，签订合同"));
+  h.advance(0.5);
+  EXPECT_TRUE(Keyboard::shared().isVisible());
+  EXPECT_EQ(popup->contentTextView()->text(), "第三次拜访，签订合同");
+  EXPECT_TRUE(bar->writeCommentView()->isHidden()) << "no comment field under the popup";
+  EXPECT_TRUE(bar->useractionButton()->isHidden()) << "dimmed once, by the popup alone";
+  EXPECT_EQ(popup->controlForDismiss()->superview(), d->rootView());
   EXPECT_FALSE(h.screenshot("sales-record-popup").empty());
   server->clearRecord();
   ASSERT_TRUE(h.tap(popup->saveButton()));
@@ -699,6 +721,49 @@ TEST_F(CustomerDetail, VisitsRepliesAndASalesRecordThroughTheDetail) {
   h.advance(1.5);
   EXPECT_FALSE(popup->superview()) << "closed a second later";
   EXPECT_EQ(visits->messArray().size(), 3u);
+}
+
+// The popup dims what is seen however far the root has scrolled, before it opened or while
+// it is open: the bottom bar at the foot of the visible area lies under the dimming, and a
+// finger there closes the popup instead of reaching the bar's button.
+TEST_F(CustomerDetail, ThePopupsDimmingFollowsTheRootsScroll) {
+  signInAs();
+  const auto id = addCustomer("明远贸易", 0, 0);
+  for (int i = 0; i < 3; ++i)
+    standin::customers::addVisit(server->db(), {id, me(), "拜访" + std::to_string(i), "北京", 1773100000 + i});
+  auto d = openById(static_cast<std::int32_t>(id));
+  ASSERT_TRUE(d->traceView());
+  for (const bool scrolledFirst : {true, false}) {
+    SCOPED_TRACE(scrolledFirst ? "scrolled, then opened" : "opened, then scrolled");
+    if (scrolledFirst) {
+      d->traceView()->tableView()->setContentOffset({0, 30});
+      h.advance(0.5);
+    }
+    ASSERT_TRUE(h.tap(d->bottomButton()));
+    h.advance(1.1);
+    if (!scrolledFirst) {
+      d->rootView()->setContentOffset({0, 100});
+      h.advance(0.1);
+    }
+    ASSERT_EQ(d->rootView()->contentOffset().y, 100);
+    auto popup = d->writeInfoView();
+    ASSERT_TRUE(popup && popup->superview());
+    const auto dimming = popup->controlForDismiss();
+    EXPECT_TRUE(dimming->frame().containsRect(d->rootView()->bounds())) << ::testing::PrintToString(dimming->frame());
+    EXPECT_TRUE(dimming->frame().containsRect(d->bottomBar()->frame()));
+    const auto centre = [](const std::shared_ptr<View>& v) {
+      return v->convertPoint({v->bounds().midX(), v->bounds().midY()}, nullptr);
+    };
+    const Point onBar = centre(d->bottomButton());
+    EXPECT_EQ(h.window()->hitTest(onBar).get(), dimming.get()) << "the bar takes no touches under the popup";
+    EXPECT_EQ(h.window()->hitTest(centre(popup->saveButton())).get(), popup->saveButton().get());
+    h.touchDown(onBar);
+    h.touchUp(onBar);
+    h.advance(0.5);
+    EXPECT_FALSE(popup->superview()) << "the dimming's tap closes the popup, nothing opens it again";
+    d->rootView()->setContentOffset({0, 0});
+    h.advance(0.5);
+  }
 }
 
 // The detail's header with its stage sheet open (docs/screens/customer-stage-sheet.png is

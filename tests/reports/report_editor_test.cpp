@@ -297,6 +297,30 @@ TEST_F(ReportEditor, TheReturnKeyIsRefusedAndAnEmptyTextIsNotSent) {
   EXPECT_EQ(server->requestCount(kEditorAdd), 0u);
 }
 
+// Typed past the room of the text view, the text scrolls to the caret by whole lines: the
+// line at the top is never cut, however many lines the text wraps into.
+TEST_F(ReportEditor, TypedTextThatWrapsShowsItsTopLineWhole) {
+  server->addFault(Fault::answer(editorStatistics(0, 0, json::array()), kEditorStatistics));
+  auto e = open();
+  ASSERT_TRUE(e);
+  const auto& text = e->contentTextView();
+  ASSERT_TRUE(h.tap(text));
+  const double line = text->font().lineHeight();
+  ASSERT_GT(line, 0);
+  for (const char* typed : {"上午拜访两家客户", "，下午拜访三家客户，签订合同一份", "，明天继续跟进报价和样品的事情，",
+                            "争取本周内完成签约并安排交货时间"}) {
+    ASSERT_TRUE(h.type(typed));
+    SCOPED_TRACE(text->text());
+    // Where each line's top lies in the view: none begins above the view and ends in it.
+    const double first = text->textContainerInset().top - text->contentOffsetY();
+    for (double top = first; top < text->bounds().height(); top += line)
+      EXPECT_FALSE(top < -0.01 && top + line > 0.01) << "a line cut at the top: " << top;
+    const double caretBottom = text->caretRectInWindow().maxY() - text->convertRect(text->bounds(), nullptr).y();
+    EXPECT_LE(caretBottom, text->bounds().height() + 0.01) << "the caret's line shows";
+  }
+  EXPECT_GT(text->contentOffsetY(), 0) << "the text did scroll";
+}
+
 TEST_F(ReportEditor, AChangeOfDayAsksFirstAndReloadsOnlyWhenConfirmed) {
   server->addFault(Fault::answer(editorStatistics(1, 2, editorCustomers(1)), kEditorStatistics, -1));
   auto e = open();

@@ -393,7 +393,18 @@ TEST_F(TraceScreens, StaffTraceTitlesKeepsItsClientAndShowsRefusals) {
   for (const auto& t : titles) {
     auto trace = openStaff(staff, t.date);
     EXPECT_EQ(trace->title(), t.title);
-    if (t.date == kTraceNow - 2 * kTraceDay) h.screenshot("staff-trace");
+    if (t.date == kTraceNow - 2 * kTraceDay) {
+      // The picture taken once the picture row's thumbnail has come.
+      auto pictureRow =
+          std::dynamic_pointer_cast<LocusCell>(trace->tableView()->cellForRowAtIndexPath(IndexPath::forRow(2, 0)));
+      ASSERT_TRUE(pictureRow);
+      ASSERT_EQ(pictureRow->curMessage()->type(), "image");
+      auto thumbnail = std::dynamic_pointer_cast<PhotoView>(pictureRow->messageView()->partViews().at(0));
+      ASSERT_TRUE(thumbnail);
+      EXPECT_TRUE(h.runUntil([&] { return thumbnail->shownSize().width > 0; }));
+      h.advance(0.5);
+      h.screenshot("staff-trace");
+    }
     const auto sent = server->requests(kTraceGroups).back().data();
     EXPECT_EQ(sent["staffId"], std::to_string(staff));
     EXPECT_EQ(sent.contains("date"), t.date > 0);
