@@ -1,6 +1,7 @@
 #pragma once
 // Sizes and colours of a customer's visits (the list, its rows and their photo grid) and
 // of the sales record popup. Frames are in the points of a 320-point wide phone.
+#include "Toolkit/Palette.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
 
@@ -54,16 +55,16 @@ constexpr platform::Color kBackground = platform::Color::white();
 // wide target).
 constexpr double kTitleHeight = 28;
 constexpr double kTitleFontSize = 17;
-constexpr platform::Color kTitleColor = platform::Color::hex(0x474747);
-constexpr platform::Color kTitleStripColor = platform::Color::hex(0xf2f2f2);
+constexpr platform::Color kTitleColor = Palette::kText;
+constexpr platform::Color kTitleStripColor = Palette::kBarBackground;
 constexpr double kCloseWidth = 40;
 constexpr double kCloseSideInset = 11;
 constexpr double kClosePictureHeight = 17;
 // The writing area under the title; the address line under it.
 constexpr platform::Rect kTextView{6, 32, 298, 44};
 constexpr double kTextFontSize = 15;
-constexpr platform::Color kTextColor = platform::Color::hex(0x474747);
-constexpr platform::Color kPlaceholderColor = platform::Color::hex(0xa1a1a1);
+constexpr platform::Color kTextColor = Palette::kText;
+constexpr platform::Color kPlaceholderColor = Palette::kTertiaryText;
 constexpr platform::Rect kPhotoStrip{10, 77, 290, 71};
 // The voice chip, under the strip (higher up it would lie over the pictures' lower edge).
 constexpr platform::Rect kVoiceChip{10, 150, 122, 31};
@@ -71,16 +72,16 @@ constexpr platform::Rect kVoiceChipImage{0, 0, 97, 31};
 constexpr platform::Rect kVoiceChipDelete{100, 6, 18, 18};
 constexpr platform::Rect kAddressLabel{10, 184, 290, 14};
 constexpr platform::Rect kButtonsHairline{0, 204, 310, 0.5};
-constexpr platform::Color kHairlineColor = platform::Color::hex(0xdedede);
+constexpr platform::Color kHairlineColor = Palette::kPanelLine;
 // Library, camera and voice on the left, save on the right, all on the bottom line.
 constexpr platform::Rect kLibraryButton{10, 210, 40, 40};
 constexpr platform::Rect kCameraButton{58, 210, 40, 40};
 constexpr platform::Rect kVoiceButton{106, 210, 40, 40};
 constexpr platform::Rect kSaveButton{206, 214, 94, 32};
-constexpr platform::Color kSaveColor = platform::Color::hex(0x2f8fd8);
+constexpr platform::Color kSaveColor = Palette::kPrimaryButton;
 constexpr double kSaveCornerRadius = 5;
 // The dimming under the popup, over the whole screen.
-constexpr platform::Color kDimming{0.16, 0.17, 0.21, 0.5};
+constexpr platform::Color kDimming = Palette::kDimming;
 constexpr double kFadeDuration = 0.35;
 // The strip and the chip come a moment after the popup, once it has faded in.
 constexpr double kPartsDelay = 1.0;

@@ -25,7 +25,7 @@ std::vector<std::string> addressNamesOf(const std::vector<std::shared_ptr<ZOVAdd
 
 std::shared_ptr<ZOVAddressView> ZOVAddressView::initWithFrame(const Rect& frame, int type) {
   // Subviews and weak references to the view can be made only once it is owned.
-  auto page = std::make_shared<ZOVAddressView>(frame, type);
+  auto page = std::make_shared<ZOVAddressView>(platform::ConstructionKey<ZOVAddressView>{}, frame, type);
   auto& table = page->tableView_;
   table = std::make_shared<TableView>(page->bounds());
   table->setBackgroundColor(Color::clear());
@@ -47,7 +47,7 @@ std::shared_ptr<ZOVAddressView> ZOVAddressView::initWithFrame(const Rect& frame,
   return page;
 }
 
-ZOVAddressView::ZOVAddressView(const Rect& frame, int type) : View(frame), type_(type) {
+ZOVAddressView::ZOVAddressView(platform::ConstructionKey<ZOVAddressView>, const Rect& frame, int type) : View(frame), type_(type) {
   // Set up while the list is on its way.
   platform::pinyin::prepare();
 }

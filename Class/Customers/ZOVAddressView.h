@@ -15,7 +15,9 @@
 #include "Customers/ZOVAddress.h"
 #include "Customers/ZOVAddressManager.h"
 #include "Core/ManagerDelegate.h"
+#include "Toolkit/Palette.h"
 #include "Toolkit/PinyinSections.h"
+#include "platform/foundation/construction_key.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
 #include "platform/ui/label.h"
@@ -25,7 +27,7 @@ namespace AddressViewLook {
 // "暂无记录" where the first rows would be read.
 constexpr platform::Rect kEmptyLabel{0, 123, 320, 20};
 constexpr double kEmptyFontSize = 14;
-constexpr platform::Color kEmptyColor = platform::Color::hex(0xa1a1a1);
+constexpr platform::Color kEmptyColor = Palette::kTertiaryText;
 }  // namespace AddressViewLook
 
 // The page's screen: the loading overlay, failures (ManagerDelegate's, which every screen
@@ -56,7 +58,7 @@ class ZOVAddressView : public platform::ui::View,
 
   // The way to make a page (the constructor leaves it without its table).
   static std::shared_ptr<ZOVAddressView> initWithFrame(const platform::Rect& frame, int type);
-  ZOVAddressView(const platform::Rect& frame, int type);
+  ZOVAddressView(platform::ConstructionKey<ZOVAddressView>, const platform::Rect& frame, int type);
   ~ZOVAddressView() override;
 
   int type() const { return type_; }

@@ -7,6 +7,7 @@
 
 #include "Customers/ZOVAddress.h"
 #include "Toolkit/BaseViewController.h"
+#include "Toolkit/Palette.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
 #include "platform/ui/button.h"
@@ -25,7 +26,7 @@ constexpr const char* kSeparatorImage = "tableSpare";
 constexpr platform::Rect kCaption{15, 0, 60, 50};
 constexpr platform::Rect kValue{80, 0, 180, 50};
 constexpr double kCaptionFontSize = 15;
-constexpr platform::Color kCaptionColor = platform::Color::hex(0xa1a1a1);
+constexpr platform::Color kCaptionColor = Palette::kTertiaryText;
 // A round green button a thumb finds easily, the handset centred in it.
 constexpr platform::Rect kCallControl{266, 7, 36, 36};
 constexpr double kCallCornerRadius = 18;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Customers/ZOVCustomer.h"
+#include "Toolkit/Palette.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
 #include "platform/ui/image_view.h"
@@ -26,7 +27,7 @@ constexpr const char* kAddImageOver = "addprouct_over";
 // share 20 points; the sort button lies above.
 constexpr platform::Rect kFilterBar{0, 0, 320, 35};
 constexpr platform::Color kFilterBarColor = platform::Color::white();
-constexpr platform::Color kFilterBarLine = platform::Color::rgb255(235, 235, 235);
+constexpr platform::Color kFilterBarLine = Palette::kListSeparator;
 constexpr platform::Rect kStageDropDown{0, 0, 110, 35};
 constexpr platform::Rect kSubordinateBox{110, 1, 110, 35};
 constexpr platform::Rect kSubordinateMarker{84, 11, 13, 13};
@@ -42,7 +43,7 @@ constexpr platform::Color kFilterTitleColor = platform::Color::black();
 constexpr double kTableTop = 35;
 constexpr double kAboveTable = 99;
 constexpr double kRowHeight = 54;
-constexpr platform::Color kSeparator = platform::Color::rgb255(235, 235, 235);
+constexpr platform::Color kSeparator = Palette::kListSeparator;
 // A row.
 constexpr const char* kRowBackground = "background.png";
 constexpr platform::Rect kName{10, 8, 230, 18};

@@ -14,6 +14,7 @@
 #include "Model/ZOVStaff.h"
 #include "Staff/ZOVStaffManager.h"
 #include "Toolkit/BaseViewController.h"
+#include "Toolkit/Palette.h"
 #include "Toolkit/PinyinSections.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
@@ -29,13 +30,13 @@ constexpr double kBarsHeight = 64;
 // Short rows: a name and a check box, as many people on a screen as can be read.
 constexpr double kRowHeight = 34;
 constexpr double kNameFontSize = 14;
-constexpr platform::Color kNameColor = platform::Color::hex(0x474747);
+constexpr platform::Color kNameColor = Palette::kText;
 // The check box: larger than its drawn ring so that a thumb finds it.
 constexpr platform::Size kCheckBoxSize{28, 28};
 // "暂无记录" where the first rows would be read.
 constexpr platform::Rect kEmptyLabel{0, 123, 320, 20};
 constexpr double kEmptyFontSize = 14;
-constexpr platform::Color kEmptyColor = platform::Color::hex(0xa1a1a1);
+constexpr platform::Color kEmptyColor = Palette::kTertiaryText;
 }  // namespace StaffPickerLook
 
 // The opener of the staff picker: told the chosen person's name and staff id.

@@ -15,6 +15,7 @@
 #include "Customers/ZOVCustomer_mapViewController.h"
 #include "Customers/ZOVsettingCell.h"
 #include "Toolkit/BaseViewController.h"
+#include "Toolkit/Palette.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
 #include "platform/ui/button.h"
@@ -30,7 +31,7 @@ namespace CustomerFormLook {
 // The content scrolls at least this far (more when many contacts make the table longer).
 constexpr double kContentHeight = 700;
 constexpr double kContentBottomMargin = 20;
-constexpr platform::Color kBackground = platform::Color::hex(0xf2f2f2);
+constexpr platform::Color kBackground = Palette::kFormBackground;
 // The grouped table of four sections; it does not scroll by itself.
 constexpr platform::Rect kTable{5, 0, 310, 410};
 constexpr double kSectionHeaderHeight = 3;
@@ -47,7 +48,7 @@ constexpr platform::Rect kInputBox{62, 4, 240, 30};
 // Inset from the box's frame so the text does not touch it.
 constexpr platform::Rect kNameField{68, 10, 230, 20};
 constexpr double kFieldFontSize = 15;
-constexpr platform::Color kFieldColor = platform::Color::hex(0x474747);
+constexpr platform::Color kFieldColor = Palette::kText;
 // Section 1: the add button on the title row; per contact a button over the row that
 // opens the editor and the delete button (its 16-point cross inset in a 30-point target).
 constexpr platform::Rect kAddButton{280, 5, 29, 29};
@@ -59,7 +60,7 @@ constexpr platform::EdgeInsets kDeleteInsets{7, 8, 7, 8};
 // drawn under it.
 constexpr platform::Rect kAddressLabel{55, 9, 222, 20};
 constexpr double kAddressFontSize = 13;
-constexpr platform::Color kAddressColor = platform::Color::hex(0x7c7c7c);
+constexpr platform::Color kAddressColor = Palette::kSecondaryText;
 constexpr platform::Rect kAddressButton{80, 0, 213, 38};
 constexpr platform::EdgeInsets kAddressInsets{10, 200, 10, 0};
 // Section 3: the remark.

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Toolkit/BaseViewController.h"
+#include "Toolkit/Palette.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
 #include "platform/ui/image_view.h"
@@ -22,7 +23,7 @@ class ZOVCustomer_addController;
 // The editor's sizes and colours, in the content's points (a 320-point wide phone).
 namespace ContactEditorLook {
 constexpr double kContentHeight = 700;
-constexpr platform::Color kBackground = platform::Color::hex(0xf2f2f2);
+constexpr platform::Color kBackground = Palette::kFormBackground;
 // The white panel with four 40-point field rows and the remark under them.
 constexpr platform::Rect kPanel{0, 10, 320, 310};
 constexpr platform::Color kPanelColor = platform::Color::white();
@@ -34,8 +35,8 @@ constexpr double kFirstSeparatorY = 39;
 constexpr platform::Rect kRowTitle{12, 0, 56, 39};
 constexpr platform::Rect kRowField{72, 9, 236, 22};
 constexpr double kFontSize = 15;
-constexpr platform::Color kTitleColor = platform::Color::hex(0x6a6a6a);
-constexpr platform::Color kTextColor = platform::Color::hex(0x474747);
+constexpr platform::Color kTitleColor = Palette::kCaptionText;
+constexpr platform::Color kTextColor = Palette::kText;
 // The remark under the fields.
 constexpr platform::Rect kRemark{8, 166, 304, 136};
 }  // namespace ContactEditorLook

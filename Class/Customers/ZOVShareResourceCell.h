@@ -9,6 +9,7 @@
 
 #include "Customers/ZOVShareResource.h"
 #include "Toolkit/HBSwipeableCell.h"
+#include "Toolkit/Palette.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
 #include "platform/ui/image_view.h"
@@ -18,7 +19,7 @@
 // The sizes, colours and texts of the resource list and its rows, in points.
 namespace ShareResourceListLook {
 constexpr double kRowHeight = 50;
-constexpr platform::Color kSeparator = platform::Color::rgb255(235, 235, 235);
+constexpr platform::Color kSeparator = Palette::kListSeparator;
 // The "暂无记录" strip inside the table, under the first two rows' place.
 constexpr platform::Rect kEmptyNotice{0, 123, 320, 20};
 // The footer below the last row: tall enough that a long pull never shows past it.

@@ -12,6 +12,7 @@
 
 #include "Customers/ZOVCustomer_follower.h"
 #include "Customers/ZOVCustomer_traceManager.h"
+#include "Toolkit/Palette.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
 #include "platform/ui/view.h"
@@ -29,7 +30,7 @@ constexpr platform::Rect kAvatar{20, 5, 40, 40};
 // The name under the avatar, across the whole tile.
 constexpr platform::Rect kCaption{0, 50, 80, 12};
 constexpr double kCaptionFontSize = 12;
-constexpr platform::Color kCaptionColor = platform::Color::gray(0.8);
+constexpr platform::Color kCaptionColor = Palette::kTileCaption;
 constexpr platform::Color kBackground = platform::Color::white();
 // The add tile's picture (a plus on a light square) and caption.
 constexpr const char* kAddPicture = "Add_pic.png";

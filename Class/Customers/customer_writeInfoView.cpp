@@ -24,13 +24,13 @@ std::string lastLocation(const char* key) {
 }  // namespace
 
 std::shared_ptr<customer_writeInfoView> customer_writeInfoView::init() {
-  auto view = std::make_shared<customer_writeInfoView>(Look::kFrame);
+  auto view = std::make_shared<customer_writeInfoView>(platform::ConstructionKey<customer_writeInfoView>{}, Look::kFrame);
   view->media_ = std::make_shared<MediaAttachments>(view->weakAs<MediaAttachmentsHost>(), "smallImg");
   view->build();
   return view;
 }
 
-customer_writeInfoView::customer_writeInfoView(const Rect& frame) : View(frame) {}
+customer_writeInfoView::customer_writeInfoView(platform::ConstructionKey<customer_writeInfoView>, const Rect& frame) : View(frame) {}
 
 customer_writeInfoView::~customer_writeInfoView() {
   // Nothing that outlives the popup calls back into it.

@@ -18,6 +18,7 @@
 #include "Reports/MediaAttachments.h"
 #include "Toolkit/BaseViewController.h"
 #include "Toolkit/ZOVPhotoList.h"
+#include "platform/foundation/construction_key.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -55,7 +56,7 @@ class customer_writeInfoView : public platform::ui::View,
 
   // The title strip and the close button on a white popup.
   static std::shared_ptr<customer_writeInfoView> init();
-  explicit customer_writeInfoView(const platform::Rect& frame);
+  customer_writeInfoView(platform::ConstructionKey<customer_writeInfoView>, const platform::Rect& frame);
   ~customer_writeInfoView() override;
 
   std::int32_t customerId() const { return customerId_; }

@@ -17,7 +17,7 @@ constexpr Color kBorder = Palette::kSheetBorder;
 constexpr double kBorderWidth = 1.0;
 constexpr double kTitleHeight = 30;
 constexpr double kTitleFontSize = 17;
-constexpr Color kTitleBar = Color::hex(0xa1a1a1);
+constexpr Color kTitleBar = Palette::kTertiaryText;
 // The close button at the title bar's right end, its picture inset to 17 points high.
 constexpr double kCloseWidth = 40;
 constexpr EdgeInsets kCloseInsets{6.5, 11, 6.5, 11};

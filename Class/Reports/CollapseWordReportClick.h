@@ -14,6 +14,7 @@
 #include "Toolkit/CollapseProductClickDelegate.h"
 #include "Toolkit/CollapseTitleRow.h"
 #include "Toolkit/Kivrel.h"
+#include "Toolkit/Palette.h"
 #include "Toolkit/PhotoView.h"
 #include "platform/foundation/construction_key.h"
 #include "platform/ui/button.h"
@@ -36,7 +37,7 @@ struct WordReportTitleLook {
   static constexpr platform::Rect kArrow{290, 14, 11, 14};
   static constexpr platform::Color kTitleBackground = platform::Color::white();
   static constexpr platform::Color kSeparator = platform::Color::hex(0xe5e5e5);  // under the title
-  static constexpr platform::Color kDefaultArrow = platform::Color::gray(0, 0.35);
+  static constexpr platform::Color kDefaultArrow = Palette::kSectionArrow;
   static constexpr const char* kArrowImage = "shoppingSidebarDown.png";
 };
 

@@ -15,6 +15,7 @@
 #include "Home/ZOVCommentManager.h"
 #include "Reports/ZOVWorkReport_messageView.h"
 #include "Toolkit/BaseViewController.h"
+#include "Toolkit/Palette.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"
@@ -27,7 +28,7 @@ struct ReportCommentBarLook {
   static constexpr double kBarRise = 108;
   static constexpr platform::Rect kField{5, 5, 246, 34};
   static constexpr platform::Rect kSend{265, 3, 49, 38};
-  static constexpr platform::Color kDimming = platform::Color::gray(0, 0.5);  // the report still shows through
+  static constexpr platform::Color kDimming = Palette::kDarkDimming;  // the report still shows through
   static constexpr const char* kPlaceholder = "评论日报";
   static constexpr const char* kBackground = "wordReport_comment_bg";
   static constexpr const char* kSendImage = "commentSubmit";

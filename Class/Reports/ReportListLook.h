@@ -26,7 +26,7 @@ namespace DailyReportListLook {
 constexpr double kHeaderHeight = 32;
 // The header's own frame; the table stretches it across the row.
 constexpr platform::Rect kHeader{10, 10, 100, 32};
-constexpr platform::Color kHeaderColor = platform::Color::hex(0xf2f2f2);
+constexpr platform::Color kHeaderColor = Palette::kBarBackground;
 // The day text, in the title style, inset from the header's left edge.
 constexpr platform::Rect kHeaderLabel{10, 2, 140, 32};
 }  // namespace DailyReportListLook

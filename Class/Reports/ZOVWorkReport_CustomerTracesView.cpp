@@ -1,21 +1,22 @@
 #include "Reports/ZOVWorkReport_CustomerTracesView.h"
 
 #include "Reports/ZQWorkReport_CustomerTracesCell.h"
+#include "Toolkit/Palette.h"
 
 using platform::Color;
 using platform::Rect;
 using namespace platform::ui;
 
 namespace CustomerTracesLook {
-constexpr Color kSeparator = Color::rgb255(235, 235, 235);
+constexpr Color kSeparator = Palette::kListSeparator;
 constexpr double kRowHeight = ZQWorkReport_CustomerTracesCell::kRowHeight;
 }  // namespace CustomerTracesLook
 using namespace CustomerTracesLook;
 
-ZOVWorkReport_CustomerTracesView::ZOVWorkReport_CustomerTracesView(const Rect& frame) : View(frame) {}
+ZOVWorkReport_CustomerTracesView::ZOVWorkReport_CustomerTracesView(platform::ConstructionKey<ZOVWorkReport_CustomerTracesView>, const Rect& frame) : View(frame) {}
 
 std::shared_ptr<ZOVWorkReport_CustomerTracesView> ZOVWorkReport_CustomerTracesView::initWithFrame(const Rect& frame) {
-  return std::make_shared<ZOVWorkReport_CustomerTracesView>(frame);
+  return std::make_shared<ZOVWorkReport_CustomerTracesView>(platform::ConstructionKey<ZOVWorkReport_CustomerTracesView>{}, frame);
 }
 
 void ZOVWorkReport_CustomerTracesView::initData(const nlohmann::json& entries) {

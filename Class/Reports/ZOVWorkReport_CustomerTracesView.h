@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/construction_key.h"
 #include "platform/ui/table_view.h"
 
 class ZQWorkReport_CustomerTracesCellDelegate {
@@ -19,7 +20,7 @@ class ZOVWorkReport_CustomerTracesView : public platform::ui::View,
                                          public platform::ui::TableViewDataSource,
                                          public platform::ui::TableViewDelegate {
  public:
-  explicit ZOVWorkReport_CustomerTracesView(const platform::Rect& frame);
+  ZOVWorkReport_CustomerTracesView(platform::ConstructionKey<ZOVWorkReport_CustomerTracesView>, const platform::Rect& frame);
   static std::shared_ptr<ZOVWorkReport_CustomerTracesView> initWithFrame(const platform::Rect& frame);
 
   // Shows the entries in order (a list of customer-trace dictionaries). An empty list, or

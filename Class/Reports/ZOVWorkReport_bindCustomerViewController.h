@@ -14,6 +14,7 @@
 #include "Model/CLMessage.h"
 #include "Toolkit/BaseViewController.h"
 #include "Toolkit/ListPaging.h"
+#include "Toolkit/Palette.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
 #include "platform/ui/button.h"
@@ -24,7 +25,7 @@ struct BindCustomerLook {
   static constexpr double kRowHeight = 54;  // one name per row, a comfortable thumb's height
   // Under the status and navigation bars: the table fills the rest of the screen.
   static constexpr double kAboveTable = 64;
-  static constexpr platform::Color kSeparator = platform::Color::rgb255(235, 235, 235);
+  static constexpr platform::Color kSeparator = Palette::kListSeparator;
   // The round tick button as the row's accessory.
   static constexpr platform::Rect kCheckButton{30, 0, 28, 28};
   static constexpr const char* kUnchecked = "rediouncheckBox.png";

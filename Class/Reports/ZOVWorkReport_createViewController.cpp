@@ -193,7 +193,7 @@ void ZOVWorkReport_createViewController::buildContent() {
   customersToggle_->addSubview(moreIcon_);
   customersToggle_->addTarget(self, [this](Control& sender) { changeHeiht(&sender); }, ControlEvent::TouchUpInside);
 
-  customersView_ = std::make_shared<ZOVWorkReport_CustomerTracesView>(kCustomersViewAtOpening);
+  customersView_ = ZOVWorkReport_CustomerTracesView::initWithFrame(kCustomersViewAtOpening);
   customersView_->setDelegate(weakAs<ZQWorkReport_CustomerTracesCellDelegate>());
   customersView_->setBackgroundColor(kPanelColor);
   customersView_->setHidden(true);

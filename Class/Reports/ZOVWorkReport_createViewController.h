@@ -17,6 +17,7 @@
 #include "Reports/ZOVWorkReport_CustomerTracesView.h"
 #include "Toolkit/BaseViewController.h"
 #include "Toolkit/KZImagePickerController.h"
+#include "Toolkit/Palette.h"
 #include "Toolkit/ZOVPhotoList.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
@@ -33,9 +34,9 @@
 namespace ReportEditorLook {
 // Content: scrolls; the open customers list adds its rows to this height.
 constexpr double kContentHeight = 700;
-constexpr platform::Color kBackground = platform::Color::hex(0xf2f2f2);
+constexpr platform::Color kBackground = Palette::kFormBackground;
 constexpr platform::Color kPanelColor = platform::Color::white();
-constexpr platform::Color kHairlineColor = platform::Color::hex(0xdedede);
+constexpr platform::Color kHairlineColor = Palette::kPanelLine;
 // The day row: the label and the control over the whole row.
 constexpr platform::Rect kDayRow{0, 0, 320, 44};
 constexpr platform::Rect kDayLabel{12, 0, 270, 44};
@@ -47,8 +48,8 @@ constexpr platform::Rect kWriteView{0, 52, 320, 216};
 constexpr platform::Rect kTextView{6, 4, 308, 56};
 constexpr double kTextSideInset = 5;
 constexpr double kTextFontSize = 15;
-constexpr platform::Color kTextColor = platform::Color::hex(0x474747);
-constexpr platform::Color kPlaceholderColor = platform::Color::hex(0xa1a1a1);
+constexpr platform::Color kTextColor = Palette::kText;
+constexpr platform::Color kPlaceholderColor = Palette::kTertiaryText;
 constexpr platform::Rect kPhotoStrip{10, 63, 290, 56};
 constexpr platform::Rect kVoiceChip{10, 130, 122, 31};
 constexpr platform::Rect kVoiceChipImage{0, 0, 97, 31};
@@ -73,7 +74,7 @@ constexpr platform::Rect kLocationIcon{12, 13, 18, 18};
 constexpr platform::Rect kAddressLabel{36, 0, 272, 44};
 constexpr platform::Rect kEmailView{0, 411, 320, 90};
 constexpr platform::Rect kSaveButton{12, 20, 296, 44};
-constexpr platform::Color kSaveColor = platform::Color::hex(0x2f8fd8);
+constexpr platform::Color kSaveColor = Palette::kPrimaryButton;
 constexpr double kSaveCornerRadius = 5;
 constexpr double kToggleDuration = 0.5;
 // The date panel on the screen's superview: its width and its height before it is placed

@@ -106,10 +106,10 @@ void ZOVCommenCell::replyAction(Control&) {
 
 // ---- list ----
 
-ZOVWorkReport_messageView::ZOVWorkReport_messageView(const Rect& frame) : View(frame) {}
+ZOVWorkReport_messageView::ZOVWorkReport_messageView(platform::ConstructionKey<ZOVWorkReport_messageView>, const Rect& frame) : View(frame) {}
 
 std::shared_ptr<ZOVWorkReport_messageView> ZOVWorkReport_messageView::initWithFrame(const Rect& frame) {
-  return std::make_shared<ZOVWorkReport_messageView>(frame);
+  return std::make_shared<ZOVWorkReport_messageView>(platform::ConstructionKey<ZOVWorkReport_messageView>{}, frame);
 }
 
 void ZOVWorkReport_messageView::initUid(std::int32_t uid, std::int32_t refType) {

@@ -10,6 +10,7 @@
 #include "Home/ZOVComment.h"
 #include "Home/ZOVCommentManager.h"
 #include "Toolkit/PhotoView.h"
+#include "platform/foundation/construction_key.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/table_view.h"
@@ -82,7 +83,7 @@ class ZOVWorkReport_messageView : public platform::ui::View,
                                   public platform::ui::TableViewDelegate,
                                   public CommentManagerDelegate {
  public:
-  explicit ZOVWorkReport_messageView(const platform::Rect& frame);
+  ZOVWorkReport_messageView(platform::ConstructionKey<ZOVWorkReport_messageView>, const platform::Rect& frame);
   static std::shared_ptr<ZOVWorkReport_messageView> initWithFrame(const platform::Rect& frame);
 
   // The commented object and its kind (1 report, 2 visit; passed on unchanged). An id below

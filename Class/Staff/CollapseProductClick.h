@@ -12,6 +12,7 @@
 #include "Toolkit/CollapseProductClickDelegate.h"
 #include "Toolkit/CollapseTitleRow.h"
 #include "Toolkit/Kivrel.h"
+#include "Toolkit/Palette.h"
 #include "Toolkit/PhotoView.h"
 #include "platform/foundation/construction_key.h"
 #include "platform/graphics/color.h"
@@ -25,12 +26,12 @@ struct CollapseProductLook {
   static constexpr double kRowPitch = 46;     // 10 points of the list's background between rows
   static constexpr double kOpenPadding = 10;  // under an open row's content
   static constexpr int kDayCellType = 2;      // the title object is a day group
-  static constexpr platform::Color kRowBackground = platform::Color::hex(0xfef1f1);
+  static constexpr platform::Color kRowBackground = Palette::kCard;
   // A pale rounded frame around each row, clipping what a closed row holds.
   static constexpr platform::Color kBorder = platform::Color::hex(0xfef1ff);
   static constexpr double kBorderWidth = 1;
   static constexpr double kCornerRadius = 5;
-  static constexpr platform::Color kDefaultArrow = platform::Color::gray(0, 0.35);
+  static constexpr platform::Color kDefaultArrow = Palette::kSectionArrow;
   static constexpr const char* kArrowImage = "shoppingSidebarDown.png";
   static constexpr platform::Rect kArrow{290, 14, 11, 14};
   // The thin line at the title's foot.

@@ -14,6 +14,7 @@
 #include "Home/AudioView.h"
 #include "Home/SubMessageView.h"
 #include "Model/CLMessage.h"
+#include "Toolkit/Palette.h"
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/color.h"
 #include "platform/ui/button.h"
@@ -31,7 +32,7 @@ constexpr platform::Rect kBindingTag{8, 33, 89, 20};
 constexpr platform::Rect kBindingName{10, 40, 89, 11};
 constexpr platform::Rect kSendFailed{8, 30, 57, 18};
 constexpr double kSendFailedFontSize = 13;
-constexpr platform::Color kSendFailedColor = platform::Color::hex(0xf26464);
+constexpr platform::Color kSendFailedColor = Palette::kFailed;
 // The time on its dark tab just left of the spine, and the kind's icon on the spine.
 constexpr platform::Rect kTimeTab{53, 10, 45, 18};
 constexpr platform::Rect kTime{55, 13, 45, 12};

@@ -1,6 +1,7 @@
 #pragma once
 // The sizes, colours, images and texts of the staff list ("我的员工"), its tiles and its
 // action sheet, in points.
+#include "Toolkit/Palette.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
 
@@ -48,11 +49,9 @@ constexpr double kSheetButtonGap = 6;
 constexpr double kSheetGaps = 18;
 constexpr int kSheetColumns = 4;
 constexpr double kSheetLine = 1;
-constexpr const char* kSheetLineColor = "e7e9ea";
-constexpr const char* kCloseLayerColor = "000000";
-constexpr double kCloseLayerAlpha = 0.5;
-constexpr const char* kSheetColor = "ffffff";
-constexpr double kSheetAlpha = 0.95;
+constexpr platform::Color kSheetLineColor = platform::Color::hex(0xe7e9ea);
+constexpr platform::Color kCloseLayerColor = Palette::kDarkDimming;
+constexpr platform::Color kSheetColor = platform::Color::white().withAlpha(0.95);
 constexpr platform::Color kPressedTitle = platform::Color::rgb255(255, 0, 0);
 // The sheet's slide, up and down.
 constexpr double kSheetSlide = 0.3;

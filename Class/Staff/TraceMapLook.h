@@ -1,6 +1,7 @@
 #pragma once
 // Sizes and colours of the two trace maps (a day's trace, one position over the trace),
 // with why.
+#include "Toolkit/Palette.h"
 #include "platform/graphics/color.h"
 #include "platform/location/map_view.h"
 
@@ -8,7 +9,7 @@ namespace TraceMapLook {
 // Close enough that a day's walk through a district fits on the phone.
 constexpr double kDayZoomLevel = 15;
 // The day's route: the brand's red, thick enough to follow between the pins.
-constexpr platform::Color kLineColor = platform::Color::hex(0xf26464);
+constexpr platform::Color kLineColor = Palette::kRoute;
 constexpr double kLineWidth = 3;
 // Every entry of a day stands as a purple pin dropped in, showing the place icon.
 constexpr const char* kPinReuseIdentifier = "myAnnotation";

@@ -20,7 +20,7 @@ const char* locusIcon(const std::string& type) {
 }
 }  // namespace
 
-ZOVLocusView::ZOVLocusView(const Rect& frame) : View(frame) {}
+ZOVLocusView::ZOVLocusView(platform::ConstructionKey<ZOVLocusView>, const Rect& frame) : View(frame) {}
 
 ZOVLocusView::~ZOVLocusView() {
   if (_manager) _manager->setDelegate({});
@@ -28,7 +28,7 @@ ZOVLocusView::~ZOVLocusView() {
 
 std::shared_ptr<ZOVLocusView> ZOVLocusView::initWithFrame(const Rect& frame, int type,
                                                           std::weak_ptr<ZOVProductLogViewDelegate> delegate) {
-  auto v = std::make_shared<ZOVLocusView>(frame);
+  auto v = std::make_shared<ZOVLocusView>(platform::ConstructionKey<ZOVLocusView>{}, frame);
   v->logType_ = type;
   v->delegate_ = std::move(delegate);
   v->myKivrel_ = CollapseProductClick::initWithFrame({L::kAccordionX, 0, L::kAccordionWidth, frame.height()}, type);

@@ -13,7 +13,9 @@
 #include "Model/CLMessage.h"
 #include "Staff/CollapseProductClick.h"
 #include "Toolkit/CollapseProductClickDelegate.h"
+#include "Toolkit/Palette.h"
 #include "Toolkit/PopupListComponent.h"
+#include "platform/foundation/construction_key.h"
 #include "platform/graphics/color.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -24,7 +26,7 @@ struct LocusViewLook {
   // The accordion sits 5 points in from the left, 310 wide: the rows' rounded frames show.
   static constexpr double kAccordionX = 5;
   static constexpr double kAccordionWidth = 310;
-  static constexpr platform::Color kTitleColor = platform::Color::hex(0x474747);
+  static constexpr platform::Color kTitleColor = Palette::kText;
   static constexpr platform::Color kArrowColor = platform::Color::gray(0, 0.25);
   // An entry row: 33 points each from 12 points down, the touch area one point shorter so
   // the line under it stays drawn.
@@ -78,7 +80,7 @@ class ZOVLocusView : public platform::ui::View,
   static constexpr const char* kVisitFormat = "光顾过";  // after the visit's time
   static constexpr int kVisitLogType = 1;
 
-  explicit ZOVLocusView(const platform::Rect& frame);
+  ZOVLocusView(platform::ConstructionKey<ZOVLocusView>, const platform::Rect& frame);
   ~ZOVLocusView() override;
   // The view with its accordion (log type as the cell type), loading at once.
   static std::shared_ptr<ZOVLocusView> initWithFrame(const platform::Rect& frame, int type,

@@ -22,6 +22,7 @@
 #include "Toolkit/BaseActionSheet.h"
 #include "Toolkit/BaseViewController.h"
 #include "Toolkit/CustomPicker.h"
+#include "Toolkit/Palette.h"
 #include "Toolkit/PhotoView.h"
 #include "Toolkit/PictureOperator.h"
 #include "platform/graphics/color.h"
@@ -35,7 +36,7 @@
 // The form's sizes and colours, in the content's points (a 320-point wide phone).
 namespace StaffFormLook {
 constexpr double kContentHeight = 700;
-constexpr platform::Color kBackground = platform::Color::hex(0xf2f2f2);
+constexpr platform::Color kBackground = Palette::kFormBackground;
 // Every row is 40 points high below the first; a separator line ends each row.
 constexpr double kFirstRowHeight = 42;
 constexpr double kRowHeight = 40;
@@ -50,9 +51,9 @@ constexpr platform::Rect kAvatarCaption{56, 0, 240, 42};
 constexpr platform::Rect kRowCaption{12, 0, 70, 40};
 constexpr platform::Rect kRowField{90, 5, 218, 30};
 constexpr double kCaptionFontSize = 15;
-constexpr platform::Color kCaptionColor = platform::Color::hex(0x6a6a6a);
+constexpr platform::Color kCaptionColor = Palette::kCaptionText;
 constexpr double kFieldFontSize = 15;
-constexpr platform::Color kFieldColor = platform::Color::hex(0x474747);
+constexpr platform::Color kFieldColor = Palette::kText;
 // The sex row: two buttons with a round mark and the word, 60 points apart; the label of
 // the personal form shows the stored sex after the buttons.
 constexpr platform::Rect kMaleButton{90, 5, 56, 30};

@@ -12,6 +12,7 @@
 #include "Staff/ZOVStaffManager.h"
 #include "Staff/StaffPagedScreen.h"
 #include "Toolkit/ListPaging.h"
+#include "Toolkit/Palette.h"
 #include "platform/graphics/color.h"
 #include "platform/ui/table_view.h"
 
@@ -21,7 +22,7 @@ constexpr const char* kBackImageOver = "ico_44_back_over";
 // The list: the screen less the status bar (20) and the navigation bar (44).
 constexpr double kAboveTable = 64;
 constexpr double kRowHeight = 54;
-constexpr platform::Color kSeparator = platform::Color::rgb255(235, 235, 235);
+constexpr platform::Color kSeparator = Palette::kListSeparator;
 }  // namespace StaffTraceLook
 
 class ZOVStaff_TraceViewController : public StaffPagedScreen<ReplyEntry>,

@@ -1,6 +1,5 @@
 #include "Staff/staffShareView.h"
 
-#include "Core/Utility.h"
 #include "Staff/StaffListLook.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/device.h"
@@ -32,7 +31,7 @@ void staffShareView::build(bool isAdmin) {
   std::weak_ptr<staffShareView> weak = std::static_pointer_cast<staffShareView>(shared_from_this());
 
   backgroundView_ = std::make_shared<View>(bounds());
-  backgroundView_->setBackgroundColor(Utility::colorWithHexString(Look::kSheetColor).withAlpha(Look::kSheetAlpha));
+  backgroundView_->setBackgroundColor(Look::kSheetColor);
   backgroundView_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
   addSubview(backgroundView_);
 
@@ -55,7 +54,7 @@ void staffShareView::build(bool isAdmin) {
 
   const Size screen = Device::current().screenSize();
   closeLayer_ = std::make_shared<Button>(Rect{0, 0, screen.width, screen.height});
-  closeLayer_->setBackgroundColor(Utility::colorWithHexString(Look::kCloseLayerColor).withAlpha(Look::kCloseLayerAlpha));
+  closeLayer_->setBackgroundColor(Look::kCloseLayerColor);
   closeLayer_->addTarget(weak, [weak](Control&) {
     if (auto self = weak.lock()) self->dismiss();
   }, ControlEvent::TouchUpInside);
@@ -85,7 +84,7 @@ void staffShareView::show() {
 
   for (auto& line : lines_) line->removeFromSuperview();
   lines_.clear();
-  const Color lineColor = Utility::colorWithHexString(Look::kSheetLineColor);
+  const Color lineColor = Look::kSheetLineColor;
   auto addLine = [&](const Rect& r) {
     auto line = std::make_shared<View>(r);
     line->setBackgroundColor(lineColor);

@@ -8,7 +8,7 @@ using namespace platform::ui;
 using namespace platform::location;
 namespace Look = TraceMapLook;
 
-zovMapView::zovMapView(const Rect& frame) : View(frame) { setBackgroundColor(Look::kPopupBackground); }
+zovMapView::zovMapView(platform::ConstructionKey<zovMapView>, const Rect& frame) : View(frame) { setBackgroundColor(Look::kPopupBackground); }
 
 void zovMapView::setCoordinateFromLatitude(double latitude, double longitude) {
   const bool first = !mapView_;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Staff/TraceMapLook.h"
+#include "platform/foundation/construction_key.h"
 #include "platform/location/map_view.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
@@ -14,9 +15,9 @@ class zovMapView : public platform::ui::View {
   static constexpr const char* kInvalidPosition = "无效的地址信息";
   static constexpr int kInvalidPositionTag = 90909;
 
-  explicit zovMapView(const platform::Rect& frame);
+  zovMapView(platform::ConstructionKey<zovMapView>, const platform::Rect& frame);
   static std::shared_ptr<zovMapView> initWithFrame(const platform::Rect& frame) {
-    return std::make_shared<zovMapView>(frame);
+    return std::make_shared<zovMapView>(platform::ConstructionKey<zovMapView>{}, frame);
   }
 
   bool needCloseButton() const { return needCloseButton_; }

@@ -31,10 +31,10 @@ constexpr const char* kArrowDown = "ColumnBar_up";
 
 using namespace ColumnBarLook;
 
-ColumnBar::ColumnBar(const Rect& frame) : ImageView(frame) {}
+ColumnBar::ColumnBar(platform::ConstructionKey<ColumnBar>, const Rect& frame) : ImageView(frame) {}
 
 std::shared_ptr<ColumnBar> ColumnBar::initWithFrame(const Rect& frame) {
-  auto bar = std::make_shared<ColumnBar>(frame);
+  auto bar = std::make_shared<ColumnBar>(platform::ConstructionKey<ColumnBar>{}, frame);
   bar->setUserInteractionEnabled(true);
   const Rect b = bar->bounds();
   bar->scrollView_ = std::make_shared<ScrollView>(b);

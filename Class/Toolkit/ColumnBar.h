@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/construction_key.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/scroll_view.h"
@@ -39,7 +40,7 @@ class ColumnBarDelegate {
 class ColumnBar : public platform::ui::ImageView, public platform::ui::ScrollViewDelegate {
  public:
   static std::shared_ptr<ColumnBar> initWithFrame(const platform::Rect& frame);
-  explicit ColumnBar(const platform::Rect& frame);
+  ColumnBar(platform::ConstructionKey<ColumnBar>, const platform::Rect& frame);
 
   const std::shared_ptr<platform::ui::ScrollView>& scrollView() const { return scrollView_; }
   const std::shared_ptr<platform::ui::ImageView>& leftCap() const { return leftCap_; }

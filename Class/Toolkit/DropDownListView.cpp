@@ -23,7 +23,7 @@ std::shared_ptr<DropDownListView> DropDownListView::initWithFrame(const Rect& fr
   auto source = dataSource.lock();
   const int sections = source ? source->numberOfSections().value_or(0) : 0;
   if (sections <= 0) return nullptr;
-  auto bar = std::make_shared<DropDownListView>(frame);
+  auto bar = std::make_shared<DropDownListView>(platform::ConstructionKey<DropDownListView>{}, frame);
   bar->dropDownDataSource_ = std::move(dataSource);
   bar->dropDownDelegate_ = std::move(delegate);
   bar->itemList_ = std::move(array);
@@ -33,7 +33,7 @@ std::shared_ptr<DropDownListView> DropDownListView::initWithFrame(const Rect& fr
   return bar;
 }
 
-DropDownListView::DropDownListView(const Rect& frame) : View(frame) { setBackgroundColor(Color::clear()); }
+DropDownListView::DropDownListView(platform::ConstructionKey<DropDownListView>, const Rect& frame) : View(frame) { setBackgroundColor(Color::clear()); }
 
 DropDownListView::~DropDownListView() {
   // An open (or closing) list stands in another view, the key window perhaps: it must not

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/construction_key.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
 #include "platform/ui/button.h"
@@ -87,7 +88,7 @@ class DropDownListView : public platform::ui::View,
                                                          std::weak_ptr<DropDownChooseDataSource> dataSource,
                                                          std::weak_ptr<DropDownChooseDelegate> delegate,
                                                          std::vector<std::string> array, int type);
-  explicit DropDownListView(const platform::Rect& frame);
+  DropDownListView(platform::ConstructionKey<DropDownListView>, const platform::Rect& frame);
   // The lists it opened leave their host with it.
   ~DropDownListView() override;
 

@@ -1,6 +1,7 @@
 #include "Toolkit/Kivrel.h"
 
 #include "Core/Utility.h"
+#include "Toolkit/Palette.h"
 #include "platform/foundation/log.h"
 #include "platform/graphics/painter.h"
 #include "platform/ui/device.h"
@@ -22,7 +23,7 @@ constexpr Color kDividerColor = Color::hex(0xeaeaea);
 constexpr Color kTimeLabelColor = Color::hex(0xd8d8d8);
 constexpr Color kDefaultTitleViewColor = Color::gray(0.4);
 constexpr Color kDefaultTitleLabelColor = Color::white();
-constexpr Color kDefaultArrowColor = Color::gray(0, 0.35);
+constexpr Color kDefaultArrowColor = Palette::kSectionArrow;
 constexpr Color kContentBackground = Color::black();
 constexpr double kTitleFontSize = 13;
 constexpr double kTimeFontSize = 11;

@@ -1,5 +1,6 @@
 #include "Toolkit/NameGrid.h"
 
+#include "Toolkit/Palette.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/label.h"
@@ -16,7 +17,7 @@ constexpr double kTileHeight = 70;
 constexpr double kBottomMargin = 19;
 constexpr double kNameHeight = 14;
 constexpr double kNameFontSize = 12;
-constexpr Color kNameColor = Color::gray(0.8);
+constexpr Color kNameColor = Palette::kTileCaption;
 constexpr const char* kPattern = "grid_pattern_bg";
 }  // namespace NameGridLook
 using namespace NameGridLook;

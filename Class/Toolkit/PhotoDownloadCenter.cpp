@@ -50,6 +50,9 @@ void PhotoDownloadCenter::gotNewTask(const platform::Notification& notification)
   const auto* photo = std::any_cast<std::shared_ptr<PhotoObj>>(&notification.object);
   if (!photo || !*photo) return;
   const PhotoObj& p = **photo;
+  // A picture without an address (a person who never set an avatar) has nothing to fetch:
+  // a transfer for it could only fail.
+  if (p.imgURL().empty()) return;
   const std::string filePath = LocalFileManager::manager()->pathForImageFile(p.imgURL());
 
   // A file is fetched at most once at a time, however many views and ids ask for it;

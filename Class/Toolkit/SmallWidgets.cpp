@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Toolkit/Palette.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/text.h"
 #include "platform/qt/render.h"
@@ -24,7 +25,7 @@ constexpr double kTextX = 37;
 }  // namespace LeftCellLook
 
 namespace ClickImageLook {
-constexpr Color kDim = Color::gray(0, 0.5);
+constexpr Color kDim = Palette::kDarkDimming;
 }  // namespace ClickImageLook
 
 namespace TabItemLook {

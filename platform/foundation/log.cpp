@@ -30,10 +30,12 @@ void emit(const char* prefix, const std::string& text) {
 
 bool isSecretKey(std::string_view key) {
   const std::string k = text::toLowerAscii(std::string(key));
-  // "...Index" values ("indexStr", "resourceIndex", "imageIndex", ...) are addresses of
-  // uploaded files and media, which open without signing in, just as a media key does.
+  // "...Index" values ("indexStr", "resourceIndex", "imageIndex", ...) and avatars
+  // ("avatar", "userAvatar", "chargeAvatar") are addresses of uploaded files and media,
+  // which open without signing in, just as a media key does.
   return k.find("sessioncode") != std::string::npos || k.find("password") != std::string::npos ||
-         k.find("token") != std::string::npos || k.ends_with("key") || k.find("index") != std::string::npos;
+         k.find("token") != std::string::npos || k.ends_with("key") || k.find("index") != std::string::npos ||
+         k.ends_with("avatar");
 }
 
 bool isNameChar(char c) {

@@ -33,8 +33,9 @@ class Log {
   // A copy of `value` with the values of secret keys replaced by "***" and every text
   // passed through maskQuery, at every depth. Secret keys: any containing "sessionCode",
   // "password" or "token", "key" or any ending in it (media keys: whoever holds one
-  // opens the file without signing in), and any containing "index" (the addresses of
-  // uploaded files and media, which open without signing in too); case-insensitive. Walks
+  // opens the file without signing in), any containing "index" and any ending in "avatar"
+  // (the addresses of uploaded files, media and avatars, which open without signing in
+  // too); case-insensitive. Walks
   // with a stack of its own, so no nesting can exhaust the thread's stack.
   static nlohmann::json maskSecrets(const nlohmann::json& value);
   // The text with the values of secret parameters ("name=value" after "?", "&", ";" or at

@@ -95,9 +95,11 @@ TEST(SignIn, StoresEveryUserFieldAndAnnouncesIt) {
   EXPECT_EQ(staff->avatar(), "av9");
   EXPECT_EQ(staff->roleIds(), std::vector<std::string>{"2"});
 
-  // The parsed reply was logged, with the session code masked.
+  // The parsed reply was logged, with the session code and the avatar's address masked.
   EXPECT_TRUE(h.logContains("Info:login succeed"));
   EXPECT_TRUE(h.logContains("\"sessionCode\":\"***\""));
+  EXPECT_TRUE(h.logContains("\"avatar\":\"***\""));
+  EXPECT_FALSE(h.logContains("av9"));
   for (const auto& line : h.logLines()) {
     EXPECT_EQ(line.find(code), std::string::npos) << line;
     EXPECT_EQ(line.find(details.password), std::string::npos) << line;

@@ -3,6 +3,8 @@
 // built by a plain constructor call would lack those parts. Checked when this compiles.
 #include <type_traits>
 
+#include "Customers/ZOVAddressView.h"
+#include "Customers/customer_writeInfoView.h"
 #include "Home/AudioView.h"
 #include "Home/EScrollView.h"
 #include "Home/E_AudioRecordView.h"
@@ -10,6 +12,12 @@
 #include "Home/EmotionView.h"
 #include "Home/InputBar.h"
 #include "Reports/WorkReportViews.h"
+#include "Reports/ZOVWorkReport_CustomerTracesView.h"
+#include "Reports/ZOVWorkReport_messageView.h"
+#include "Staff/ZOVLocusView.h"
+#include "Staff/zovMapView.h"
+#include "Toolkit/ColumnBar.h"
+#include "Toolkit/DropDownListView.h"
 #include "Toolkit/AudioButton.h"
 #include "Toolkit/CustomPicker.h"
 #include "Toolkit/Kivrel.h"
@@ -31,6 +39,8 @@ constexpr bool madeOnlyByTheirFactory = (madeOnlyByItsFactory<Views> && ...);
 static_assert(madeOnlyByTheirFactory<AudioView, AudioPlayView, EScrollView, E_AudioRecordView, E_TextView, EmotionView,
                                      InputBar, AudioButton, CustomPicker, Kivrel, PirokTabBar, ClickImage,
                                      UlvRefreshTableBottomView, UlvRefreshTableHeaderView, checkPepoleView, WorkReportView1,
-                                     WorkReportView2>);
+                                     WorkReportView2, zovMapView, ZOVLocusView, DropDownListView, ColumnBar,
+                                     ZOVWorkReport_CustomerTracesView, ZOVWorkReport_messageView, customer_writeInfoView,
+                                     ZOVAddressView>);
 
 }  // namespace

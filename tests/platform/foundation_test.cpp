@@ -253,9 +253,12 @@ TEST(Log, MasksMediaKeysFileAddressesAndAddressSecretsLikeTokens) {
   auto masked = Log::maskSecrets(nlohmann::json::parse(R"({"ret":[{"imageIndex":
       "http://h:1/API/spot/instruction/media.do?key=9f8e7d&size=2","mediaKey":"abc","key":"k",
       "note":"a=b&key=c","url":"http://h:1/m.do?key=9f8e7d&size=2","indexStr":"http://h:1/files/0a1b.jpg",
-      "resourceIndex":7,"imageIndexList":["http://h:1/files/2c3d.jpg"],"voiceIndex":null}]})"));
+      "resourceIndex":7,"imageIndexList":["http://h:1/files/2c3d.jpg"],"voiceIndex":null,
+      "avatar":"http://h:1/files/4e5f.jpg","userAvatar":"http://h:1/files/6a7b.jpg",
+      "chargeAvatar":"http://h:1/files/8c9d.jpg"}]})"));
   const auto& item = masked["ret"][0];
-  for (const char* key : {"imageIndex", "mediaKey", "key", "indexStr", "resourceIndex", "imageIndexList"})
+  for (const char* key : {"imageIndex", "mediaKey", "key", "indexStr", "resourceIndex", "imageIndexList", "avatar",
+                          "userAvatar", "chargeAvatar"})
     EXPECT_EQ(item[key], "***") << key;
   EXPECT_EQ(item["voiceIndex"], nullptr) << "nothing to hide";
   EXPECT_EQ(item["note"], "a=b&key=***");
@@ -270,6 +273,7 @@ TEST(Log, MasksMediaKeysFileAddressesAndAddressSecretsLikeTokens) {
       {"x=1; sessionCode=s", "x=1; sessionCode=s"},  // after a blank: not a parameter
       {"http://h/p?turnkey_id=3&name=key", "http://h/p?turnkey_id=3&name=key"},
       {"http://h/p?indexStr=http%3A%2F%2Fh%2Ffiles%2Fa.jpg&n=1", "http://h/p?indexStr=***&n=1"},
+      {"http://h/p?avatar=http%3A%2F%2Fh%2Ffiles%2Fa.jpg&avatarSize=2", "http://h/p?avatar=***&avatarSize=2"},
   };
   for (const auto& a : addresses) EXPECT_EQ(Log::maskQuery(a.in), a.out) << a.in;
   // An address logged as a whole keeps only where it points to.

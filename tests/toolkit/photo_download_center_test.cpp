@@ -213,6 +213,11 @@ TEST_F(PhotoDownloadCenterTest, RequestsWithoutAPictureAreIgnored) {
   NotificationCenter::defaultCenter().post(PhotoDownloadCenter::photoDownloadName("userAvatar"), std::string("P"));
   ask(nullptr);
   EXPECT_TRUE(center->minionsDic().empty());
+  // No address, as for a person who never set an avatar: nothing to fetch, nothing fails.
+  ask(pictureRef("P", ""));
+  EXPECT_TRUE(center->minionsDic().empty());
+  EXPECT_FALSE(center->working());
+  EXPECT_FALSE(h.logContains("new download task"));
   // Another prefix is another centre's business.
   ask(pictureRef("P", host.url("p.png")), "cover");
   EXPECT_TRUE(center->minionsDic().empty());

@@ -257,6 +257,17 @@ TEST_F(PhotoViewTest, NothingToShowLeavesThePlaceholder) {
   EXPECT_EQ(view->imageView()->image().size(), (Size{48, 48}));
   EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(finishName()), 0);
 
+  // A person who never set an avatar: the placeholder stays and nothing is fetched.
+  auto noAddress = std::make_shared<PhotoObj>();
+  noAddress->setPoid("17");
+  view->setPhoto11(noAddress);
+  settle();
+  EXPECT_EQ(view->shownSize(), (Size{0, 0}));
+  EXPECT_EQ(view->imageView()->image().size(), (Size{48, 48}));
+  EXPECT_FALSE(center->working());
+  EXPECT_TRUE(center->minionsDic().empty());
+  EXPECT_FALSE(h.logContains("failed download"));
+
   // A picture set before the view is placed shows once it is.
   auto early = PhotoView::userAvatarView();
   auto p = std::make_shared<PhotoObj>();
