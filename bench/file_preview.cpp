@@ -1,7 +1,7 @@
 // The file preview with what a downloaded file may hold at its worst:
 // - a text of 1 and 16 MiB: the time from presenting the preview until its beginning is on
-//   screen, and the main thread's processor time and layout work until then (goal: a frame
-//   or two, whatever the length);
+//   screen (painted), and the main thread's processor time and layout work until then
+//   (goal: a frame or two after the file is read, whatever the length);
 // - a PDF page of 100 x 14,400 points (the tallest a page may name), shown at the screen's
 //   width: the time until its first tile is drawn, then a scroll from its top to its bottom
 //   a screen at a time, each step waiting for the tiles in view; the most tiles holding
@@ -17,6 +17,8 @@
 #include "bench_support.h"
 #include "platform/foundation/serial_queue.h"
 #include "platform/qt/qt_graphics.h"
+#include "platform/qt/render.h"
+#include "platform/ui/device.h"
 #include "platform/services/file_preview.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/view_controller.h"
@@ -38,14 +40,18 @@ void BM_PreviewLongTextBeginning(benchmark::State& state) {
   auto root = std::make_shared<NavigationController>(std::make_shared<ViewController>());
   h.showRoot(root);
   const auto bytes = static_cast<std::size_t>(state.range(0)) << 20;
-  std::string text;
-  for (int i = 0; text.size() < bytes; ++i)
-    text += "第" + std::to_string(i) + "行 visit notes for the customer, 今天上午拜访了客户" + (i % 5 ? " " : "\n");
+  static int serial = 0;
   const std::string path = h.sandbox() + "/notes.txt";
-  std::ofstream(path, std::ios::binary) << text;
+  platform::qt::FrameCanvas canvas(Device::current().scale());
+  canvas.paintEverything(*h.window());
   double cpu = 0;
   std::size_t work = 0;
   for (auto _ : state) {
+    // A text never laid out before, each time.
+    std::string text = std::to_string(++serial) + " ";
+    for (int i = 0; text.size() < bytes; ++i)
+      text += "第" + std::to_string(i) + "行 visit notes for the customer, 今天上午拜访了客户" + (i % 5 ? " " : "\n");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = fsbench::threadMs();
     const std::size_t w0 = platform::qt::layoutWorkOnThisThread();
@@ -54,8 +60,8 @@ void BM_PreviewLongTextBeginning(benchmark::State& state) {
       state.SkipWithError("the text never showed");
       return;
     }
-    h.window()->layoutIfNeeded();
-    h.screenshot("bench-long-text-preview");
+    h.advance(0.5);  // the presenting animation's end
+    canvas.paint(*h.window());
     state.SetIterationTime(msSince(t0) / 1000);
     cpu = fsbench::threadMs() - c0;
     work = platform::qt::layoutWorkOnThisThread() - w0;

@@ -46,7 +46,7 @@ void BM_LongRowTitleFirstDrawn(benchmark::State& state) {
   const auto bytes = static_cast<std::size_t>(state.range(0)) << 20;
   auto label = std::make_shared<platform::ui::Label>(platform::Rect{0, 0, 160, 15});
   label->setFont(platform::Font::named("Verdana", 16));
-  long serial = 0;
+  static long serial = 1000;  // apart from every text laid out before, the other lengths' too
   std::size_t work = 0;
   const double peakBefore = fsbench::peakResidentMiB();
   fsbench::resetPeakResident();

@@ -1,7 +1,7 @@
 #include "platform/services/file_preview.h"
 
 #include <QImage>
-#include <QStringDecoder>
+#include <QByteArrayView>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -76,21 +76,26 @@ constexpr const char* kPictureExtensions[] = {"jpg", "jpeg", "png", "gif", "bmp"
 constexpr const char* kTextExtensions[] = {"txt", "text", "log", "csv", "md", "json", "xml"};
 
 bool readAll(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  out.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  return static_cast<bool>(in.read(out.data(), size));
 }
 
 }  // namespace
 
-std::string previewText(const std::string& bytes) {
-  std::string_view view(bytes);
-  if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8(QByteArrayView(view.data(), static_cast<qsizetype>(view.size())));
-  if (utf8.hasError()) text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  return text.toStdString();
+std::string previewText(std::string bytes) {
+  const std::size_t mark = std::string_view(bytes).substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  // Valid UTF-8 is the text as it stands: decoding megabytes only to encode them again
+  // kept the preview's beginning waiting.
+  if (QByteArrayView(bytes.data() + mark, static_cast<qsizetype>(bytes.size() - mark)).isValidUtf8()) {
+    bytes.erase(0, mark);
+    return bytes;
+  }
+  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
 }
 
 PreviewContent readPreviewContent(const std::string& path) {
@@ -117,7 +122,7 @@ PreviewContent readPreviewContent(const std::string& path) {
   }
   // A file named as text that holds NUL bytes is something else in disguise.
   if (oneOf(ext, kTextExtensions) && bytes.find('\0') == std::string::npos) {
-    content.text = previewText(bytes);
+    content.text = previewText(std::move(bytes));
     content.kind = PreviewKind::Text;
   }
   return content;

@@ -32,7 +32,7 @@ struct PreviewContent {
 PreviewContent readPreviewContent(const std::string& path);
 // Bytes as text: UTF-8 when they are valid UTF-8 (a leading byte-order mark dropped),
 // else each byte as its Latin-1 character.
-std::string previewText(const std::string& bytes);
+std::string previewText(std::string bytes);
 
 class FilePreviewController : public ui::ViewController, public ui::ScrollViewDelegate {
  public:
