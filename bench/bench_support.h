@@ -73,6 +73,17 @@ inline void resetPeakResident() {
   }
 }
 
+// The machine's load over the last minute (/proc/loadavg), reported beside figures taken
+// on a shared machine.
+inline double loadAverage() {
+  double load = 0;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+    std::fclose(f);
+  }
+  return load;
+}
+
 // This thread's processor time in milliseconds: on a busy machine the wall clock also
 // counts the time other processes had the processor.
 inline double threadMs() {

@@ -2,13 +2,21 @@
 // mixed Chinese and Latin text in one paragraph wrapped at 300 points, each time a text
 // never laid out before. Reports the time per megabyte; a layout in linear time takes the same for both
 // (goal: well under a second for 1 MB, so the main thread is never held for long).
+// Then a list row's one-line title holding a whole file's worth of text (1 and 16 MiB),
+// drawn the first time: only what the line shows is laid out (goal: within a frame, a few
+// milliseconds, whatever the length).
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
 
 #include <string>
 
+#include "bench_support.h"
 #include "platform/graphics/font.h"
+#include "platform/graphics/image.h"
+#include "platform/graphics/painter.h"
+#include "platform/qt/qt_graphics.h"
+#include "platform/ui/label.h"
 #include "support/harness.h"
 
 namespace {
@@ -34,6 +42,34 @@ void BM_MeasureLongText(benchmark::State& state) {
   state.counters["MB"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_MeasureLongText)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_LongRowTitleFirstDrawn(benchmark::State& state) {
+  fstest::Harness h;
+  const auto bytes = static_cast<std::size_t>(state.range(0)) << 20;
+  auto label = std::make_shared<platform::ui::Label>(platform::Rect{0, 0, 160, 15});
+  label->setFont(platform::Font::named("Verdana", 16));
+  static long serial = 1000;  // apart from every text laid out before, the other lengths' too
+  std::size_t work = 0;
+  const double peakBefore = fsbench::peakResidentMiB();
+  fsbench::resetPeakResident();
+  const double residentBefore = fsbench::residentMiB();
+  for (auto _ : state) {
+    state.PauseTiming();
+    label->setText(longText(bytes, ++serial));
+    state.ResumeTiming();
+    const std::size_t before = platform::qt::layoutWorkOnThisThread();
+    benchmark::DoNotOptimize(platform::Image::drawn({160, 15}, 2, false, [&](platform::Painter& p) {
+      label->draw(p, label->bounds());
+    }));
+    work = platform::qt::layoutWorkOnThisThread() - before;
+  }
+  state.counters["MiB"] = static_cast<double>(state.range(0));
+  state.counters["layout_work"] = static_cast<double>(work);
+  state.counters["peak_over_start_MiB"] = fsbench::peakResidentMiB() - residentBefore;
+  state.counters["peak_before_MiB"] = peakBefore;
+  state.counters["load_1min"] = fsbench::loadAverage();
+}
+BENCHMARK(BM_LongRowTitleFirstDrawn)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

@@ -358,6 +358,14 @@ void Manager::getCallBackUserForDictionary(const RequestPtr& request) {
 }
 
 void Manager::requestWentWrong(const RequestPtr& request) {
+  // An answer past the size bound did arrive: the network is fine, the reply is one we
+  // cannot read. It goes down the reply path with nothing of it kept, so the caller says
+  // what it says of any unreadable reply, and the request leaves the list.
+  if (request && request->failure() == platform::net::Failure::TooLarge && request->didFinishHandler()) {
+    auto finish = request->didFinishHandler();
+    finish(request);
+    return;
+  }
   if (auto d = delegate()) d->requestFailed(kNetworkTrouble, 3);
 }
 

@@ -147,7 +147,9 @@ class Manager : public platform::Object {
   void getCallBack(const RequestPtr& request);                  // family S, finishGetNSString
   void getCallBackForDictionary(const RequestPtr& request);     // family D
   void getCallBackUserForDictionary(const RequestPtr& request);  // getCallBackForUser, no session test
-  // Transport failure: requestFailed("网络好像有点问题", 3); the request stays listed.
+  // Transport failure: requestFailed("网络好像有点问题", 3); the request stays listed. An
+  // answer past the size bound is no transport failure: it goes to the request's finish
+  // handler with an empty body, as an unreadable reply.
   void requestWentWrong(const RequestPtr& request);
 
   // Listed GETs with no fields and the HTTP client's default time-out.

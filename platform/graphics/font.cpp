@@ -6,6 +6,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <cstdint>
 #include <list>
 #include <limits>
 #include <mutex>
@@ -193,22 +194,40 @@ TextLayout::Line singleLine(const QString& text, const QFont& font, double top, 
   return lineFromLayout(tl, 0, top, ascent);
 }
 
-// Every step below visits each line once and each character a bounded number of times, so
-// the time grows with the text's length: a long text must never freeze the main thread.
-std::shared_ptr<const TextLayout> doLayout(const std::string& utf8, const Font& font, double maxWidth,
-                                           double maxHeight, int maxLines, LineBreakMode mode) {
-  const FontEntry& fe = fontEntry(font);
-  auto result = std::make_shared<TextLayout>();
-  result->lineHeight = fe.metrics.lineHeight;
-  if (utf8.empty()) return result;
-
+// The lines a layout may keep: `maxLines` and as many as `maxHeight` holds (at least one).
+int lineLimitFor(const FontEntry& fe, double maxHeight, int maxLines) {
   int lineLimit = maxLines > 0 ? maxLines : std::numeric_limits<int>::max();
   if (maxHeight > 0 && fe.metrics.lineHeight > 0) {
     const int fit = static_cast<int>(std::floor(maxHeight / fe.metrics.lineHeight + 1e-6));
     lineLimit = std::min(lineLimit, std::max(1, fit));
   }
+  return lineLimit;
+}
 
-  const QStringList paragraphs = toQString(utf8).split(QLatin1Char('\n'));
+// A text laid out from its beginning only: it goes on past what was handed over. For the
+// modes that elide at the head or in the middle, `tail` is the end of the paragraph the
+// cut falls in (a space added when another paragraph follows), and `gap` says that text
+// between the cut and the tail was left out too.
+struct Cut {
+  QString tail;
+  bool gap = false;
+};
+
+// Every step below visits each line once and each character a bounded number of times, so
+// the time grows with the text's length: a long text must never freeze the main thread.
+// With a `cut`, null when what was handed over might not decide the result (the lines kept
+// or the elided last line could reach what was left out).
+std::shared_ptr<const TextLayout> doLayout(std::string_view utf8, const Font& font, double maxWidth,
+                                           double maxHeight, int maxLines, LineBreakMode mode,
+                                           const Cut* cut = nullptr) {
+  const FontEntry& fe = fontEntry(font);
+  auto result = std::make_shared<TextLayout>();
+  result->lineHeight = fe.metrics.lineHeight;
+  if (utf8.empty()) return result;
+
+  const int lineLimit = lineLimitFor(fe, maxHeight, maxLines);
+  const QStringList paragraphs =
+      QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).split(QLatin1Char('\n'));
   QTextOption opt;
   opt.setWrapMode(wrapModeFor(mode, maxWidth, lineLimit));
   const double lineWidth = maxWidth > 0 ? maxWidth : std::numeric_limits<float>::max() / 4;
@@ -250,6 +269,9 @@ std::shared_ptr<const TextLayout> doLayout(const std::string& utf8, const Font& 
       lastParagraph = p;
     }
   }
+  // The lines ran out before the text handed over did: the lines kept, each ended where a
+  // later one began, are those of the whole text.
+  if (cut && !dropped) return nullptr;
 
   if (truncates(mode) && !result->lines.empty()) {
     TextLayout::Line& line = result->lines.back();
@@ -257,10 +279,25 @@ std::shared_ptr<const TextLayout> doLayout(const std::string& utf8, const Font& 
     if (dropped || overflows) {
       // The last line kept shows the rest of its paragraph, elided to the width.
       QString rest = paragraphs[lastParagraph].mid(lastStart);
-      if (dropped && lastParagraph + 1 < paragraphs.size()) rest += QLatin1Char(' ');
+      const bool restCut = cut && lastParagraph + 1 == paragraphs.size();
+      const qsizetype headLength = rest.size();
+      if (restCut && mode != LineBreakMode::TruncateTail) rest += cut->tail;
+      else if (dropped && lastParagraph + 1 < paragraphs.size()) rest += QLatin1Char(' ');
       const double width = maxWidth > 0 ? maxWidth : line.width;
       QFontMetricsF m(fe.font, referenceDevice());
       QString elided = elide(m, rest, mode, width);
+      if (restCut) {
+        // Only an ellipsis that stands well inside what was handed over is the whole
+        // text's: the kept ends must not reach the cut.
+        const qsizetype kept = elided.size() - 1;
+        bool reachesCut = elided == rest;
+        if (mode != LineBreakMode::TruncateTail && cut->gap)
+          reachesCut = reachesCut || kept >= cut->tail.size() ||
+                       (mode == LineBreakMode::TruncateMiddle && kept >= headLength);
+        else if (mode != LineBreakMode::TruncateTail)
+          reachesCut = false;  // the tail joins the head: the rest is whole
+        if (reachesCut) return nullptr;
+      }
       if (dropped && elided == rest) {
         // Everything left fits on the line, yet lines were dropped: still show the cut.
         const QString marked = rest.trimmed() + QChar(0x2026);
@@ -411,22 +448,96 @@ LayoutCacheStats layoutCacheStats() { return layoutCache().stats(); }
 
 std::size_t layoutWorkOnThisThread() { return t_layoutWork; }
 
-std::shared_ptr<const TextLayout> layoutText(const std::string& text, const Font& font, double maxWidth,
-                                             double maxHeight, int maxLines, LineBreakMode mode) {
+namespace {
+
+// The start of the UTF-8 sequence at or before `i`.
+std::size_t codePointStart(std::string_view text, std::size_t i) {
+  while (i > 0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
+  return i;
+}
+
+// Bytes of text that surely fill `lines` lines of `width`, to start with: every character
+// at least a quarter of the font's size wide (the narrowest glyphs are wider), four bytes
+// each, and a paragraph break per line. More is taken when it did not.
+std::size_t firstBudget(const Font& font, double width, int lines) {
+  const double perLine = std::ceil(width / std::max(0.25 * font.pointSize(), 0.25)) + 2;
+  const double bytes = 4 * (perLine + 1) * lines + 64;
+  return bytes > 1e15 ? std::numeric_limits<std::size_t>::max() : std::max<std::size_t>(256, static_cast<std::size_t>(bytes));
+}
+
+std::string layoutKey(const Font& font, double maxWidth, double maxHeight, int maxLines, int mode,
+                      std::string_view text, std::string_view extra = {}) {
   // The key holds the numbers' bytes: formatting them would cost more than a cache hit.
   struct Numbers {
     double size, maxWidth, maxHeight;
     int maxLines, mode;
-  } numbers{font.pointSize(), maxWidth, maxHeight, maxLines, static_cast<int>(mode)};
+  } numbers{font.pointSize(), maxWidth, maxHeight, maxLines, mode};
   static_assert(sizeof(Numbers) == 3 * sizeof(double) + 2 * sizeof(int), "no padding in the key");
   std::string key;
-  key.reserve(sizeof numbers + font.name().size() + text.size() + 2);
+  key.reserve(sizeof numbers + extra.size() + font.name().size() + text.size() + 2);
   key.append(reinterpret_cast<const char*>(&numbers), sizeof numbers);
+  key.append(extra);
   key += font.name();
   key += '\x1f';
-  key += text;
+  key.append(text);
+  return key;
+}
+
+// Marks the key of a layout made from the beginning of a longer text.
+constexpr int kCutKey = 0x100;
+
+}  // namespace
+
+std::shared_ptr<const TextLayout> layoutText(const std::string& text, const Font& font, double maxWidth,
+                                             double maxHeight, int maxLines, LineBreakMode mode) {
+  // Lines bounded in number and width show only so much of a text: a long one (a whole
+  // file as a row's title) is laid out from its beginning, taking more only while what was
+  // taken does not decide the lines. A single unwrapped line shows as much as its natural
+  // width places, so it is always laid out whole.
+  const int lineLimit = lineLimitFor(fontEntry(font), maxHeight, maxLines);
+  if (maxWidth > 0 && lineLimit < std::numeric_limits<int>::max() &&
+      wrapModeFor(mode, maxWidth, lineLimit) != QTextOption::NoWrap) {
+    const bool needsTail = mode == LineBreakMode::TruncateHead || mode == LineBreakMode::TruncateMiddle;
+    for (std::size_t budget = firstBudget(font, maxWidth, lineLimit); budget < text.size(); budget *= 2) {
+      const std::size_t cutAt = codePointStart(text, budget);
+      if (cutAt == 0) continue;
+      Cut cut;
+      std::string_view tail;
+      if (needsTail) {
+        const std::size_t newline = text.find('\n', cutAt);
+        const std::size_t end = newline == std::string::npos ? text.size() : newline;
+        const std::size_t from = end - cutAt > budget ? codePointStart(text, end - budget) : cutAt;
+        tail = std::string_view(text).substr(from, end - from);
+        cut.gap = from > cutAt;
+        cut.tail = QString::fromUtf8(tail.data(), static_cast<qsizetype>(tail.size()));
+        if (newline != std::string::npos) {
+          cut.tail += QLatin1Char(' ');
+          tail = std::string_view(text).substr(from, end - from + 1);  // the key tells the two apart
+        }
+      }
+      // What the key tells apart: where the cut is, and whether a gap stands before the tail.
+      struct {
+        std::uint64_t cutAt;
+        std::uint64_t gap;
+      } where{cutAt, cut.gap ? 1u : 0u};
+      std::string key = layoutKey(font, maxWidth, maxHeight, maxLines, static_cast<int>(mode) | kCutKey,
+                                  std::string_view(text).substr(0, cutAt),
+                                  std::string_view(reinterpret_cast<const char*>(&where), sizeof where));
+      key.append(tail);
+      if (auto found = layoutCache().find(key)) return found;
+      if (auto laid = doLayout(std::string_view(text).substr(0, cutAt), font, maxWidth, maxHeight, maxLines, mode, &cut))
+        return layoutCache().add(std::move(key), std::move(laid));
+      if (budget > std::numeric_limits<std::size_t>::max() / 2) break;
+    }
+  }
+  std::string key = layoutKey(font, maxWidth, maxHeight, maxLines, static_cast<int>(mode), text);
   if (auto found = layoutCache().find(key)) return found;
   return layoutCache().add(std::move(key), doLayout(text, font, maxWidth, maxHeight, maxLines, mode));
+}
+
+std::shared_ptr<const TextLayout> layoutTextUncached(const std::string& text, const Font& font, double maxWidth,
+                                                     double maxHeight, int maxLines, LineBreakMode mode) {
+  return doLayout(text, font, maxWidth, maxHeight, maxLines, mode);
 }
 
 }  // namespace platform::qt

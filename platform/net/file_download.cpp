@@ -376,8 +376,10 @@ struct FileDownload::Impl : std::enable_shared_from_this<Impl> {
         fail(DownloadError::Kind::Transport, "unexpected partial answer", true);
         return;
       case Outcome::Kind::HttpStatus:
-        // An error page is never kept as the file, and no later attempt continues it.
-        fail(DownloadError::Kind::HttpStatus, "HTTP status " + std::to_string(status), true);
+        // An error page is never kept as the file. It never reached the partial file either
+        // (nothing is written before a 2xx head), so what an earlier try brought stays for
+        // the next one to continue: a passing 404 or 500 costs no bytes already fetched.
+        fail(DownloadError::Kind::HttpStatus, "HTTP status " + std::to_string(status), false);
         return;
       case Outcome::Kind::File:
         fail(DownloadError::Kind::File, "cannot write " + temporary, true);

@@ -6,7 +6,8 @@
 // its Last-Modified) in a file beside it (temporary path + ".validator"). The next start for
 // the same temporary file asks for the rest with Range and If-Range, so the server sends the
 // rest only of the very same file; a partial file without a validator is started over, and
-// so is one the server answers in full. Every file written is readable by its owner only.
+// so is one the server answers in full. An error status in between (an error page) leaves
+// the partial file as it was. Every file written is readable by its owner only.
 //
 // Progress, completion and failure are delivered on the main thread through MainLoop::post.
 // After cancel(), after the download object is destroyed, or once the owner set with

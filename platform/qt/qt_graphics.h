@@ -92,9 +92,17 @@ struct TextLayout {
 // Lays out `text` (cached; the least recently used layouts go once the cache passes its
 // budget of bytes, but for the few hundred used last). maxWidth 0 = unbounded; maxHeight 0 = unbounded; maxLines 0 =
 // unlimited. Lines beyond the limits are dropped; the truncating modes elide the last line
-// kept when text was dropped or does not fit.
+// kept when text was dropped or does not fit. Within bounded lines of a bounded width only
+// the beginning of a long text that decides them is laid out (and the end of the paragraph
+// a head or middle ellipsis shows), so the work follows what can show, not the length.
 std::shared_ptr<const TextLayout> layoutText(const std::string& text, const Font& font, double maxWidth,
                                              double maxHeight, int maxLines, LineBreakMode mode);
+
+// The same layout made afresh and kept by no cache, the whole text laid out: for work off
+// the main thread that only needs its size (and would crowd the screen's layouts out of the
+// cache), and to check the cached one against.
+std::shared_ptr<const TextLayout> layoutTextUncached(const std::string& text, const Font& font, double maxWidth,
+                                                     double maxHeight, int maxLines, LineBreakMode mode);
 
 // What the layout cache holds: how many layouts and about how many bytes.
 struct LayoutCacheStats {

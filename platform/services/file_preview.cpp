@@ -1,12 +1,13 @@
 #include "platform/services/file_preview.h"
 
 #include <QImage>
-#include <QStringDecoder>
+#include <QByteArrayView>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/main_loop.h"
@@ -27,6 +28,13 @@ constexpr Color kBackground = Color::white();
 constexpr Color kPageGround = Color::gray(0.86);
 constexpr double kPageGap = 8;
 constexpr double kTextMargin = 10;
+// A long text is laid out in pieces of about this many bytes, each ending at a paragraph
+// break where one is near, else after a space.
+constexpr std::size_t kTextPieceBytes = 2048;
+// Measured off the main thread a batch at a time: a screenful or two first, so the
+// beginning shows at once, then larger batches.
+constexpr std::size_t kFirstTextBatchBytes = 8 * 1024;
+constexpr std::size_t kTextBatchBytes = 64 * 1024;
 constexpr double kTextFontSize = 15;
 constexpr Color kText = Color::gray(0.15);
 // The notice for a file the viewers cannot show: its name, and below it why, centred.
@@ -68,21 +76,26 @@ constexpr const char* kPictureExtensions[] = {"jpg", "jpeg", "png", "gif", "bmp"
 constexpr const char* kTextExtensions[] = {"txt", "text", "log", "csv", "md", "json", "xml"};
 
 bool readAll(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  out.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  return static_cast<bool>(in.read(out.data(), size));
 }
 
 }  // namespace
 
-std::string previewText(const std::string& bytes) {
-  std::string_view view(bytes);
-  if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8(QByteArrayView(view.data(), static_cast<qsizetype>(view.size())));
-  if (utf8.hasError()) text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  return text.toStdString();
+std::string previewText(std::string bytes) {
+  const std::size_t mark = std::string_view(bytes).substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  // Valid UTF-8 is the text as it stands: decoding megabytes only to encode them again
+  // kept the preview's beginning waiting.
+  if (QByteArrayView(bytes.data() + mark, static_cast<qsizetype>(bytes.size() - mark)).isValidUtf8()) {
+    bytes.erase(0, mark);
+    return bytes;
+  }
+  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
 }
 
 PreviewContent readPreviewContent(const std::string& path) {
@@ -109,7 +122,7 @@ PreviewContent readPreviewContent(const std::string& path) {
   }
   // A file named as text that holds NUL bytes is something else in disguise.
   if (oneOf(ext, kTextExtensions) && bytes.find('\0') == std::string::npos) {
-    content.text = previewText(bytes);
+    content.text = previewText(std::move(bytes));
     content.kind = PreviewKind::Text;
   }
   return content;
@@ -149,7 +162,7 @@ void FilePreviewController::show(PreviewContent content) {
   kind_ = content.kind;
   switch (content.kind) {
     case PreviewKind::Picture: return showPicture(content.picture);
-    case PreviewKind::Text: return showText(content.text);
+    case PreviewKind::Text: return showText(std::move(content.text));
     case PreviewKind::Pdf: return showPages(content.pages);
     case PreviewKind::Loading:
     case PreviewKind::Unsupported: return showUnsupported();
@@ -164,24 +177,137 @@ void FilePreviewController::showPicture(const Image& picture) {
   view()->addSubview(pictureView_);
 }
 
-void FilePreviewController::showText(const std::string& text) {
+// ---- text
+
+namespace {
+
+std::size_t codePointStart(const std::string& text, std::size_t i) {
+  while (i > 0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
+  return i;
+}
+
+// The end of the piece starting at `from` and where the next one starts: the last
+// paragraph break within the piece's room (the break itself belongs to neither), else just
+// after the last space, else a character boundary.
+std::pair<std::size_t, std::size_t> pieceEnd(const std::string& text, std::size_t from) {
+  if (text.size() - from <= kTextPieceBytes) return {text.size(), text.size()};
+  const std::string_view room = std::string_view(text).substr(from, kTextPieceBytes);
+  const std::size_t half = kTextPieceBytes / 2;
+  if (const auto nl = room.rfind('\n'); nl != std::string_view::npos && nl >= half) return {from + nl, from + nl + 1};
+  if (const auto sp = room.rfind(' '); sp != std::string_view::npos && sp >= half) return {from + sp + 1, from + sp + 1};
+  if (const auto nl = room.rfind('\n'); nl != std::string_view::npos && nl > 0) return {from + nl, from + nl + 1};
+  std::size_t cut = codePointStart(text, from + kTextPieceBytes);
+  if (cut <= from) cut = from + kTextPieceBytes;
+  return {cut, cut};
+}
+
+Font previewTextFont() { return Font::systemFont(kTextFontSize); }
+
+}  // namespace
+
+void FilePreviewController::showText(std::string text) {
   const Rect b = view()->bounds();
   scrollView_ = std::make_shared<ScrollView>(b);
   scrollView_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
   scrollView_->setAlwaysBounceVertical(true);
-  textLabel_ = std::make_shared<Label>(Rect{});
-  textLabel_->setNumberOfLines(0);
-  textLabel_->setFont(Font::systemFont(kTextFontSize));
-  textLabel_->setTextColor(kText);
-  textLabel_->setBackgroundColor(Color::clear());
-  textLabel_->setText(text);
-  const double width = std::max(0.0, b.width() - 2 * kTextMargin);
-  const double height = std::ceil(textLabel_->font().measure(text, width).height);
-  textLabel_->setFrame({kTextMargin, kTextMargin, width, height});
-  scrollView_->addSubview(textLabel_);
-  scrollView_->setContentSize({b.width(), height + 2 * kTextMargin});
+  scrollView_->setDelegate(weakAs<ScrollViewDelegate>());
+  scrollView_->setContentSize({b.width(), 2 * kTextMargin});
   view()->addSubview(scrollView_);
+  textWidth_ = std::max(0.0, b.width() - 2 * kTextMargin);
+  text_ = std::make_shared<const std::string>(std::move(text));
+  measureText();
 }
+
+void FilePreviewController::measureText() {
+  // Laid out whole on this thread, a long text held the screen for seconds: each piece is
+  // measured on the queue (outside the layout cache the screen's labels share), and only
+  // the pieces near the view are laid out here, as labels.
+  auto text = text_;
+  const std::size_t from = textPlaced_;
+  const std::size_t batch = from == 0 ? kFirstTextBatchBytes : kTextBatchBytes;
+  const double width = textWidth_;
+  previewQueue().async<MeasuredText>(
+      [text, from, batch, width] {
+        MeasuredText out;
+        const Font font = previewTextFont();
+        std::size_t at = from;
+        while (at < text->size() && at - from < batch) {
+          const auto [end, next] = pieceEnd(*text, at);
+          TextPiece piece{at, end, 0, 0};
+          const std::string part = text->substr(at, end - at);
+          piece.height = part.empty()
+                             ? std::ceil(font.lineHeight())
+                             : std::ceil(qt::layoutTextUncached(part, font, width, 0, 0, LineBreakMode::WordWrap)
+                                             ->size.height -
+                                         1e-9);
+          out.pieces.push_back(piece);
+          at = next;
+        }
+        out.next = at;
+        return out;
+      },
+      weak_from_this(), [this](MeasuredText measured) { placeText(std::move(measured)); });
+}
+
+void FilePreviewController::placeText(MeasuredText measured) {
+  double y = pieces_.empty() ? kTextMargin : pieces_.back().y + pieces_.back().height;
+  for (auto& piece : measured.pieces) {
+    piece.y = y;
+    y += piece.height;
+    pieces_.push_back(piece);
+  }
+  textPlaced_ = measured.next;
+  scrollView_->setContentSize({scrollView_->bounds().width(), y + kTextMargin});
+  showTextInView();
+  if (textPlaced_ < text_->size()) measureText();
+}
+
+void FilePreviewController::showTextInView() {
+  if (!scrollView_ || pieces_.empty()) return;
+  const Rect kept = keptRect();
+  // The first piece reaching into the kept part, then those after it that start inside.
+  auto first = std::partition_point(pieces_.begin(), pieces_.end(),
+                                    [&](const TextPiece& p) { return p.y + p.height <= kept.minY(); });
+  std::vector<std::pair<std::size_t, std::shared_ptr<Label>>> shown;
+  for (auto it = first; it != pieces_.end() && it->y < kept.maxY(); ++it) {
+    const auto index = static_cast<std::size_t>(it - pieces_.begin());
+    auto old = std::find_if(pieceLabels_.begin(), pieceLabels_.end(), [&](const auto& e) { return e.first == index; });
+    if (old != pieceLabels_.end()) {
+      shown.push_back(std::move(*old));
+      old->second = nullptr;
+      continue;
+    }
+    auto label = std::make_shared<Label>(Rect{kTextMargin, it->y, textWidth_, it->height});
+    label->setNumberOfLines(0);
+    label->setFont(previewTextFont());
+    label->setTextColor(kText);
+    label->setBackgroundColor(Color::clear());
+    label->setText(text_->substr(it->begin, it->end - it->begin));
+    scrollView_->addSubview(label);
+    shown.emplace_back(index, std::move(label));
+  }
+  for (auto& [index, label] : pieceLabels_)
+    if (label) label->removeFromSuperview();
+  pieceLabels_ = std::move(shown);
+}
+
+std::vector<std::shared_ptr<Label>> FilePreviewController::textLabels() const {
+  std::vector<std::shared_ptr<Label>> out;
+  for (const auto& [index, label] : pieceLabels_) out.push_back(label);
+  return out;
+}
+
+Rect FilePreviewController::keptRect() const {
+  const Rect seen = scrollView_->bounds();
+  return {seen.minX(), seen.minY() - seen.height(), seen.width(), seen.height() * 4};
+}
+
+void FilePreviewController::scrollViewDidScroll(ScrollView&) {
+  if (kind_ == PreviewKind::Text) showTextInView();
+  else drawPagesInView();
+}
+
+// ---- PDF
 
 void FilePreviewController::showPages(const std::vector<Size>& pages) {
   const Rect b = view()->bounds();
@@ -191,17 +317,31 @@ void FilePreviewController::showPages(const std::vector<Size>& pages) {
   scrollView_->setAlwaysBounceVertical(true);
   scrollView_->setDelegate(weakAs<ScrollViewDelegate>());
   pageSizes_ = pages;
-  pageAsked_.assign(pages.size(), false);
   const double width = std::max(1.0, b.width() - 2 * kPageGap);
+  const double scale = Device::current().scale();
+  // A tile is at most a screen high, in whole pixels of the screen.
+  const int tileRows = std::max(1, static_cast<int>(std::floor(Device::current().screenSize().height * scale)));
   double y = kPageGap;
-  for (const Size& s : pages) {
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const Size s = pages[i];
     // A page keeps its proportions at the screen's width (a page without a size is square).
     const double h = s.width > 0 && s.height > 0 ? std::round(width * s.height / s.width) : width;
-    auto page = std::make_shared<ImageView>(Rect{kPageGap, y, width, h});
+    auto page = std::make_shared<View>(Rect{kPageGap, y, width, h});
     page->setBackgroundColor(Color::white());
-    page->setContentMode(ContentMode::ScaleToFill);
     scrollView_->addSubview(page);
     pageViews_.push_back(page);
+    const int rows = std::max(1, static_cast<int>(std::lround(h * scale)));
+    const int count = (rows + tileRows - 1) / tileRows;
+    for (int t = 0; t < count; ++t) {
+      PageTile tile;
+      tile.page = i;
+      tile.pixelTop = static_cast<int>(static_cast<long long>(rows) * t / count);
+      tile.pixelHeight = static_cast<int>(static_cast<long long>(rows) * (t + 1) / count) - tile.pixelTop;
+      tile.view = std::make_shared<ImageView>(Rect{0, tile.pixelTop / scale, width, tile.pixelHeight / scale});
+      tile.view->setContentMode(ContentMode::ScaleToFill);
+      page->addSubview(tile.view);
+      tiles_.push_back(std::move(tile));
+    }
     y += h + kPageGap;
   }
   scrollView_->setContentSize({b.width(), y});
@@ -209,28 +349,40 @@ void FilePreviewController::showPages(const std::vector<Size>& pages) {
   drawPagesInView();
 }
 
-void FilePreviewController::scrollViewDidScroll(ScrollView&) { drawPagesInView(); }
+int FilePreviewController::tilesKept() const {
+  return static_cast<int>(std::count_if(tiles_.begin(), tiles_.end(), [](const PageTile& t) {
+    return !t.view->image().isNull();
+  }));
+}
 
 void FilePreviewController::drawPagesInView() {
-  if (!scrollView_ || pageViews_.empty()) return;
-  const Rect seen = scrollView_->bounds();
-  // The screen in view and the next one, so reading on finds the page ready.
-  const Rect wanted{seen.minX(), seen.minY(), seen.width(), seen.height() * 2};
+  if (!scrollView_ || tiles_.empty()) return;
+  const Rect kept = keptRect();
   const double scale = Device::current().scale();
-  for (std::size_t i = 0; i < pageViews_.size(); ++i) {
-    const Rect f = pageViews_[i]->frame();
-    if (pageAsked_[i] || !f.intersects(wanted)) continue;
-    pageAsked_[i] = true;
-    const Size s = pageSizes_[i];
-    const double pixelsPerPoint = s.width > 0 ? f.width() * scale / s.width : scale;
+  for (std::size_t i = 0; i < tiles_.size(); ++i) {
+    PageTile& tile = tiles_[i];
+    const Rect pageFrame = pageViews_[tile.page]->frame();
+    const Rect f = tile.view->frame().offsetBy(pageFrame.x(), pageFrame.y());
+    if (!f.intersects(kept)) {
+      // Far from the view: its pixels go, and it is drawn again when it comes back.
+      if (!tile.view->image().isNull()) tile.view->setImage(Image());
+      tile.asked = false;
+      continue;
+    }
+    if (tile.asked) continue;
+    tile.asked = true;
+    const Size s = pageSizes_[tile.page];
+    const double pixelsPerPoint = s.width > 0 ? pageFrame.width() * scale / s.width : scale;
+    const PdfPixelRect region{0, tile.pixelTop, static_cast<int>(std::lround(pageFrame.width() * scale)),
+                              tile.pixelHeight};
     const std::string path = path_;
-    const int index = static_cast<int>(i);
+    const int index = static_cast<int>(tile.page);
     previewQueue().async<Image>(
-        [path, index, pixelsPerPoint, scale] {
+        [path, index, pixelsPerPoint, region, scale] {
           PdfPagePixels pixels;
           std::string error;
           const auto& renderer = pdf();
-          if (!renderer || !renderer->renderPage(path, index, pixelsPerPoint, pixels, &error)) return Image();
+          if (!renderer || !renderer->renderPage(path, index, pixelsPerPoint, region, pixels, &error)) return Image();
           QImage image(pixels.width, pixels.height, QImage::Format_ARGB32_Premultiplied);
           const auto rowBytes = static_cast<std::size_t>(pixels.width) * 4;
           for (int y = 0; y < pixels.height; ++y)
@@ -238,10 +390,12 @@ void FilePreviewController::drawPagesInView() {
           return qt::imageFromQImage(std::move(image), scale);
         },
         weak_from_this(),
-        [this, i](Image page) {
-          if (page.isNull()) return;
-          pageViews_[i]->setImage(page);
-          ++pagesDrawn_;
+        [this, i](Image drawn) {
+          PageTile& t = tiles_[i];
+          // Let go of while it was drawn: the pixels are not kept.
+          if (drawn.isNull() || !t.asked) return;
+          t.view->setImage(drawn);
+          ++tilesDrawn_;
         });
   }
 }

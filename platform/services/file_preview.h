@@ -1,9 +1,12 @@
 #pragma once
 // The file preview: a modal screen of our own that shows a file the client downloaded,
 // in viewers built in here: pictures, text (UTF-8, or Latin-1 when it is not valid UTF-8)
-// and PDF (pages drawn off the main thread as they come into view). Any other file shows
-// its name and that it cannot be previewed. A previewed file is only ever read: nothing
-// here runs it or hands it to another program, whatever its name or contents claim.
+// and PDF (pages drawn off the main thread as they come into view). However long a text or
+// tall a page, the main thread lays out and keeps the pixels of only what is near the
+// view. Any other file shows its name and that it cannot be previewed. A previewed file is
+// only ever read: nothing here runs it or hands it to another program, whatever its name
+// or contents claim.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +32,7 @@ struct PreviewContent {
 PreviewContent readPreviewContent(const std::string& path);
 // Bytes as text: UTF-8 when they are valid UTF-8 (a leading byte-order mark dropped),
 // else each byte as its Latin-1 character.
-std::string previewText(const std::string& bytes);
+std::string previewText(std::string bytes);
 
 class FilePreviewController : public ui::ViewController, public ui::ScrollViewDelegate {
  public:
@@ -47,11 +50,30 @@ class FilePreviewController : public ui::ViewController, public ui::ScrollViewDe
 
   // What shows, for the kind found (null or empty otherwise).
   const std::shared_ptr<ui::ImageView>& pictureView() const { return pictureView_; }
-  const std::shared_ptr<ui::Label>& textLabel() const { return textLabel_; }
   const std::shared_ptr<ui::Label>& noticeLabel() const { return noticeLabel_; }
-  const std::vector<std::shared_ptr<ui::ImageView>>& pageViews() const { return pageViews_; }
-  int pagesDrawn() const { return pagesDrawn_; }
   const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
+
+  // A text is shown in pieces of a few thousand bytes, each a label of its own, measured
+  // off the main thread from the beginning on; only the pieces in and near the view have
+  // a label. The labels there now, top to bottom.
+  std::vector<std::shared_ptr<ui::Label>> textLabels() const;
+  // Bytes of the text measured and placed so far, and in all.
+  std::size_t textBytesPlaced() const { return textPlaced_; }
+  std::size_t textBytes() const { return text_ ? text_->size() : 0; }
+
+  // A PDF page stands on the screen's width; it is drawn in tiles of at most a screen's
+  // height, and only the tiles in and near the view keep their pixels.
+  const std::vector<std::shared_ptr<ui::View>>& pageViews() const { return pageViews_; }
+  struct PageTile {
+    std::size_t page = 0;
+    std::shared_ptr<ui::ImageView> view;  // inside its page's view
+    int pixelTop = 0, pixelHeight = 0;    // rows of the page drawn at the screen's pixels
+    bool asked = false;
+  };
+  const std::vector<PageTile>& pageTiles() const { return tiles_; }
+  // Tiles drawn since the preview opened, and tiles holding pixels now.
+  int tilesDrawn() const { return tilesDrawn_; }
+  int tilesKept() const;
 
   // Closes the preview.
   void done();
@@ -60,23 +82,46 @@ class FilePreviewController : public ui::ViewController, public ui::ScrollViewDe
   void scrollViewDidScroll(ui::ScrollView& scrollView) override;
 
  private:
+  struct TextPiece {
+    std::size_t begin = 0, end = 0;  // bytes of the text
+    double y = 0, height = 0;
+  };
+  struct MeasuredText {
+    std::vector<TextPiece> pieces;
+    std::size_t next = 0;  // where the next piece begins
+  };
+
   void show(PreviewContent content);
   void showPicture(const Image& picture);
-  void showText(const std::string& text);
+  void showText(std::string text);
+  void measureText();
+  void placeText(MeasuredText measured);
+  void showTextInView();
   void showPages(const std::vector<Size>& pages);
   void showUnsupported();
-  // Asks for the pages in view and the screen below it that are not drawn or asked for.
+  // The part of the content that keeps what it shows: the view, a screen above it and two
+  // below, so reading on finds the next part ready.
+  Rect keptRect() const;
+  // Asks for the tiles in the kept part that are not drawn or asked for, and lets go of
+  // the pixels of those outside it.
   void drawPagesInView();
 
   std::string path_, displayName_;
   PreviewKind kind_ = PreviewKind::Loading;
   std::shared_ptr<ui::ScrollView> scrollView_;
   std::shared_ptr<ui::ImageView> pictureView_;
-  std::shared_ptr<ui::Label> textLabel_, noticeLabel_, nameLabel_;
-  std::vector<std::shared_ptr<ui::ImageView>> pageViews_;
-  std::vector<bool> pageAsked_;
+  std::shared_ptr<ui::Label> noticeLabel_, nameLabel_;
+  // The text.
+  std::shared_ptr<const std::string> text_;
+  std::vector<TextPiece> pieces_;
+  std::size_t textPlaced_ = 0;
+  double textWidth_ = 0;
+  std::vector<std::pair<std::size_t, std::shared_ptr<ui::Label>>> pieceLabels_;  // by piece, in order
+  // The PDF.
+  std::vector<std::shared_ptr<ui::View>> pageViews_;
   std::vector<Size> pageSizes_;
-  int pagesDrawn_ = 0;
+  std::vector<PageTile> tiles_;
+  int tilesDrawn_ = 0;
 };
 
 }  // namespace platform::services

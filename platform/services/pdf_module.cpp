@@ -45,7 +45,8 @@ class Renderer final : public platform::services::PdfRenderer {
     return sizes;
   }
 
-  bool renderPage(const std::string& path, int index, double pixelsPerPoint, PdfPagePixels& out,
+  bool renderPage(const std::string& path, int index, double pixelsPerPoint,
+                  const platform::services::PdfPixelRect& region, PdfPagePixels& out,
                   std::string* error) const override {
     auto doc = open(path, error);
     if (!doc) return false;
@@ -55,7 +56,10 @@ class Renderer final : public platform::services::PdfRenderer {
       return false;
     }
     const double dpi = 72.0 * pixelsPerPoint;
-    QImage image = page->renderToImage(dpi, dpi);
+    // Only the region is drawn: a page far taller than the screen never becomes one picture.
+    QImage image = region.width > 0 && region.height > 0
+                       ? page->renderToImage(dpi, dpi, region.x, region.y, region.width, region.height)
+                       : page->renderToImage(dpi, dpi);
     if (image.isNull()) {
       if (error) *error = "the page could not be drawn";
       return false;

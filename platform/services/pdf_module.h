@@ -16,14 +16,20 @@ struct PdfPagePixels {
   std::vector<unsigned char> argb;
 };
 
+struct PdfPixelRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
 class PdfRenderer {
  public:
   // Each page's size in points; empty (with why) when the file is no PDF, is damaged or
   // locked with a password.
   virtual std::vector<Size> pageSizes(const std::string& path, std::string* error) const = 0;
-  // Draws page `index` (from 0) at `pixelsPerPoint`; false (with why) when it cannot.
-  virtual bool renderPage(const std::string& path, int index, double pixelsPerPoint, PdfPagePixels& out,
-                          std::string* error) const = 0;
+  // Draws page `index` (from 0) at `pixelsPerPoint`, only the part `region` of the page
+  // drawn at that size (pixels from its top left corner; a region with no width is the
+  // whole page); false (with why) when it cannot.
+  virtual bool renderPage(const std::string& path, int index, double pixelsPerPoint, const PdfPixelRect& region,
+                          PdfPagePixels& out, std::string* error) const = 0;
 
  protected:
   ~PdfRenderer() = default;  // the module's own, for the process

@@ -328,8 +328,9 @@ TEST(ManagerLifetime, DestroyedManagerGetsNoCallback) {
 }
 
 // A reply is held in memory whole: one past the bound (32 MiB), on the wire or once
-// inflated, fails as a transport failure does, and no family sees any of it.
-TEST(ManagerFamilies, RepliesPastTheBoundFailLikeTransportFailures) {
+// inflated, is an unreadable reply, not a network failure: the family hears what it hears
+// of a body that is not JSON, and sees nothing of the body.
+TEST(ManagerFamilies, RepliesPastTheBoundAreUnreadableReplies) {
   fstest::Harness h;
   fstest::LocalHttpServer server;
   const std::string past = R"({"errorcode":0,"ret":")" + std::string((32u << 20) + 1, '0') + R"("})";
@@ -355,7 +356,8 @@ TEST(ManagerFamilies, RepliesPastTheBoundFailLikeTransportFailures) {
     std::shared_ptr<platform::net::FormRequest> request = manager->sendDictionaryCall(path, {{"id", "1"}});
     ASSERT_TRUE(request);
     ASSERT_TRUE(h.runUntil([&] { return !delegate->events.empty(); }, 30));
-    EXPECT_EQ(delegate->events, std::vector<std::string>{"requestFailed:网络好像有点问题:3"});
+    EXPECT_EQ(delegate->events, std::vector<std::string>{"getCallBackForDictionary:null"});
+    EXPECT_TRUE(manager->minionsArray().empty());
     EXPECT_EQ(request->failure(), platform::net::Failure::TooLarge);
     EXPECT_NE(request->errorText().find("longer than"), std::string::npos) << request->errorText();
     EXPECT_TRUE(request->responseData().empty());

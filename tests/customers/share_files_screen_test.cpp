@@ -25,6 +25,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
+#include "server/pictures.h"
 #include "server/server.h"
 #include "server/share_resources.h"
 #include "server/users.h"
@@ -245,6 +246,63 @@ TEST_F(SharedFiles, DownloadsFollowTheirFileAcrossReloads) {
     }
 }
 
+// A download dropped half-way, then an error page on the next try: the row still reads
+// "未下载", and the try after asks only for the rest of the bytes already there.
+TEST_F(SharedFiles, AnErrorPageAfterADropKeepsThePartialFileForTheNextTry) {
+  signInAs();
+  auto s = open();
+  ASSERT_TRUE(s);
+  standin::Reply missing;
+  missing.status = 404;
+  missing.contentType = "text/html";
+  missing.body = "<html>not found</html>";
+  const struct {
+    const char* title;
+    const char* path;
+    Fault errorPage;
+  } cases[] = {
+      {"展厅全景图.png", "files/demo-share-panorama.png", Fault::answer(missing, "files/demo-share-panorama.png")},
+      {"产品手册2026.pdf", "files/demo-share-catalogue.pdf", Fault::serverErrorPage("files/demo-share-catalogue.pdf")},
+  };
+  auto downloads = ShareResourceDownloads::shared();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    auto cell = row(*s, c.title);
+    ASSERT_TRUE(cell);
+    auto resource = cell->shareResource();
+    const auto partial = LocalFileManager::manager()->tempPathForFile(*resource->cacheFileName());
+    auto tryOnce = [&] {
+      cell->operateClick();
+      EXPECT_TRUE(h.runUntil([&] { return downloads->runningCount() == 0 && fstest::idle(); }, 60));
+      h.pump();
+      s->resourceView()->tableView()->reloadData();
+      cell = row(*s, c.title);
+    };
+    standin::pictures::dropNext(server.server(), c.path);
+    tryOnce();
+    ASSERT_TRUE(fs::exists(partial));
+    const auto kept = fs::file_size(partial);
+    ASSERT_GT(kept, 0u);
+    server->addFault(c.errorPage);
+    tryOnce();
+    EXPECT_FALSE(resource->isDownloaded());
+    EXPECT_TRUE(cell->sizelab()->text().ends_with("/未下载"));
+    ASSERT_TRUE(fs::exists(partial)) << "the error page is not the file: what came before stays";
+    EXPECT_EQ(fs::file_size(partial), kept);
+
+    server->clearRecord();
+    tryOnce();
+    EXPECT_TRUE(resource->isDownloaded());
+    EXPECT_TRUE(cell->sizelab()->text().ends_with("/完成"));
+    const auto asked = server->requests(c.path);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].range, "bytes=" + std::to_string(kept) + "-");
+    EXPECT_FALSE(asked[0].ifRange.empty());
+    EXPECT_EQ(fs::file_size(LocalFileManager::manager()->pathForShareresource(*resource->cacheFileName())),
+              standin::pictures::bytesAt(server.server(), c.path).size());
+  }
+}
+
 // A swipe uncovers "详情" and "删除"; the detail reads the readers and the server's text;
 // a delete drops the row at once, and a refused one is back at the next load.
 TEST_F(SharedFiles, SwipeOpensDetailAndDeletes) {
@@ -391,6 +449,9 @@ TEST_F(SharedFiles, FailuresLeaveTheScreensUsable) {
   ASSERT_TRUE(media::writeSamplePicture((pictures / "IMG_0001.jpg").string(), 800, 600));
   signInAs();
   enum What { List, Detail, Upload };
+  // A reply longer than any the client holds in memory (32 MiB).
+  standin::Reply pastTheBound;
+  pastTheBound.body = R"({"errorcode":0,"ret":[],"pad":")" + std::string((32u << 20) + 1, ' ') + R"("})";
   const struct {
     const char* name;
     What what;
@@ -401,6 +462,7 @@ TEST_F(SharedFiles, FailuresLeaveTheScreensUsable) {
       {"list refused, no msg", List, Fault::refuse(3, "", kFilesList), "操作失败，请稍后再试"},
       {"list not JSON", List, Fault::notJson(kFilesList), "操作失败，请稍后再试"},
       {"list dropped", List, Fault::drop(kFilesList), "网络好像有点问题"},
+      {"list past the size bound", List, Fault::answer(pastTheBound, kFilesList), "操作失败，请稍后再试"},
       {"list after expiry", List, std::nullopt, std::nullopt},
       {"detail refused", Detail, Fault::refuse(3, "暂不可用", kFilesDetail), "暂不可用"},
       {"detail refused, no msg", Detail, Fault::refuse(3, "", kFilesDetail), "操作失败，请稍后再试"},

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "platform/graphics/font.h"
+#include "platform/graphics/image.h"
+#include "platform/graphics/painter.h"
+#include "platform/ui/label.h"
 #include "platform/qt/qt_graphics.h"
 #include "support/harness.h"
 
@@ -32,6 +35,15 @@ std::string longText(int chars, int paragraph, int seed) {
   return out;
 }
 
+// Text of `paragraph` characters a paragraph (0: one paragraph) laid out within bounds.
+struct LayoutCase {
+  const char* what;
+  int paragraph;
+  double width, height;
+  int lines;
+  LineBreakMode mode;
+};
+
 std::size_t workToLayOut(const std::string& text, double width, double height, int lines, LineBreakMode mode) {
   const std::size_t before = qt::layoutWorkOnThisThread();
   qt::layoutText(text, Font::systemFont(14), width, height, lines, mode);
@@ -42,14 +54,7 @@ std::size_t workToLayOut(const std::string& text, double width, double height, i
 
 TEST(TextLayout, WorkGrowsInProportionToTheTextsLength) {
   fstest::Harness h;
-  struct Case {
-    const char* what;
-    int paragraph;
-    double width, height;
-    int lines;
-    LineBreakMode mode;
-  };
-  const Case cases[] = {
+  const LayoutCase cases[] = {
       {"one paragraph wrapped at words", 0, 200, 0, 0, LineBreakMode::WordWrap},
       {"one paragraph wrapped anywhere", 0, 120, 0, 0, LineBreakMode::CharWrap},
       {"many short paragraphs", 30, 200, 0, 0, LineBreakMode::WordWrap},
@@ -85,6 +90,55 @@ TEST(TextLayout, LongTextsWrapIntoEveryLineAndKeepTheirLimits) {
   ASSERT_EQ(elided->lines.size(), 3u);
   EXPECT_LE(elided->lines[2].width, 200);
   EXPECT_EQ(elided->lines[1].width, full->lines[1].width);
+}
+
+// Bounded lines show the same whether the long text behind them is laid out whole or only
+// its beginning (and, for a head or middle ellipsis, the end of its paragraph) is; and the
+// work for a text of megabytes is that of a few lines.
+TEST(TextLayout, BoundedLinesOfALongTextLayOutOnlyWhatCanShow) {
+  fstest::Harness h;
+  const Font font = Font::systemFont(14);
+  const LayoutCase cases[] = {
+      {"a row's title, its tail elided", 0, 160, 0, 1, LineBreakMode::TruncateTail},
+      {"one line, its head elided", 0, 160, 0, 1, LineBreakMode::TruncateHead},
+      {"one line, its middle elided", 0, 160, 0, 1, LineBreakMode::TruncateMiddle},
+      {"two lines, the middle of the second's paragraph elided", 500, 200, 0, 2, LineBreakMode::TruncateMiddle},
+      {"three lines wrapped at words", 0, 200, 0, 3, LineBreakMode::WordWrap},
+      {"two lines wrapped anywhere", 0, 120, 0, 2, LineBreakMode::CharWrap},
+      {"as many lines as a box holds", 40, 200, 60, 0, LineBreakMode::TruncateTail},
+      {"two clipped lines", 0, 200, 0, 2, LineBreakMode::Clip},
+  };
+  auto sameLines = [](const qt::TextLayout& a, const qt::TextLayout& b) {
+    if (a.lines.size() != b.lines.size() || a.size.width != b.size.width || a.size.height != b.size.height)
+      return false;
+    for (std::size_t i = 0; i < a.lines.size(); ++i) {
+      if (a.lines[i].width != b.lines[i].width || a.lines[i].runs.size() != b.lines[i].runs.size()) return false;
+      for (std::size_t r = 0; r < a.lines[i].runs.size(); ++r)
+        if (a.lines[i].runs[r].glyphIndexes() != b.lines[i].runs[r].glyphIndexes()) return false;
+    }
+    return true;
+  };
+  int seed = 200;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = longText(60000, c.paragraph, ++seed);
+    auto bounded = qt::layoutText(text, font, c.width, c.height, c.lines, c.mode);
+    auto whole = qt::layoutTextUncached(text, font, c.width, c.height, c.lines, c.mode);
+    EXPECT_TRUE(sameLines(*bounded, *whole));
+    EXPECT_LT(workToLayOut(longText(1500000, c.paragraph, ++seed), c.width, c.height, c.lines, c.mode), 20000u);
+  }
+}
+
+// A label drawn with a text of megabytes (a file's whole name as a row's title) lays out
+// only what its line can show.
+TEST(TextLayout, ALabelWithAHugeTextDrawsWhatFits) {
+  fstest::Harness h;
+  auto label = std::make_shared<ui::Label>(Rect{0, 0, 160, 15});
+  label->setFont(Font::named("Verdana", 16));
+  label->setText(longText(1500000, 0, 300));
+  const std::size_t before = qt::layoutWorkOnThisThread();
+  Image::drawn({160, 15}, 2, false, [&](Painter& p) { label->draw(p, label->bounds()); });
+  EXPECT_LT(qt::layoutWorkOnThisThread() - before, 20000u);
 }
 
 TEST(TextLayout, CacheKeepsWhatIsUsedWithinItsBudget) {
