@@ -9,6 +9,8 @@
 //   the whole page's hundreds of megabytes).
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -131,4 +133,4 @@ BENCHMARK(BM_PreviewTallPdfPage)->Unit(benchmark::kMillisecond)->Iterations(1)->
 
 }  // namespace
 
-BENCHMARK_MAIN();
+FIELDSTAFF_BENCHMARK_MAIN()
