@@ -25,8 +25,7 @@ const char* kSharedUpload = "API/spot/resource/upload.do";
 // A server on a store, started, with a person signed in.
 struct OnStore {
   OnStore(fstest::Harness& h, standin::Server::Options options, const std::string& mobile = "13900000101")
-      : h(h), server(std::move(options)) {
-    standin::setPasswordIterations(1000);
+      : h(h), server(quickHashes(std::move(options))) {
     server.start();
     auto row = server.db().queryOne("SELECT id, company_id FROM users WHERE mobile = ?", {mobile});
     if (!row) {
@@ -39,6 +38,11 @@ struct OnStore {
     userId = (*row)["id"].get<std::int64_t>();
     companyId = (*row)["company_id"].get<std::int64_t>();
     code = server.openSession(userId, companyId);
+  }
+
+  static standin::Server::Options quickHashes(standin::Server::Options options) {
+    standin::setPasswordIterations(1000);
+    return options;
   }
 
   json call(const std::string& path, json data, const std::vector<fstest::UploadFile>& files = {}) {
@@ -103,7 +107,7 @@ TEST(ServerKeptFiles, UploadsLiveOnDiskAndAnswerAfterARestartWithOrWithoutTheDem
     auto r = s.get(address);
     ASSERT_TRUE(r) << demo;
     EXPECT_EQ(r->status, 200) << demo;
-    EXPECT_EQ(r->body, bytes) << demo;
+    EXPECT_TRUE(r->body == bytes) << demo;
   }
 }
 
