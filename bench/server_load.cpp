@@ -17,6 +17,9 @@
 // BM_ListsOfABusyDay: a person with 2,000 check-ins on one day; 1,000 first pages of their
 // day groups. Reports the time of the 1,000 and the child's peak resident memory.
 //
+// BM_MemoryAfterUploads: one person uploads ten shared files of 31 MiB, one after another;
+// reports the child's resident memory before and after them.
+//
 // BM_MemoryAfterLargeBodies: 32 requests of 32 MiB at once; reports the child's resident
 // memory before and after them (what the allocator kept).
 #include <benchmark/benchmark.h>
@@ -240,6 +243,43 @@ void BM_ListsOfABusyDay(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ListsOfABusyDay)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MemoryAfterUploads(benchmark::State& state) {
+  int codePipe[2];
+  if (pipe(codePipe) != 0) return;
+  fsbench::ServerChild child(
+      [&](standin::Server& s) {
+        setUp(s);
+        auto row = s.db().queryOne("SELECT id, company_id FROM users WHERE mobile = ?", {std::string(kMobile)});
+        const std::int64_t id = (*row)["id"].get<std::int64_t>(), company = (*row)["company_id"].get<std::int64_t>();
+        const std::string c = s.openSession(id, company) + std::to_string(id) + "," + std::to_string(company);
+        if (write(codePipe[1], c.data(), c.size()) != static_cast<ssize_t>(c.size())) _exit(1);
+      },
+      asDeployed());
+  std::string code(96, '\0');
+  const ssize_t n = read(codePipe[0], code.data(), code.size());
+  if (n <= 32) return;
+  const std::string ids = code.substr(32, static_cast<std::size_t>(n) - 32);
+  code.resize(32);
+  const std::string userId = ids.substr(0, ids.find(',')), companyId = ids.substr(ids.find(',') + 1);
+  const std::string data =
+      nlohmann::json({{"userId", userId}, {"companyId", companyId}, {"type", "image"}}).dump();
+  const std::string file((31 << 20), 'j');
+  for (auto _ : state) {
+    state.counters["before_MiB"] = memoryMiB(child.pid(), "VmRSS");
+    int kept = 0;
+    for (int i = 0; i < 10; ++i) {
+      httplib::MultipartFormDataItems items = {{"data", data, "", ""},
+                                               {"token", standin::signatureFor(data, code), "", ""},
+                                               {"data", file, "a.jpg", "image/jpeg"}};
+      auto r = client(child)->Post("/API/spot/resource/upload.do", items);
+      kept += r && r->body.find("\"errorcode\":0") != std::string::npos ? 1 : 0;
+    }
+    state.counters["kept"] = kept;
+    state.counters["after_MiB"] = memoryMiB(child.pid(), "VmRSS");
+  }
+}
+BENCHMARK(BM_MemoryAfterUploads)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MemoryAfterLargeBodies(benchmark::State& state) {
   fsbench::ServerChild child(setUp, asDeployed());

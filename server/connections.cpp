@@ -55,6 +55,7 @@ constexpr std::size_t kMostDrainedBytes = 256u << 10;
 // What the poller reads of one connection each time it turns to it, so that one fast
 // sender does not keep it from the others.
 constexpr std::size_t kReadPerTurn = 1u << 20;
+constexpr std::size_t kReadChunk = 64u << 10;
 
 // The HTTP layer hands over each accepted connection through its task queue; adopting one
 // only registers it, so it runs at once on the accepting thread.
@@ -235,6 +236,9 @@ Arrival arrival(Connection& c, std::size_t maxBodyBytes) {
     c.headBytes = scan.size;
     const bool bodyFollows = head.framed && head.contentLength && *head.contentLength <= maxBodyBytes;
     c.requestBytes = scan.size + (bodyFollows ? static_cast<std::size_t>(*head.contentLength) : 0);
+    // Room for the whole request at once: a large body is not copied each time its buffer
+    // grows. (Only what arrives is touched.)
+    c.in.reserve(*c.requestBytes);
   }
   if (c.in.size() >= *c.requestBytes) return Arrival::Whole;
   if (!c.bodyStart) c.bodyStart = Clock::now();
@@ -538,11 +542,18 @@ struct Connections::Impl {
   // no worker however slowly it comes.
   void arrived(Connection* c) {
     bool ended = false;
-    char chunk[16384];
     for (std::size_t got = 0; got < kReadPerTurn;) {
-      const ssize_t n = ::recv(c->fd, chunk, sizeof chunk, MSG_DONTWAIT);
+      // Straight into the buffer, which has room for the whole request once its head is
+      // read, and never past the request's end.
+      const Arrival sofar = arrival(*c, limits.maxBodyBytes);
+      if (sofar == Arrival::Whole) break;
+      const std::size_t want =
+          sofar == Arrival::Body ? std::min(kReadChunk, *c->requestBytes - c->in.size()) : kReadChunk;
+      const std::size_t before = c->in.size();
+      c->in.resize(before + want);
+      const ssize_t n = ::recv(c->fd, c->in.data() + before, want, MSG_DONTWAIT);
+      c->in.resize(before + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
       if (n > 0) {
-        c->in.append(chunk, static_cast<std::size_t>(n));
         got += static_cast<std::size_t>(n);
         if (!c->requestDeadline) c->requestDeadline = Clock::now() + toDuration(limits.readTimeout);
         continue;
