@@ -5,12 +5,20 @@
 // and left idle; then a person signs in. Reports the sign-in's time (it is mostly the
 // password hash).
 //
+// BM_SignInBesideSlowSenders/0 and /1: 100 connections from 7 addresses each send a head
+// a byte a second (/0), or a whole head with "Content-Length: 1000" and then its body a
+// byte a second (/1), connecting again whenever the server closes one; meanwhile a person
+// signs in five times, two seconds apart. Reports the slowest and the median sign-in.
+//
 // BM_RequestBesideAWrongTokenWithLargeData: 200 sessions live; one request brings 30 MiB of
 // "data" with a wrong token, and while the server checks it another signed request is
 // sent. Reports both times.
 //
 // BM_ListsOfABusyDay: a person with 2,000 check-ins on one day; 1,000 first pages of their
 // day groups. Reports the time of the 1,000 and the child's peak resident memory.
+//
+// BM_MemoryAfterUploads: one person uploads ten shared files of 31 MiB, one after another;
+// reports the child's resident memory before and after them.
 //
 // BM_MemoryAfterLargeBodies: 32 requests of 32 MiB at once; reports the child's resident
 // memory before and after them (what the allocator kept).
@@ -20,12 +28,15 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -98,6 +109,57 @@ void BM_SignInBesideIdleConnections(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SignInBesideIdleConnections)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SignInBesideSlowSenders(benchmark::State& state) {
+  fsbench::ServerChild child(setUp, asDeployed());
+  const bool bodies = state.range(0) == 1;
+  const std::string head = "POST /" + std::string(kProbe) +
+                           " HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                           "Content-Length: 1000\r\n\r\n";
+  const std::string login = nlohmann::json({{"mobile", kMobile}, {"password", kPassword}, {"iosToken", ""}}).dump();
+  for (auto _ : state) {
+    std::atomic<bool> done{false};
+    std::thread senders([&] {
+      struct Sender {
+        std::unique_ptr<fstest::RawHttpClient> c;
+        std::size_t sent = 0;
+      };
+      std::vector<Sender> all(100);
+      auto open = [&](std::size_t i) {
+        const std::string from = "127.0.2." + std::to_string(1 + i % 7);
+        all[i].c = std::make_unique<fstest::RawHttpClient>(child.port(), from.c_str());
+        all[i].sent = 0;
+        if (bodies) all[i].c->send(head);
+      };
+      for (std::size_t i = 0; i < all.size(); ++i) open(i);
+      while (!done) {
+        for (std::size_t i = 0; i < all.size(); ++i) {
+          const char next = bodies ? 'x' : head[all[i].sent % head.size()];
+          if (!all[i].c->send(std::string_view(&next, 1))) open(i);
+          else ++all[i].sent;
+        }
+        for (int tick = 0; tick < 10 && !done; ++tick) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::vector<double> times;
+    bool failed = false;
+    for (int i = 0; i < 5; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      auto r = client(child)->Post("/" + std::string(kLogin), httplib::Params{{"data", login}});
+      times.push_back(since(start) * 1e3);
+      failed = failed || !r || r->body.find("\"errorcode\":0") == std::string::npos;
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+    done = true;
+    senders.join();
+    std::sort(times.begin(), times.end());
+    state.counters["sign_in_max_ms"] = times.back();
+    state.counters["sign_in_median_ms"] = times[times.size() / 2];
+    if (failed) state.SkipWithError("no sign-in");
+  }
+}
+BENCHMARK(BM_SignInBesideSlowSenders)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RequestBesideAWrongTokenWithLargeData(benchmark::State& state) {
   std::string code;
@@ -183,6 +245,43 @@ void BM_ListsOfABusyDay(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ListsOfABusyDay)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MemoryAfterUploads(benchmark::State& state) {
+  int codePipe[2];
+  if (pipe(codePipe) != 0) return;
+  fsbench::ServerChild child(
+      [&](standin::Server& s) {
+        setUp(s);
+        auto row = s.db().queryOne("SELECT id, company_id FROM users WHERE mobile = ?", {std::string(kMobile)});
+        const std::int64_t id = (*row)["id"].get<std::int64_t>(), company = (*row)["company_id"].get<std::int64_t>();
+        const std::string c = s.openSession(id, company) + std::to_string(id) + "," + std::to_string(company);
+        if (write(codePipe[1], c.data(), c.size()) != static_cast<ssize_t>(c.size())) _exit(1);
+      },
+      asDeployed());
+  std::string code(96, '\0');
+  const ssize_t n = read(codePipe[0], code.data(), code.size());
+  if (n <= 32) return;
+  const std::string ids = code.substr(32, static_cast<std::size_t>(n) - 32);
+  code.resize(32);
+  const std::string userId = ids.substr(0, ids.find(',')), companyId = ids.substr(ids.find(',') + 1);
+  const std::string data =
+      nlohmann::json({{"userId", userId}, {"companyId", companyId}, {"type", "image"}}).dump();
+  const std::string file((31 << 20), 'j');
+  for (auto _ : state) {
+    state.counters["before_MiB"] = memoryMiB(child.pid(), "VmRSS");
+    int kept = 0;
+    for (int i = 0; i < 10; ++i) {
+      httplib::MultipartFormDataItems items = {{"data", data, "", ""},
+                                               {"token", standin::signatureFor(data, code), "", ""},
+                                               {"data", file, "a.jpg", "image/jpeg"}};
+      auto r = client(child)->Post("/API/spot/resource/upload.do", items);
+      kept += r && r->body.find("\"errorcode\":0") != std::string::npos ? 1 : 0;
+    }
+    state.counters["kept"] = kept;
+    state.counters["after_MiB"] = memoryMiB(child.pid(), "VmRSS");
+  }
+}
+BENCHMARK(BM_MemoryAfterUploads)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MemoryAfterLargeBodies(benchmark::State& state) {
   fsbench::ServerChild child(setUp, asDeployed());

@@ -25,6 +25,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -51,6 +52,10 @@ constexpr std::size_t kTrimAfterBytes = 1u << 20;
 // What a refusal reads of a request it leaves unread before closing, so that the close
 // does not reset the connection under the answer.
 constexpr std::size_t kMostDrainedBytes = 256u << 10;
+// What the poller reads of one connection each time it turns to it, so that one fast
+// sender does not keep it from the others.
+constexpr std::size_t kReadPerTurn = 1u << 20;
+constexpr std::size_t kReadChunk = 64u << 10;
 
 // The HTTP layer hands over each accepted connection through its task queue; adopting one
 // only registers it, so it runs at once on the accepting thread.
@@ -102,6 +107,7 @@ std::string_view trimmed(std::string_view s) {
 const char* reasonOf(int status) {
   switch (status) {
     case 408: return "Request Timeout";
+    case 411: return "Length Required";
     case 413: return "Payload Too Large";
     case 414: return "URI Too Long";
     case 431: return "Request Header Fields Too Large";
@@ -121,8 +127,14 @@ struct Connection {
   std::size_t lineStart = 0;
   bool firstLine = true;
   std::optional<Clock::time_point> requestDeadline;  // set by the request's first byte
+  // Once the head is whole: the bytes of head and body together, and when the body began
+  // to come (when it had not all come with the head).
+  std::optional<std::size_t> requestBytes;
+  std::size_t headBytes = 0;
+  std::optional<Clock::time_point> bodyStart;
   Clock::time_point parkedUntil;
   bool registered = false;  // with the poller
+  bool counted = true;      // in its peer's count of connections
   bool closeAfterAnswer = false;
 
   std::size_t buffered() const { return in.size() - inOffset; }
@@ -130,9 +142,14 @@ struct Connection {
   // What is left in the buffer starts the next request.
   void nextRequest(double readTimeout) {
     in.erase(0, inOffset);
+    // A large body's buffer is not kept for the small requests that follow.
+    if (in.capacity() > kTrimAfterBytes) in.shrink_to_fit();
     inOffset = scanned = lineStart = 0;
     firstLine = true;
     requestDeadline.reset();
+    requestBytes.reset();
+    headBytes = 0;
+    bodyStart.reset();
     if (!in.empty()) requestDeadline = Clock::now() + toDuration(readTimeout);
   }
 };
@@ -171,7 +188,62 @@ struct Head {
   std::size_t size = 0;
   std::optional<std::uint64_t> contentLength;  // nothing: none, or not a number
   bool framed = true;  // the body's end is known (no chunks, no unreadable length)
+  bool chunked = false;  // a Transfer-Encoding: the body's length is not said up front
 };
+
+// Content-Length and Transfer-Encoding of the head at the start of `in`, as far as the
+// connection needs them: whether a declared body is too large, and where the request ends.
+void readFraming(std::string_view in, Head& head) {
+  std::string_view text = in.substr(0, head.size);
+  text.remove_prefix(text.find('\n') + 1);
+  bool haveLength = false;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string_view name = line.substr(0, colon), value = trimmed(line.substr(colon + 1));
+    if (sameName(name, "Transfer-Encoding")) {
+      head.framed = false;
+      head.chunked = true;
+    } else if (sameName(name, "Content-Length") && !haveLength) {
+      haveLength = true;
+      std::uint64_t n = 0;
+      bool digits = !value.empty();
+      for (const char ch : value) {
+        if (ch < '0' || ch > '9') digits = false;
+        else n = n > (UINT64_MAX - 9) / 10 ? UINT64_MAX : n * 10 + static_cast<std::uint64_t>(ch - '0');
+      }
+      if (digits) head.contentLength = n;
+      else head.framed = false;
+    }
+  }
+}
+
+// How much of its request a connection holds: part of the head, a whole head and part of
+// the body, or all a worker needs (a whole request, or a head it refuses without reading on).
+enum class Arrival { Head, Body, Whole };
+
+Arrival arrival(Connection& c, std::size_t maxBodyBytes) {
+  const HeadScan scan = scanHead(c);
+  if (scan.state == HeadScan::State::Incomplete) return Arrival::Head;
+  if (scan.state != HeadScan::State::Ready) return Arrival::Whole;
+  if (!c.requestBytes) {
+    Head head;
+    head.size = scan.size;
+    readFraming(c.in, head);
+    c.headBytes = scan.size;
+    const bool bodyFollows = head.framed && head.contentLength && *head.contentLength <= maxBodyBytes;
+    c.requestBytes = scan.size + (bodyFollows ? static_cast<std::size_t>(*head.contentLength) : 0);
+    // Room for the whole request at once: a large body is not copied each time its buffer
+    // grows. (Only what arrives is touched.)
+    c.in.reserve(*c.requestBytes);
+  }
+  if (c.in.size() >= *c.requestBytes) return Arrival::Whole;
+  if (!c.bodyStart) c.bodyStart = Clock::now();
+  return Arrival::Body;
+}
 
 // The answer that refuses a request, with the envelope; the connection closes after it.
 std::string refusal(int status, const std::string& msg) {
@@ -209,7 +281,7 @@ class RequestStream : public httplib::Stream {
         case HeadScan::State::Ready:
           head.outcome = Head::Outcome::Ready;
           head.size = scan.size;
-          readFraming(head);
+          readFraming(c_.in, head);
           headLeft_ = head.size;
           return head;
         case HeadScan::State::LineTooLong:
@@ -308,35 +380,6 @@ class RequestStream : public httplib::Stream {
     }
   }
 
-  // Content-Length and Transfer-Encoding, as far as the connection needs them: whether a
-  // declared body is too large, and whether the request will have been read to its end.
-  void readFraming(Head& head) const {
-    std::string_view text(c_.in.data(), head.size);
-    text.remove_prefix(text.find('\n') + 1);
-    bool haveLength = false;
-    while (!text.empty()) {
-      const auto end = text.find('\n');
-      const std::string_view line = text.substr(0, end);
-      text.remove_prefix(end + 1);
-      const auto colon = line.find(':');
-      if (colon == std::string_view::npos) continue;
-      const std::string_view name = line.substr(0, colon), value = trimmed(line.substr(colon + 1));
-      if (sameName(name, "Transfer-Encoding")) {
-        head.framed = false;
-      } else if (sameName(name, "Content-Length") && !haveLength) {
-        haveLength = true;
-        std::uint64_t n = 0;
-        bool digits = !value.empty();
-        for (const char ch : value) {
-          if (ch < '0' || ch > '9') digits = false;
-          else n = n > (UINT64_MAX - 9) / 10 ? UINT64_MAX : n * 10 + static_cast<std::uint64_t>(ch - '0');
-        }
-        if (digits) head.contentLength = n;
-        else head.framed = false;
-      }
-    }
-  }
-
   Connection& c_;
   Clock::time_point deadline_;
   double writeTimeout_;
@@ -366,6 +409,9 @@ struct Connections::Impl {
   std::condition_variable readyCv;
   std::deque<Connection*> ready;  // has bytes to read; waits for a worker
   std::set<std::pair<Clock::time_point, Connection*>> parked;
+  // Idle connections given up for newer ones of their peer; the poller closes them, so
+  // that no event it has already taken names a connection that is gone.
+  std::vector<Connection*> retired;
   std::map<std::string, std::size_t> perPeer;
   bool stopping = true;
   std::thread poller;
@@ -382,6 +428,9 @@ struct Connections::Impl {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     std::lock_guard lock(mutex);
     auto& count = perPeer[peer];
+    // A full peer (many people behind one address) gives up its oldest idle connection
+    // for the new one; when every one of them is mid-request, the new one is refused.
+    if (!stopping && count >= limits.maxConnectionsPerPeer) retireOldestIdle(peer, count);
     if (stopping || count >= limits.maxConnectionsPerPeer) {
       if (count == 0) perPeer.erase(peer);
       ::close(fd);
@@ -395,10 +444,33 @@ struct Connections::Impl {
     park(c);
   }
 
-  // With `mutex` held. The connection waits for its next request, or the rest of the
-  // head of one, without a worker: until the request's deadline, or for `idleTimeout`.
+  // With `mutex` held: the peer's connection that has waited longest for its next request
+  // leaves the peer's count and goes to the poller to be closed.
+  void retireOldestIdle(const std::string& peer, std::size_t& count) {
+    for (auto it = parked.begin(); it != parked.end(); ++it) {
+      Connection* c = it->second;
+      char next;
+      if (c->peer != peer || c->requestDeadline || ::recv(c->fd, &next, 1, MSG_PEEK | MSG_DONTWAIT) > 0) continue;
+      parked.erase(it);
+      c->counted = false;
+      --count;
+      retired.push_back(c);
+      const std::uint64_t one = 1;
+      [[maybe_unused]] auto n = ::write(wakeFd, &one, sizeof one);
+      return;
+    }
+  }
+
+  // With `mutex` held. The connection waits for its next request, or the rest of one,
+  // without a worker: until the request's deadline, or for `idleTimeout`. A body must
+  // also keep coming at `minBodyRate` once `bodyGrace` has passed.
   void park(Connection* c) {
     c->parkedUntil = c->requestDeadline.value_or(Clock::now() + toDuration(limits.idleTimeout));
+    if (c->bodyStart && limits.minBodyRate > 0) {
+      const double bodySoFar = static_cast<double>(c->in.size() - c->headBytes);
+      c->parkedUntil =
+          std::min(c->parkedUntil, *c->bodyStart + toDuration(limits.bodyGrace + bodySoFar / limits.minBodyRate));
+    }
     parked.emplace(c->parkedUntil, c);
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
@@ -414,8 +486,10 @@ struct Connections::Impl {
   // With `mutex` held.
   void drop(Connection* c) {
     ::close(c->fd);
-    auto it = perPeer.find(c->peer);
-    if (it != perPeer.end() && --it->second == 0) perPeer.erase(it);
+    if (c->counted) {
+      auto it = perPeer.find(c->peer);
+      if (it != perPeer.end() && --it->second == 0) perPeer.erase(it);
+    }
     delete c;
   }
 
@@ -446,12 +520,14 @@ struct Connections::Impl {
       // Taken out of the parked set, these are the poller's alone until handed on.
       for (Connection* c : arriving) arrived(c);
       std::lock_guard lock(mutex);
+      for (Connection* c : retired) drop(c);
+      retired.clear();
       const auto now = Clock::now();
       while (!parked.empty() && parked.begin()->first <= now) {
         Connection* c = parked.begin()->second;
         parked.erase(parked.begin());
         if (c->requestDeadline) {
-          // Part of a head, and no more of it in time.
+          // Part of a request, and no more of it in time.
           const std::string answer = refusal(408, "请求超时");
           ::send(c->fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
           closeGently(c->fd);
@@ -461,16 +537,23 @@ struct Connections::Impl {
     }
   }
 
-  // Bytes have come on a parked connection: they join its buffer, and a whole head (or
-  // one past its limits) goes to a worker; part of one waits for the rest, holding no
-  // worker however slowly it comes.
+  // Bytes have come on a parked connection: they join its buffer, and a whole request
+  // (or a head past its limits) goes to a worker; part of one waits for the rest, holding
+  // no worker however slowly it comes.
   void arrived(Connection* c) {
     bool ended = false;
-    char chunk[16384];
-    for (std::size_t got = 0; got < kMaxHeadBytes;) {
-      const ssize_t n = ::recv(c->fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    for (std::size_t got = 0; got < kReadPerTurn;) {
+      // Straight into the buffer, which has room for the whole request once its head is
+      // read, and never past the request's end.
+      const Arrival sofar = arrival(*c, limits.maxBodyBytes);
+      if (sofar == Arrival::Whole) break;
+      const std::size_t want =
+          sofar == Arrival::Body ? std::min(kReadChunk, *c->requestBytes - c->in.size()) : kReadChunk;
+      const std::size_t before = c->in.size();
+      c->in.resize(before + want);
+      const ssize_t n = ::recv(c->fd, c->in.data() + before, want, MSG_DONTWAIT);
+      c->in.resize(before + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
       if (n > 0) {
-        c->in.append(chunk, static_cast<std::size_t>(n));
         got += static_cast<std::size_t>(n);
         if (!c->requestDeadline) c->requestDeadline = Clock::now() + toDuration(limits.readTimeout);
         continue;
@@ -479,9 +562,9 @@ struct Connections::Impl {
       ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
       break;
     }
-    const bool headDone = scanHead(*c).state != HeadScan::State::Incomplete;
+    const bool whole = arrival(*c, limits.maxBodyBytes) == Arrival::Whole;
     std::lock_guard lock(mutex);
-    if (headDone) {
+    if (whole) {
       // A whole request the peer then stopped sending after is still answered.
       ready.push_back(c);
       readyCv.notify_one();
@@ -513,7 +596,7 @@ struct Connections::Impl {
     // A request sent behind this one is answered at once when its head is here whole.
     while (keep) {
       c->nextRequest(limits.readTimeout);
-      if (scanHead(*c).state == HeadScan::State::Incomplete) break;
+      if (arrival(*c, limits.maxBodyBytes) != Arrival::Whole) break;
       keep = serveOne(*c);
     }
     tServing = nullptr;
@@ -536,6 +619,9 @@ struct Connections::Impl {
     }
     if (head.contentLength && *head.contentLength > limits.maxBodyBytes)
       return refuse(c, stream, 413, "请求内容过大");
+    // A body whose length is not said up front could not be known whole before a worker
+    // took it.
+    if (!head.framed) return refuse(c, stream, head.chunked ? 411 : 400, "请求无效");
     c.closeAfterAnswer = false;
     bool closedByClient = false;
     tReading = &stream;
@@ -602,6 +688,8 @@ void Connections::close() {
   d_->parked.clear();
   for (auto* c : d_->ready) d_->drop(c);
   d_->ready.clear();
+  for (auto* c : d_->retired) d_->drop(c);
+  d_->retired.clear();
   for (int* fd : {&d_->epollFd, &d_->stopFd, &d_->wakeFd}) {
     ::close(*fd);
     *fd = -1;

@@ -2,17 +2,20 @@
 // The stand-in server's connections: the HTTP layer parses and routes, this decides who
 // gets served and for how long.
 // - A connection waiting for its (next) request holds no worker: one poller holds it, and
-//   closes it after `idleTimeout` seconds without a byte. The poller also reads the head
-//   of a request as it comes, however slowly; a worker takes the request once its head is
-//   whole.
+//   closes it after `idleTimeout` seconds without a byte. The poller also reads the
+//   request as it comes, head and body, however slowly; a worker takes it once it is
+//   whole (or once its head is refused).
 // - A request must arrive whole, head and body, within `readTimeout` seconds of its first
-//   byte (a sender too slow for that gets 408), and its answer must keep moving: the
-//   client takes more of it at least every `writeTimeout` seconds.
+//   byte, and its body must come at `minBodyRate` bytes a second or more once `bodyGrace`
+//   seconds have passed since it began (a sender too slow for either gets 408). A body
+//   must say its length (Content-Length): a chunked one gets 411. An answer must keep
+//   moving: the client takes more of it at least every `writeTimeout` seconds.
 // - The head is read and checked before anything else sees it: a line past
 //   kMaxHeadLineBytes or a head past kMaxHeadBytes is refused (414, 431), as is a
 //   declared body past `maxBodyBytes` (413), without reading on.
-// - One peer (an address) holds at most `maxConnectionsPerPeer` connections; more are
-//   closed as they come.
+// - One peer (an address) holds at most `maxConnectionsPerPeer` connections. A new one
+//   from a full peer takes the place of the peer's oldest connection waiting for its
+//   next request; when none waits, the new one is closed.
 #include <httplib.h>
 
 #include <cstddef>
@@ -30,6 +33,8 @@ class Connections : public httplib::Server {
     double idleTimeout = 5;
     double readTimeout = 30;
     double writeTimeout = 5;
+    double minBodyRate = 1024;  // bytes a second; 0: no floor
+    double bodyGrace = 5;
     std::size_t maxConnectionsPerPeer = 16;
     std::size_t workers = 32;
     std::size_t maxBodyBytes = 32u << 20;

@@ -308,6 +308,8 @@ Reply list(Context& ctx) {
   const std::int64_t pageSize = wholeParam(d, "pageSize", 1, kMostPerPage).value_or(20);
   const std::string name = textParam(d, "name", 256), subName = textParam(d, "subName", 256),
                     order = textParam(d, "orderByStr", 8);
+  // SQLite's LIKE stops at a NUL, so such a name would match every row; no name has one.
+  if (name.find('\0') != std::string::npos) return success(json::array());
   std::lock_guard lock(ctx.db.mutex());
   std::string where = "WHERE c.del = 0 AND c.company_id = ?";
   std::vector<Value> args{ctx.session->companyId};

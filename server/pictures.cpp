@@ -2,12 +2,19 @@
 
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "server/server.h"
+#include "server/signing.h"
 
 namespace standin::pictures {
 
@@ -19,9 +26,47 @@ CREATE TABLE IF NOT EXISTS picture (
   content_type TEXT NOT NULL,
   bytes TEXT NOT NULL,
   modified INTEGER NOT NULL DEFAULT 0,
-  drop_next INTEGER NOT NULL DEFAULT 0
+  drop_next INTEGER NOT NULL DEFAULT 0,
+  file TEXT NOT NULL DEFAULT ''
 );
 )";
+
+// Stores made before uploads were kept on disk gain the column that names their file.
+void addFileColumn(Database& db) {
+  for (const auto& c : db.query("PRAGMA table_info(picture)"))
+    if (c["name"] == "file") return;
+  db.exec("ALTER TABLE picture ADD COLUMN file TEXT NOT NULL DEFAULT ''");
+}
+
+std::string diskPath(Server& server, const std::string& file) { return server.filesFolder() + "/" + file; }
+
+// The bytes of a kept file: in its row, or on disk under the name its row gives.
+std::optional<std::string> bytesOf(Server& server, const nlohmann::json& row) {
+  const std::string file = row["file"].get<std::string>();
+  if (file.empty()) return row["bytes"].get<std::string>();
+  std::ifstream in(diskPath(server, file), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  return std::move(out).str();
+}
+
+// Writes `bytes` to a new file of the server's folder; its name, or "" when it cannot.
+std::string writeNewFile(Server& server, const std::string& bytes) {
+  const std::string name = randomHex(16);
+  const std::string path = diskPath(server, name);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return {};
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  const bool whole = ::close(fd) == 0 && written == bytes.size();
+  if (!whole) ::unlink(path.c_str());
+  return whole ? name : std::string();
+}
 
 void appendBigEndian(std::string& out, std::uint32_t v) {
   out.push_back(static_cast<char>(v >> 24));
@@ -99,9 +144,10 @@ std::string httpDate(std::int64_t seconds) {
 }  // namespace
 
 Reply answer(Context& ctx) {
-  auto row = ctx.db.queryOne("SELECT content_type, bytes, modified, drop_next FROM picture WHERE path = ?",
+  auto row = ctx.db.queryOne("SELECT content_type, bytes, file, modified, drop_next FROM picture WHERE path = ?",
                              {ctx.request.path});
-  if (!row) {
+  const auto bytes = row ? bytesOf(ctx.server, *row) : std::nullopt;
+  if (!bytes) {
     Reply missing;
     missing.status = 404;
     missing.contentType = "text/plain; charset=utf-8";
@@ -110,7 +156,7 @@ Reply answer(Context& ctx) {
   }
   Reply r;
   r.contentType = (*row)["content_type"].get<std::string>();
-  r.body = (*row)["bytes"].get<std::string>();
+  r.body = std::move(*bytes);
   const std::string etag = entityTag(r.body);
   const std::string modified = httpDate((*row)["modified"].get<std::int64_t>());
   r.headers = {{"Accept-Ranges", "bytes"}, {"ETag", etag}, {"Last-Modified", modified}};
@@ -139,8 +185,39 @@ void store(Database& db, const std::string& path, const std::string& bytes, cons
   db.run(
       "INSERT INTO picture (path, content_type, bytes, modified) VALUES (?, ?, ?, ?) "
       "ON CONFLICT(path) DO UPDATE SET content_type = excluded.content_type, bytes = excluded.bytes, "
-      "modified = excluded.modified",
+      "modified = excluded.modified, file = ''",
       {path, contentType, bytes, static_cast<std::int64_t>(std::time(nullptr))});
+}
+
+bool keep(Server& server, const std::string& path, const std::string& bytes, const std::string& contentType,
+          const std::function<bool()>& allowed) {
+  const std::string file = writeNewFile(server, bytes);
+  if (file.empty()) return false;
+  bool kept = false;
+  try {
+    std::lock_guard lock(server.db().mutex());
+    kept = !allowed || allowed();
+    if (kept)
+      server.db().run("INSERT INTO picture (path, content_type, bytes, modified, file) VALUES (?, ?, '', ?, ?)",
+                      {path, contentType, static_cast<std::int64_t>(std::time(nullptr)), file});
+  } catch (...) {
+    ::unlink(diskPath(server, file).c_str());
+    throw;
+  }
+  if (!kept) ::unlink(diskPath(server, file).c_str());
+  return kept;
+}
+
+void remove(Server& server, const std::string& path) {
+  std::string file;
+  {
+    std::lock_guard lock(server.db().mutex());
+    const auto row = server.db().queryOne("SELECT file FROM picture WHERE path = ?", {path});
+    if (!row) return;
+    file = (*row)["file"].get<std::string>();
+    server.db().run("DELETE FROM picture WHERE path = ?", {path});
+  }
+  if (!file.empty()) ::unlink(diskPath(server, file).c_str());
 }
 
 namespace {
@@ -207,8 +284,8 @@ void put(Server& server, const std::string& path, const std::string& bytes, cons
 }
 
 std::string bytesAt(Server& server, const std::string& path) {
-  auto row = server.db().queryOne("SELECT bytes FROM picture WHERE path = ?", {path});
-  return row ? (*row)["bytes"].get<std::string>() : std::string();
+  auto row = server.db().queryOne("SELECT bytes, file FROM picture WHERE path = ?", {path});
+  return row ? bytesOf(server, *row).value_or(std::string()) : std::string();
 }
 
 void dropNext(Server& server, const std::string& path, int times) {
@@ -233,9 +310,15 @@ const std::vector<std::string>& demoPaths() {
 Feature feature() {
   return Feature{
       "pictures",
-      [](Database& db) { db.exec(kSchema); },
+      [](Database& db) {
+        db.exec(kSchema);
+        addFileColumn(db);
+      },
       [](RouteRegistry& r) {
         for (const auto& d : kDemo) r.add(d.path, Access::Open, answer);
+        // Uploaded files and the demonstration's shared files, however many and from
+        // whichever run of the server.
+        r.addPrefix("files/", Access::Open, answer);
       },
       [](Database& db) {
         std::uint32_t seed = 1;

@@ -14,6 +14,7 @@
 // status or an answer held back come from the server's faults (Fault::answer,
 // Fault::serverErrorPage, Fault::stall) on the picture's path.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,15 @@ void put(Server& server, const std::string& path, const std::string& bytes,
 // Keeps `bytes` at `path` without adding its route: the demonstration files of other
 // features, whose routes (served by `answer`) are added with the feature's routes.
 void store(Database& db, const std::string& path, const std::string& bytes, const std::string& contentType);
+// Keeps an uploaded file on disk, in the server's folder of files, and serves it at `path`
+// ("files/..."; every such path is served from what is kept) from now on and after a
+// restart on the same store. `allowed`, when given, is asked under the store's lock just
+// before the file is taken, so that a bound it checks holds however many uploads race.
+// False when the file is not kept (not allowed, or the disk refused it).
+bool keep(Server& server, const std::string& path, const std::string& bytes, const std::string& contentType,
+          const std::function<bool()>& allowed = {});
+// The file at `path` is served no more, and its bytes on disk are removed.
+void remove(Server& server, const std::string& path);
 // Answers a GET for the file kept at the request's path (ranges, ETag; 404 when none).
 Reply answer(Context& ctx);
 // The picture's bytes, or "" when there is none.

@@ -77,9 +77,18 @@ Reply upload(Context& ctx, const Kind& kind) {
   if (voice && file->content.compare(0, 6, kAmrMagic) != 0) return envelope(3, "文件格式不符");
 
   const std::string path = "files/" + randomHex(16) + (voice ? ".amr" : ".jpg");
-  pictures::put(ctx.server, path, file->content, voice ? "audio/amr" : "image/jpeg");
-  addResource(ctx.db, {path, ctx.session->userId, ctx.session->companyId, customer, kind.type, kind.shared,
-                       file->fileName, static_cast<std::int64_t>(file->content.size()), 0});
+  const auto size = static_cast<std::int64_t>(file->content.size());
+  const std::int64_t self = ctx.session->userId;
+  // What one person keeps is bounded; the file and its record are added in one step with
+  // the check.
+  const bool kept = pictures::keep(ctx.server, path, file->content, voice ? "audio/amr" : "image/jpeg", [&] {
+    const auto held = ctx.db.queryOne("SELECT COALESCE(SUM(size), 0) AS n FROM resources WHERE user_id = ? AND del = 0",
+                                      {self});
+    if ((*held)["n"].get<std::int64_t>() + size > ctx.server.options().maxKeptBytesPerPerson) return false;
+    addResource(ctx.db, {path, self, ctx.session->companyId, customer, kind.type, kind.shared, file->fileName, size, 0});
+    return true;
+  });
+  if (!kept) return envelope(3, "存储空间不足");
   return success({{kind.idKey, ctx.server.baseURL() + path}}, "上传成功");
 }
 
@@ -88,7 +97,7 @@ Reply upload(Context& ctx, const Kind& kind) {
 std::optional<StoredResource> resourceAt(Database& db, const std::string& address) {
   const auto at = address.find("files/");
   if (at == std::string::npos) return std::nullopt;
-  auto row = db.queryOne("SELECT * FROM resources WHERE path = ?", {address.substr(at)});
+  auto row = db.queryOne("SELECT * FROM resources WHERE path = ? AND del = 0", {address.substr(at)});
   if (!row) return std::nullopt;
   const auto& r = *row;
   return StoredResource{r["path"].get<std::string>(),        r["user_id"].get<std::int64_t>(),

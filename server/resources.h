@@ -37,7 +37,7 @@ struct StoredResource {
   std::int64_t addTime = 0;     // 0: now
 };
 
-// The resource served at `address` (a full address or a path), or nothing.
+// The live (not deleted) resource served at `address` (a full address or a path), or nothing.
 std::optional<StoredResource> resourceAt(Database& db, const std::string& address);
 
 // The files a record names by address ("imageIndexList", "voiceIndex", "videoIndex"),

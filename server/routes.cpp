@@ -137,11 +137,18 @@ void RouteRegistry::add(const std::string& path, Access access, RouteHandler han
   routes_[path] = Route{access, std::move(handler)};
 }
 
+void RouteRegistry::addPrefix(const std::string& prefix, Access access, RouteHandler handler) {
+  std::lock_guard lock(mutex_);
+  prefixes_.emplace_back(prefix, Route{access, std::move(handler)});
+}
+
 std::optional<Route> RouteRegistry::find(const std::string& path) const {
   std::lock_guard lock(mutex_);
   auto it = routes_.find(path);
-  if (it == routes_.end()) return std::nullopt;
-  return it->second;
+  if (it != routes_.end()) return it->second;
+  for (const auto& [prefix, route] : prefixes_)
+    if (path.compare(0, prefix.size(), prefix) == 0) return route;
+  return std::nullopt;
 }
 
 std::vector<std::string> RouteRegistry::paths() const {

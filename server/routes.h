@@ -38,6 +38,7 @@ struct RecordedRequest {
   std::string acceptEncoding;
   std::string range;    // the Range header ("" without one)
   std::string ifRange;  // the If-Range header ("" without one)
+  std::string remoteAddress;  // the peer's address
   std::vector<std::pair<std::string, std::string>> fields;  // decoded, in order
   std::vector<RecordedFile> files;
 
@@ -131,12 +132,15 @@ class RouteRegistry {
  public:
   // `path` as the client appends it to the base URL ("API/spot/user/login.do").
   void add(const std::string& path, Access access, RouteHandler handler);
+  // Every path that starts with `prefix` and has no route of its own.
+  void addPrefix(const std::string& prefix, Access access, RouteHandler handler);
   std::optional<Route> find(const std::string& path) const;
   std::vector<std::string> paths() const;
 
  private:
   mutable std::mutex mutex_;
   std::map<std::string, Route> routes_;
+  std::vector<std::pair<std::string, Route>> prefixes_;
 };
 
 // A feature of the server: its tables, its operations and its demonstration data.

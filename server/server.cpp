@@ -9,8 +9,13 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <thread>
+
+#include <stdlib.h>
+#include <sys/stat.h>
 
 #include "server/connections.h"
 #include "server/sessions.h"
@@ -40,6 +45,7 @@ RecordedRequest recordedCopy(const RecordedRequest& rec) {
   copy.acceptEncoding = rec.acceptEncoding;
   copy.range = rec.range;
   copy.ifRange = rec.ifRange;
+  copy.remoteAddress = rec.remoteAddress;
   copy.fields.reserve(rec.fields.size());
   for (const auto& [k, v] : rec.fields)
     copy.fields.emplace_back(k.substr(0, kRecordedValueBytes), v.substr(0, kRecordedValueBytes));
@@ -82,6 +88,7 @@ RecordedRequest requestHead(const httplib::Request& req) {
   rec.acceptEncoding = req.get_header_value("Accept-Encoding");
   rec.range = req.get_header_value("Range");
   rec.ifRange = req.get_header_value("If-Range");
+  rec.remoteAddress = req.remote_addr;
   return rec;
 }
 
@@ -216,20 +223,52 @@ Fault Fault::passing(int n) const {
   return f;
 }
 
+namespace {
+
+// The folder uploaded files are kept in: the one asked for, the database file's name with
+// ".files", or (for a store in memory) a new private one; `temporary` when it goes with
+// the server.
+std::string filesFolderFor(const Server::Options& o, bool& temporary) {
+  temporary = false;
+  std::string folder = o.filesFolder;
+  const bool inMemory = o.databasePath.empty() || o.databasePath == ":memory:" || startsWith(o.databasePath, "file:");
+  if (folder.empty() && inMemory) {
+    std::string name = (std::filesystem::temp_directory_path() / "fieldstaff-server-XXXXXX").string();
+    if (!::mkdtemp(name.data())) throw std::runtime_error("cannot make a folder for uploaded files in " + name);
+    temporary = true;
+    return name;
+  }
+  if (folder.empty()) folder = o.databasePath + ".files";
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    throw std::runtime_error("cannot make the folder for uploaded files " + folder);
+  return folder;
+}
+
+}  // namespace
+
 struct Server::Impl {
   Impl(Server& s, Options o)
       : self(s),
         options(std::move(o)),
         db(options.databasePath),
+        filesFolder(filesFolderFor(options, temporaryFolder)),
         http(limitsOf(options)),
-        sessions(options.sessionIdleSeconds, options.clock) {}
+        sessions(options.sessionIdleSeconds, options.clock),
+        guard(options.signInLimits, options.clock) {}
+  ~Impl() {
+    std::error_code ignored;
+    if (temporaryFolder) std::filesystem::remove_all(filesFolder, ignored);
+  }
 
   Server& self;
   Options options;
   Database db;
+  bool temporaryFolder = false;
+  std::string filesFolder;
   RouteRegistry routes;
   Connections http;
   Sessions sessions;
+  SignInGuard guard;
   std::thread thread;
   std::string host;
   int port = -1;
@@ -248,6 +287,8 @@ struct Server::Impl {
     l.idleTimeout = o.idleTimeout;
     l.readTimeout = o.readTimeout;
     l.writeTimeout = o.writeTimeout;
+    l.minBodyRate = o.minBodyRate;
+    l.bodyGrace = o.bodyGrace;
     l.maxConnectionsPerPeer = o.maxConnectionsPerPeer;
     l.workers = o.workers;
     l.maxBodyBytes = o.maxBodyBytes;
@@ -255,13 +296,15 @@ struct Server::Impl {
     return l;
   }
 
-  // The route table: every feature's tables and routes, then its demonstration data.
+  // The route table: every feature's tables and routes, then its demonstration data (only
+  // into a new store: a store kept in a file holds it already, or holds other data).
   void installFeatures() {
+    const bool fresh = db.query("SELECT name FROM sqlite_master LIMIT 1").empty();
     for (const auto& f : features()) {
       if (f.schema) f.schema(db);
       if (f.routes) f.routes(routes);
     }
-    if (options.demo)
+    if (options.demo && fresh)
       for (const auto& f : features())
         if (f.demo) f.demo(db);
   }
@@ -383,6 +426,12 @@ struct Server::Impl {
         if (!ctx.session) return envelope(1, "登录已失效，请重新登录");
         if (actsForSomeoneElse(ctx.data, *ctx.session)) return envelope(3, "无权操作");
       }
+      // "data" that is there and cannot be read is a bad request, not one without
+      // parameters. (A sign-in without a readable number is refused as any without one.)
+      if (route->access == Access::Signed && ctx.data.is_null()) {
+        const std::string* data = request.fieldValue("data");
+        if (data && !data->empty() && *data != "null") return envelope(3, "参数错误");
+      }
       return route->handler(ctx);
     } catch (const BadParameter&) {
       return envelope(3, "参数错误");
@@ -442,6 +491,9 @@ std::string Server::baseURL() const {
 
 Database& Server::db() { return d_->db; }
 RouteRegistry& Server::routes() { return d_->routes; }
+const Server::Options& Server::options() const { return d_->options; }
+SignInGuard& Server::signInGuard() { return d_->guard; }
+const std::string& Server::filesFolder() const { return d_->filesFolder; }
 
 std::vector<RecordedRequest> Server::requests() const {
   std::lock_guard lock(d_->mutex);

@@ -12,6 +12,7 @@
 
 #include "server/database.h"
 #include "server/routes.h"
+#include "server/sign_in_guard.h"
 
 namespace standin {
 
@@ -68,13 +69,26 @@ class Server {
     double idleTimeout = 5;
     double readTimeout = 30;
     double writeTimeout = 5;
+    // A request's body must come at this many bytes a second or more once this many
+    // seconds have passed since it began (0: no floor).
+    double minBodyRate = 1024;
+    double bodyGrace = 5;
     // Connections one peer address may hold at once, and requests served at once.
     std::size_t maxConnectionsPerPeer = 16;
     std::size_t workers = 32;
     // A session unused this many seconds ends: its next request gets "errorcode" 1.
     double sessionIdleSeconds = 30 * 60;
-    // Seconds on a steady clock, for session expiry (tests turn one by hand); empty: the
-    // system's.
+    // Wrong passwords and registrations counted per number and address
+    // (server/sign_in_guard.h).
+    SignInGuard::Limits signInLimits;
+    // Uploaded files are kept on disk in this folder; "": beside the database file (its
+    // name and ".files"), or a private temporary folder, removed with the server, for a
+    // store in memory.
+    std::string filesFolder;
+    // The bytes of files one person may keep at once.
+    std::int64_t maxKeptBytesPerPerson = std::int64_t{512} << 20;
+    // Seconds on a steady clock, for session expiry and the sign-in guard (tests turn one
+    // by hand); empty: the system's.
     std::function<double()> clock;
   };
   Server();
@@ -93,6 +107,10 @@ class Server {
 
   Database& db();
   RouteRegistry& routes();
+  const Options& options() const;
+  SignInGuard& signInGuard();
+  // Where uploaded files are kept (Options::filesFolder), without a trailing "/".
+  const std::string& filesFolder() const;
 
   // The requests received, in arrival order: the newest Options::recordLimit of them (fewer
   // when they hold more than Options::recordByteLimit), each posted value and file cut at

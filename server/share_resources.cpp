@@ -10,6 +10,7 @@
 #include "server/pictures.h"
 #include "server/resources.h"
 #include "server/server.h"
+#include "server/signing.h"
 
 namespace standin::shareresources {
 
@@ -136,6 +137,8 @@ Reply remove(Context& ctx) {
   if (!row || !access::mayChange(ctx.db, ctx.session->userId, (*row)["user_id"].get<std::int64_t>()))
     return envelope(3, kRefused);
   ctx.db.run("UPDATE resources SET del = 1, update_time = ? WHERE id = ?", {now(), id});
+  // A deleted file is gone: its address answers 404 and its bytes leave the disk.
+  pictures::remove(ctx.server, (*row)["path"].get<std::string>());
   return success(nullptr, "删除成功");
 }
 
@@ -202,7 +205,7 @@ const std::vector<DemoFile>& demoFiles() {
       {"files/demo-share-guide.txt", "使用说明.txt", "text/plain; charset=utf-8"},
       {"files/demo-share-plan.doc", "季度销售计划.doc", "application/msword"},
       {"files/demo-share-panorama.png", "展厅全景图.png", "image/png"},
-      {"files/demo-share-customer.txt", "客户资料.txt", "text/plain; charset=utf-8", true},
+      {nullptr, "客户资料.txt", "text/plain; charset=utf-8", true},
   };
   return files;
 }
@@ -228,10 +231,11 @@ void seedDemo(Database& db) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     const auto& f = files[i];
     if (f.attachment && !customer) continue;
-    pictures::store(db, f.path, bytes[i], f.contentType);
+    const std::string path = f.path ? f.path : "files/" + randomHex(16) + ".txt";
+    pictures::store(db, path, bytes[i], f.contentType);
     const auto uploader = f.attachment ? (*customer)["user_id"].get<std::int64_t>() : people[i % people.size()]["id"].get<std::int64_t>();
     const std::int64_t tiedTo = f.attachment ? (*customer)["id"].get<std::int64_t>() : 0;
-    resources::StoredResource r{f.path, uploader, company, tiedTo, "file", true, f.title,
+    resources::StoredResource r{path, uploader, company, tiedTo, "file", true, f.title,
                                 static_cast<std::int64_t>(bytes[i].size()),
                                 today - static_cast<std::int64_t>(files.size() - i) * 86400};
     const auto id = resources::addResource(db, r);
@@ -250,7 +254,6 @@ Feature feature() {
         r.add("API/spot/shareResource/list.do", Access::Signed, list);
         r.add("API/spot/shareResource/get.do", Access::Signed, get);
         r.add("API/spot/shareResource/delete.do", Access::Signed, remove);
-        for (const auto& f : demoFiles()) r.add(f.path, Access::Open, pictures::answer);
       },
       seedDemo,
   };

@@ -28,7 +28,7 @@ void addReader(Database& db, std::int64_t resourceId, std::int64_t userId);
 // The demonstration files: the company's PDF, picture, text, .doc and a picture of about
 // 3 MB, and a text attached to the company's first customer.
 struct DemoFile {
-  const char* path;
+  const char* path;  // null: a random address, as uploads get (an attachment's)
   const char* title;
   const char* contentType;
   bool attachment = false;

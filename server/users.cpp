@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "server/server.h"
+#include "server/sign_in_guard.h"
 #include "server/signing.h"
 
 namespace standin::users {
@@ -63,11 +64,20 @@ Reply login(Context& ctx) {
   const std::string mobile = textParam(ctx.data, "mobile");
   const std::string password = textParam(ctx.data, "password");
   if (mobile.empty() || password.empty()) return envelope(2, "请输入手机号和密码");
+  // After a few wrong passwords for a number, or many from an address, sign-ins stop for
+  // a while, before any password is looked at.
+  SignInGuard& guard = ctx.server.signInGuard();
+  const std::string& from = ctx.request.remoteAddress;
+  if (!guard.signInAllowed(mobile, from)) return envelope(2, "尝试次数过多，请稍后再试");
   auto user = ctx.db.queryOne("SELECT id, company_id, password_hash FROM users WHERE mobile = ? AND del = 0",
                               {mobile});
   const bool valid = user ? verifyPassword(password, (*user)["password_hash"].get<std::string>())
                           : verifyPasswordOfNobody(password);
-  if (!valid) return envelope(2, "手机号或密码错误");
+  if (!valid) {
+    guard.failed(mobile, from);
+    return envelope(2, "手机号或密码错误");
+  }
+  guard.succeeded(mobile);
   const auto id = (*user)["id"].get<std::int64_t>();
   ctx.db.run("UPDATE users SET is_login = 1, ios_token = ? WHERE id = ?", {textParam(ctx.data, "iosToken", 256), id});
   return signedIn(ctx, id, (*user)["company_id"].get<std::int64_t>(), "登录成功");
@@ -78,15 +88,24 @@ Reply regist(Context& ctx) {
   const std::string password = textParam(ctx.data, "password");
   std::string company = textParam(ctx.data, "companyName", 256);
   if (phone.empty() || password.empty()) return envelope(3, "请输入手机号和密码");
-  std::lock_guard lock(ctx.db.mutex());
   if (ctx.db.queryOne("SELECT id FROM users WHERE mobile = ?", {phone})) return envelope(3, "该手机号已注册");
+  if (!ctx.server.signInGuard().registrationAllowed(ctx.request.remoteAddress))
+    return envelope(3, "注册过于频繁，请稍后再试");
   if (company.empty()) company = phone;
   NewUser details;
   details.mobile = phone;
   details.password = password;
   details.roleIds = "|1|";
-  details.companyId = addCompany(ctx.db, company);
-  const auto id = addUser(ctx.db, details);
+  // The hash takes its time outside the store's lock; the number is checked again with
+  // the lock held, as the new company and person are added.
+  const std::string hash = hashPassword(password);
+  std::int64_t id = 0;
+  {
+    std::lock_guard lock(ctx.db.mutex());
+    if (ctx.db.queryOne("SELECT id FROM users WHERE mobile = ?", {phone})) return envelope(3, "该手机号已注册");
+    details.companyId = addCompany(ctx.db, company);
+    id = addUser(ctx.db, details, hash);
+  }
   return signedIn(ctx, id, details.companyId, "注册成功");
 }
 
@@ -122,12 +141,16 @@ std::int64_t addDepartment(Database& db, std::int64_t companyId, const std::stri
 }
 
 std::int64_t addUser(Database& db, const NewUser& details) {
+  return addUser(db, details, hashPassword(details.password));
+}
+
+std::int64_t addUser(Database& db, const NewUser& details, const std::string& passwordHash) {
   std::lock_guard lock(db.mutex());
   const auto company = details.companyId ? details.companyId : addCompany(db, details.realname.empty() ? details.mobile : details.realname);
   return db.run(
       "INSERT INTO users (company_id, mobile, password_hash, realname, sex, role_ids, dep_id, sup_user, position, "
       "email, avatar, add_time, update_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      {company, details.mobile, hashPassword(details.password), details.realname, std::int64_t{details.sex}, details.roleIds,
+      {company, details.mobile, passwordHash, details.realname, std::int64_t{details.sex}, details.roleIds,
        details.depId, details.supUser, details.position, details.email, details.avatar, now(), now()});
 }
 

@@ -27,8 +27,10 @@ struct NewUser {
 
 std::int64_t addCompany(Database& db, const std::string& name);
 std::int64_t addDepartment(Database& db, std::int64_t companyId, const std::string& name);
-// Returns the new person's id.
+// Returns the new person's id. The password is hashed before the store's lock is taken;
+// or the hash is given, made beforehand.
 std::int64_t addUser(Database& db, const NewUser& details);
+std::int64_t addUser(Database& db, const NewUser& details, const std::string& passwordHash);
 // The person's record as sign-in replies carry it ("userEntity").
 nlohmann::json userEntity(Database& db, std::int64_t userId);
 // The feature menu for a role-list text.

@@ -294,6 +294,9 @@ TEST(ServerCustomers, ListRangesFiltersAndSort) {
        "staff的新客户_ otherManager的客户 manager的客户"},
       {"boss", {{"flag", "0"}, {"name", "_"}}, "staff的新客户_"},
       {"boss", {{"flag", "0"}, {"name", "%"}}, ""},
+      // SQLite's LIKE would stop at a NUL and take every row.
+      {"boss", {{"flag", "0"}, {"name", std::string("staff\0x", 7)}}, ""},
+      {"boss", {{"flag", "0"}, {"name", std::string(1, '\0')}}, ""},
       {"outsider", {{"flag", "0"}}, "outsider的客户"},
       {"staff", {{"flag", "3"}}, "refused"},
       {"staff", {{"status", "6"}}, "refused"},

@@ -119,9 +119,13 @@ TEST(ServerConnections, OnePeerGetsNoMoreThanItsConnections) {
   options.idleTimeout = 60;
   Running s(options);
   const std::string head = "GET /" + std::string(kProbe) + " HTTP/1.1\r\nHost: a\r\n";
-  // Heads that do not end: each would hold whatever serves it.
-  auto held = connect(s.server.port(), 40, "127.0.0.2");
-  for (auto& c : held) ASSERT_TRUE(c->send(head));
+  // Heads that do not end: each would hold whatever serves it. Each has sent its bytes
+  // before the next connects: none waits idle to be replaced.
+  std::vector<std::unique_ptr<fstest::RawHttpClient>> held;
+  for (int i = 0; i < 40; ++i) {
+    held.push_back(std::make_unique<fstest::RawHttpClient>(s.server.port(), "127.0.0.2"));
+    ASSERT_TRUE(held.back()->send(head));
+  }
   // Another peer is served all the while.
   auto r = s.get();
   ASSERT_TRUE(r) << httplib::to_string(r.error());
@@ -149,6 +153,66 @@ TEST(ServerConnections, OnePeerGetsNoMoreThanItsConnections) {
   EXPECT_TRUE(servedAgain);
 }
 
+TEST(ServerConnections, AFullPeerGivesUpItsOldestIdleConnectionForANewOne) {
+  standin::Server::Options options;
+  options.idleTimeout = 60;
+  Running s(options);
+  // Phones behind one shared address, their connections left open.
+  auto idle = connect(s.server.port(), static_cast<int>(options.maxConnectionsPerPeer), "127.0.0.3");
+  for (const auto& c : idle) ASSERT_TRUE(c->connected());
+  fstest::RawHttpClient newcomer(s.server.port(), "127.0.0.3");
+  ASSERT_TRUE(newcomer.send("GET /" + std::string(kProbe) + " HTTP/1.1\r\nHost: a\r\n\r\n"));
+  EXPECT_EQ(fstest::RawHttpClient::status(newcomer.answer(kPrompt)), 200);
+  // The oldest went, unanswered; the next is still open and served.
+  const auto first = idle.front()->untilClosed(kPrompt);
+  EXPECT_TRUE(first.closed && first.received.empty()) << first.received;
+  ASSERT_TRUE(idle[1]->send("GET /" + std::string(kProbe) + " HTTP/1.1\r\nHost: a\r\n\r\n"));
+  EXPECT_EQ(fstest::RawHttpClient::status(idle[1]->answer(kPrompt)), 200);
+}
+
+TEST(ServerConnections, BodiesArriveWithoutAWorkerAndOnesSlowerThanTheFloorAreCut) {
+  const std::string head = "POST /" + std::string(kProbe) +
+                           " HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                           "Content-Length: 1000\r\n\r\n";
+  const std::string body = "data=" + std::string(995, 'x');
+  {
+    // A floor no test's sender falls under: the body may take its time, and holds no
+    // worker meanwhile.
+    standin::Server::Options options;
+    options.workers = 1;
+    options.readTimeout = 60;
+    options.minBodyRate = 1;
+    options.bodyGrace = 60;
+    Running s(options);
+    fstest::RawHttpClient slow(s.server.port(), "127.0.0.2");
+    ASSERT_TRUE(slow.send(head + body.substr(0, 10)));
+    auto r = s.get();
+    ASSERT_TRUE(r) << httplib::to_string(r.error());
+    EXPECT_EQ(r->status, 200);
+    ASSERT_TRUE(slow.send(body.substr(10)));
+    EXPECT_EQ(fstest::RawHttpClient::status(slow.answer(kPrompt)), 200);
+  }
+  {
+    // A body slower than the floor is cut long before the request's deadline.
+    standin::Server::Options options;
+    options.readTimeout = 60;
+    options.minBodyRate = 1e9;
+    options.bodyGrace = 0;
+    Running s(options);
+    fstest::RawHttpClient slow(s.server.port(), "127.0.0.2");
+    ASSERT_TRUE(slow.send(head + body.substr(0, 10)));
+    const auto out = slow.untilClosed(kPrompt);
+    EXPECT_TRUE(out.closed);
+    EXPECT_EQ(fstest::RawHttpClient::status(out.received), 408) << out.received;
+    EXPECT_EQ(envelopeMsg(out.received), "请求超时");
+    // A body that comes whole is served under the same floor.
+    fstest::RawHttpClient whole(s.server.port(), "127.0.0.2");
+    ASSERT_TRUE(whole.send(head + body));
+    EXPECT_EQ(fstest::RawHttpClient::status(whole.answer(kPrompt)), 200);
+    EXPECT_EQ(s.server.requestCount(kProbe), 1u);
+  }
+}
+
 TEST(ServerRequests, HeadsAndBodiesPastTheirLimitsAreRefusedBeforeTheyArrive) {
   standin::Server::Options options;
   options.maxBodyBytes = 1 << 20;
@@ -169,6 +233,9 @@ TEST(ServerRequests, HeadsAndBodiesPastTheirLimitsAreRefusedBeforeTheyArrive) {
                             " HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n"
                             "Content-Length: 536870912\r\n\r\ndata=",
        413, "请求内容过大"},
+      {"body of no said length", "POST /" + std::string(kLogin) +
+                                     " HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n5\r\ndata=",
+       411, "请求无效"},
   };
   for (const auto& c : cases) {
     fstest::RawHttpClient client(s.server.port());
@@ -190,8 +257,9 @@ TEST(ServerSessions, AWrongTokenCostsOnePassOverTheDataHoweverManySessionsLive) 
                         [](standin::Context& c) { return standin::success({{"userId", c.session->userId}}); });
   for (int user = 1; user <= 200; ++user) s.server.openSession(user, 1);
   const std::string code = s.server.openSession(201, 1);
-  // Every byte of it is escaped for the signature: three times its size.
-  const std::string data = "{\"userId\":\"201\",\"x\":\"" + std::string(2 << 20, '%') + "\"}";
+  // Every byte of it is escaped for the signature: three times its size. Just within what
+  // "data" may be.
+  const std::string data = "{\"userId\":\"201\",\"x\":\"" + std::string((1 << 20) - 64, '%') + "\"}";
   httplib::Client client("127.0.0.1", s.server.port());
   client.set_read_timeout(std::chrono::duration<double>(kPrompt));
   struct Case {

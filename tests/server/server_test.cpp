@@ -174,6 +174,29 @@ TEST(ServerRegistration, MakesACompanyWithItsBossOnce) {
   EXPECT_FALSE(twice.json.value("msg", "").empty());
 }
 
+TEST(ServerRequests, DataThatCannotBeReadIsABadRequestOnListsToo) {
+  fstest::Harness h;
+  fstest::ServerFixture s;
+  const auto id = s.addUser("13900000011", "pw");
+  const std::string code = s.sessionFor(id);
+  const std::vector<std::pair<const char*, std::string>> unreadable = {
+      {"broken", R"({"page":"2",)"},
+      {"too deep", std::string(40, '[') + std::string(40, ']')},
+      {"too long", "{\"x\":\"" + std::string(1u << 20, 'a') + "\"}"},
+  };
+  for (const char* path : {"API/spot/customer/list.do", "API/spot/shareResource/list.do", "API/spot/staff/list.do",
+                           "API/spot/instruction/list.do", "API/spot/workReport/list.do"}) {
+    for (const auto& [name, data] : unreadable) {
+      const auto a = postForm(h, s.url(path), signedFields(data, code));
+      EXPECT_EQ(a.json.value("errorcode", -1), 3) << path << " " << name << ": " << a.body.substr(0, 200);
+      EXPECT_EQ(a.json.value("msg", ""), "参数错误") << path << " " << name;
+    }
+  }
+  // No "data" at all is still a list with no parameters.
+  for (const char* path : {"API/spot/customer/list.do", "API/spot/shareResource/list.do", "API/spot/staff/list.do"})
+    EXPECT_EQ(postForm(h, s.url(path), signedFields("", code)).json.value("errorcode", -1), 0) << path;
+}
+
 TEST(ServerSessions, ExpiredSessionGetsErrorcodeOneUntilSignedInAgain) {
   fstest::Harness h;
   fstest::ServerFixture s;
