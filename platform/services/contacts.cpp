@@ -1,11 +1,12 @@
 #include "platform/services/contacts.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/main_loop.h"
@@ -41,14 +42,39 @@ std::int32_t idFor(const std::string& key) {
   return static_cast<std::int32_t>(h == 0 ? 1 : h);
 }
 
-// Two cards with one id would be one person to the picker: the later one moves on.
-std::int32_t claim(std::int32_t id, std::set<std::int32_t>& taken) {
-  while (!taken.insert(id).second) id = id == 0x7fffffff ? 1 : id + 1;
-  return id;
-}
+// Two cards with one id would be one person to the picker: the later one moves on to the
+// next free id. Every taken id points at a later one with only taken ids between (the
+// pointers shortened as they are followed), so a run of cards sharing one UID is walked
+// once, not once per card.
+class IdClaims {
+ public:
+  std::int32_t claim(std::int32_t id) {
+    std::int32_t free = id;
+    for (auto it = next_.find(free); it != next_.end(); it = next_.find(free)) free = it->second;
+    while (id != free) id = std::exchange(next_[id], free);
+    next_[free] = free == 0x7fffffff ? 1 : free + 1;
+    return free;
+  }
+
+ private:
+  std::unordered_map<std::int32_t, std::int32_t> next_;
+};
 
 bool isLine(std::string_view line, std::string_view word) {
   return text::toUpperAscii(text::trim(line)) == word;
+}
+
+// The name of the property a line starts, without its group ("item1.TEL" is "TEL").
+std::string propertyName(std::string_view line) {
+  std::string_view name = line.substr(0, line.find_first_of(";:"));
+  if (const auto dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+  return text::toUpperAscii(name);
+}
+
+// A line that goes on the value of the line before: folded (it starts with a blank), or a
+// line of an old-style picture block, which holds no ":" as every property line does.
+bool continues(std::string_view line) {
+  return !line.empty() && (line[0] == ' ' || line[0] == '\t' || line.find(':') == std::string_view::npos);
 }
 
 // The alert's answer, given once for every request made while it was up.
@@ -131,21 +157,31 @@ std::vector<ContactPerson> AddressBook::readCards(const std::string& content, co
     Log::error("contacts: " + r.error);
     return people;
   }
-  std::set<std::int32_t> taken;
-  std::istringstream in(content);
-  std::string line, card;
+  IdClaims taken;
+  std::string card;
   bool inCard = false;
+  // The picture a card may hold is never shown: its lines are left out of what the library
+  // reads, so neither it nor this list holds what may be megabytes of it.
+  bool inPicture = false;
   int place = 0;
-  while (std::getline(in, line)) {
+  for (std::size_t at = 0; at < content.size();) {
+    const std::size_t end = std::min(content.find('\n', at), content.size());
+    const std::string_view line(content.data() + at, end - at);
+    at = end + 1;
     if (isLine(line, "BEGIN:VCARD")) {
       // A card that never ended is broken: what it held is dropped, this one starts afresh.
       inCard = true;
+      inPicture = false;
       card.clear();
     }
     if (!inCard) continue;
+    const bool ends = isLine(line, "END:VCARD");
+    if (inPicture && !ends && continues(line)) continue;
+    inPicture = !ends && propertyName(line) == "PHOTO";
+    if (inPicture) continue;
     card += line;
     card += '\n';
-    if (!isLine(line, "END:VCARD")) continue;
+    if (!ends) continue;
     inCard = false;
     ++place;
     VCardFields f;
@@ -159,14 +195,26 @@ std::vector<ContactPerson> AddressBook::readCards(const std::string& content, co
     if (f.hasFamilyName) p.lastName = f.familyName;
     p.phones = std::move(f.phones);
     p.emails = std::move(f.emails);
-    p.photo = std::move(f.photo);
     const std::string key = fileName + "\n" +
                             (f.uid.empty() ? "#" + text::formatInt(place) + "\n" + f.fullName : "uid:" + f.uid);
-    p.recordID = claim(idFor(key), taken);
+    p.recordID = taken.claim(idFor(key));
     people.push_back(std::move(p));
   }
   return people;
 }
+
+namespace {
+// The whole of a file, read once into its own string.
+std::string fileText(const std::filesystem::path& path, std::uintmax_t size) {
+  std::string out;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return out;
+  out.resize(static_cast<std::size_t>(size));
+  out.resize(std::fread(out.data(), 1, out.size(), f));
+  std::fclose(f);
+  return out;
+}
+}  // namespace
 
 std::vector<ContactPerson> AddressBook::readFolder(const std::string& folder) {
   namespace fs = std::filesystem;
@@ -174,24 +222,22 @@ std::vector<ContactPerson> AddressBook::readFolder(const std::string& folder) {
   std::error_code ec;
   const fs::path root = fs::weakly_canonical(folder, ec);
   if (ec || !fs::is_directory(root, ec)) return people;
-  std::vector<fs::path> files;
+  std::vector<std::pair<fs::path, std::uintmax_t>> files;
   for (const auto& entry : fs::directory_iterator(root, ec)) {
     const fs::path& p = entry.path();
     if (text::toLowerAscii(p.extension().string()) != ".vcf") continue;
     // Only files that are in the folder itself: a link pointing elsewhere is not followed.
     const fs::path real = fs::weakly_canonical(p, ec);
     if (ec || real.parent_path() != root || !fs::is_regular_file(real, ec)) continue;
-    if (fs::file_size(real, ec) > kMaxFileBytes || ec) continue;
-    files.push_back(p);
+    const auto size = fs::file_size(real, ec);
+    if (ec || size > kMaxFileBytes) continue;
+    files.emplace_back(p, size);
   }
   std::sort(files.begin(), files.end());  // the directory's own order is no order
-  std::set<std::int32_t> taken;
-  for (const auto& p : files) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream buffer;
-    buffer << f.rdbuf();
-    for (auto& person : readCards(buffer.str(), p.filename().string())) {
-      person.recordID = claim(person.recordID, taken);
+  IdClaims taken;
+  for (const auto& [path, size] : files) {
+    for (auto& person : readCards(fileText(path, size), path.filename().string())) {
+      person.recordID = taken.claim(person.recordID);
       people.push_back(std::move(person));
     }
   }
