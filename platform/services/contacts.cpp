@@ -64,18 +64,81 @@ bool isLine(std::string_view line, std::string_view word) {
   return text::toUpperAscii(text::trim(line)) == word;
 }
 
-// The name of the property a line starts, without its group ("item1.TEL" is "TEL").
-std::string propertyName(std::string_view line) {
-  std::string_view name = line.substr(0, line.find_first_of(";:"));
-  if (const auto dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-  return text::toUpperAscii(name);
-}
+// A card's text as the vCard library gets it: only lines it can read. The library skips a
+// line that holds no ":" (outside quotes) before its end, and loses memory doing so: such
+// a line is left out, unless it goes on a quoted-printable value after a soft line break
+// ("=" ending the line before). So is a picture, with every line folded into it: nothing
+// shows it, and it may be megabytes the library would parse and hold.
+class CardText {
+ public:
+  const std::string& text() const { return text_; }
+  void clear() {
+    text_.clear();
+    held_.clear();
+    state_ = State::Drop;
+    softBreak_ = false;
+  }
+  void add(std::string_view line) {
+    if (softBreak_) {  // the value goes on, whatever the line holds
+      keep(line);
+      return;
+    }
+    if (line.empty() || (line[0] != ' ' && line[0] != '\t')) {  // not folded: a new property
+      held_.clear();
+      state_ = State::Open;
+      inQuotes_ = false;
+      quotedPrintable_ = false;
+      picture_ = propertyName(line) == "PHOTO";
+    }
+    if (state_ == State::Keep) keep(line);
+    if (state_ != State::Open) return;
+    const std::size_t colon = nameEnd(line);
+    if (colon == std::string_view::npos) {
+      held_.append(line).push_back('\n');
+      return;
+    }
+    if (picture_) {
+      state_ = State::Drop;
+      held_.clear();
+      return;
+    }
+    const std::string head = text::toUpperAscii(held_ + std::string(line.substr(0, colon)));
+    quotedPrintable_ = head.find("QUOTED-PRINTABLE") != std::string::npos;
+    text_ += held_;
+    held_.clear();
+    state_ = State::Keep;
+    keep(line);
+  }
 
-// A line that goes on the value of the line before: folded (it starts with a blank), or a
-// line of an old-style picture block, which holds no ":" as every property line does.
-bool continues(std::string_view line) {
-  return !line.empty() && (line[0] == ' ' || line[0] == '\t' || line.find(':') == std::string_view::npos);
-}
+ private:
+  enum class State { Drop, Open, Keep };
+
+  void keep(std::string_view line) {
+    text_.append(line).push_back('\n');
+    std::string_view end = line;
+    while (!end.empty() && end.back() == '\r') end.remove_suffix(1);
+    softBreak_ = quotedPrintable_ && !end.empty() && end.back() == '=';
+  }
+  // Where the name and parameters end (the first ":" outside quotes), going on from the
+  // lines before of the same property.
+  std::size_t nameEnd(std::string_view line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '"') inQuotes_ = !inQuotes_;
+      else if (line[i] == ':' && !inQuotes_) return i;
+    }
+    return std::string_view::npos;
+  }
+  // The name of the property a line starts, without its group ("item1.TEL" is "TEL").
+  static std::string propertyName(std::string_view line) {
+    std::string_view name = line.substr(0, line.find_first_of(";:"));
+    if (const auto dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+    return text::toUpperAscii(name);
+  }
+
+  std::string text_, held_;  // held: the lines of a property whose ":" has not come yet
+  State state_ = State::Drop;
+  bool inQuotes_ = false, quotedPrintable_ = false, picture_ = false, softBreak_ = false;
+};
 
 // The alert's answer, given once for every request made while it was up.
 class AccessAsker : public ui::AlertViewDelegate {
@@ -158,11 +221,8 @@ std::vector<ContactPerson> AddressBook::readCards(const std::string& content, co
     return people;
   }
   IdClaims taken;
-  std::string card;
+  CardText card;
   bool inCard = false;
-  // The picture a card may hold is never shown: its lines are left out of what the library
-  // reads, so neither it nor this list holds what may be megabytes of it.
-  bool inPicture = false;
   int place = 0;
   for (std::size_t at = 0; at < content.size();) {
     const std::size_t end = std::min(content.find('\n', at), content.size());
@@ -171,21 +231,15 @@ std::vector<ContactPerson> AddressBook::readCards(const std::string& content, co
     if (isLine(line, "BEGIN:VCARD")) {
       // A card that never ended is broken: what it held is dropped, this one starts afresh.
       inCard = true;
-      inPicture = false;
       card.clear();
     }
     if (!inCard) continue;
-    const bool ends = isLine(line, "END:VCARD");
-    if (inPicture && !ends && continues(line)) continue;
-    inPicture = !ends && propertyName(line) == "PHOTO";
-    if (inPicture) continue;
-    card += line;
-    card += '\n';
-    if (!ends) continue;
+    card.add(line);
+    if (!isLine(line, "END:VCARD")) continue;
     inCard = false;
     ++place;
     VCardFields f;
-    if (!r->read(card, f)) {
+    if (!r->read(card.text(), f)) {
       Log::info("contacts: a card of " + fileName + " cannot be read; skipped");
       continue;
     }

@@ -129,6 +129,10 @@ TEST(Contacts, ACardWithANulIsRefusedAndAPictureIsLeftOut) {
        "BEGIN:VCARD\r\nVERSION:3.0\r\nPHOTO;ENCODING=b;TYPE=PNG:" + std::string(kContactsPng) +
            "\r\n  AAAA\r\n\tAAAA\r\nFN:Folded\r\nTEL:1\r\nEND:VCARD\r\n",
        {"Folded"}},
+      {"lines that are no property left out, a quoted-printable value going on kept",
+       "BEGIN:VCARD\nVERSION:2.1\nVERBytes3.0\nX;Y=\"a:b\"\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E7=8E=8B=\n"
+       "=E5=B0=8F\nEND:VCARD\n",
+       {"王小"}},
       {"an old-style picture block, then the card's end right after it",
        "BEGIN:VCARD\nVERSION:2.1\nitem1.photo;ENCODING=BASE64;TYPE=PNG:\n" + std::string(kContactsPng) +
            "\nAAAA\n\nFN:Block\nTEL:2\nEND:VCARD\n"
