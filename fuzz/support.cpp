@@ -16,8 +16,13 @@
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/user_defaults.h"
 
-// fontconfig keeps a few allocations until the process ends; they are not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// fontconfig keeps a few allocations until the process ends; they are not ours. The vCard
+// library loses a small buffer parsing some malformed lines, in its own parse (which needs
+// full stacks to be seen: scripts/fuzz asks for them for the vcard target); what it hands
+// us is allocated elsewhere and still checked.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:e_vcard_get_attribute\n";
+}
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 
 namespace fuzzsupport {

@@ -3,6 +3,10 @@
 // Secret Service is reachable, secrets live in memory for the process only: never in a
 // plain file. What this process read or wrote is kept in memory for it (another process
 // changing the entry meanwhile is not seen), so the secret is looked up once per run.
+//
+// Writes (set, remove) return at once and land on the "keychain" queue, in order: a slow
+// Secret Service never holds up the caller. Until a write has landed, reads of its entry
+// get the value written; the queue runs what it holds before the program ends.
 #include <optional>
 #include <string>
 
@@ -27,8 +31,17 @@ class Keychain {
   // per test).
   static void setService(const std::string& service);
   static std::string service();
-  // True when the last operation reached the Secret Service.
+  // True when the last operation reached the Secret Service (the writes queued so far
+  // landed first).
   static bool usingSecretService();
+  // Waits until every write queued so far has landed. Not on the "keychain" queue itself.
+  static void finishWrites();
+  // Entries with a write not landed yet.
+  static int writesInFlight();
+  // Removes every entry of the current service, after the writes queued before it (a
+  // test's own service at its end). Asks nothing of the Secret Service when this process
+  // wrote nothing under the service.
+  static void removeAll();
   // Forgets the in-memory secrets and what was read (the next get() asks the service).
   static void clearMemoryFallback();
 };

@@ -1,11 +1,12 @@
 #include "platform/services/contacts.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/main_loop.h"
@@ -41,15 +42,103 @@ std::int32_t idFor(const std::string& key) {
   return static_cast<std::int32_t>(h == 0 ? 1 : h);
 }
 
-// Two cards with one id would be one person to the picker: the later one moves on.
-std::int32_t claim(std::int32_t id, std::set<std::int32_t>& taken) {
-  while (!taken.insert(id).second) id = id == 0x7fffffff ? 1 : id + 1;
-  return id;
-}
+// Two cards with one id would be one person to the picker: the later one moves on to the
+// next free id. Every taken id points at a later one with only taken ids between (the
+// pointers shortened as they are followed), so a run of cards sharing one UID is walked
+// once, not once per card.
+class IdClaims {
+ public:
+  std::int32_t claim(std::int32_t id) {
+    std::int32_t free = id;
+    for (auto it = next_.find(free); it != next_.end(); it = next_.find(free)) free = it->second;
+    while (id != free) id = std::exchange(next_[id], free);
+    next_[free] = free == 0x7fffffff ? 1 : free + 1;
+    return free;
+  }
+
+ private:
+  std::unordered_map<std::int32_t, std::int32_t> next_;
+};
 
 bool isLine(std::string_view line, std::string_view word) {
   return text::toUpperAscii(text::trim(line)) == word;
 }
+
+// A card's text as the vCard library gets it: only lines it can read. The library skips a
+// line that holds no ":" (outside quotes) before its end, and loses memory doing so: such
+// a line is left out, unless it goes on a quoted-printable value after a soft line break
+// ("=" ending the line before). So is a picture, with every line folded into it: nothing
+// shows it, and it may be megabytes the library would parse and hold.
+class CardText {
+ public:
+  const std::string& text() const { return text_; }
+  void clear() {
+    text_.clear();
+    held_.clear();
+    state_ = State::Drop;
+    softBreak_ = false;
+  }
+  void add(std::string_view line) {
+    if (softBreak_) {  // the value goes on, whatever the line holds
+      keep(line);
+      return;
+    }
+    if (line.empty() || (line[0] != ' ' && line[0] != '\t')) {  // not folded: a new property
+      held_.clear();
+      state_ = State::Open;
+      inQuotes_ = false;
+      quotedPrintable_ = false;
+      picture_ = propertyName(line) == "PHOTO";
+    }
+    if (state_ == State::Keep) keep(line);
+    if (state_ != State::Open) return;
+    const std::size_t colon = nameEnd(line);
+    if (colon == std::string_view::npos) {
+      held_.append(line).push_back('\n');
+      return;
+    }
+    if (picture_) {
+      state_ = State::Drop;
+      held_.clear();
+      return;
+    }
+    const std::string head = text::toUpperAscii(held_ + std::string(line.substr(0, colon)));
+    quotedPrintable_ = head.find("QUOTED-PRINTABLE") != std::string::npos;
+    text_ += held_;
+    held_.clear();
+    state_ = State::Keep;
+    keep(line);
+  }
+
+ private:
+  enum class State { Drop, Open, Keep };
+
+  void keep(std::string_view line) {
+    text_.append(line).push_back('\n');
+    std::string_view end = line;
+    while (!end.empty() && end.back() == '\r') end.remove_suffix(1);
+    softBreak_ = quotedPrintable_ && !end.empty() && end.back() == '=';
+  }
+  // Where the name and parameters end (the first ":" outside quotes), going on from the
+  // lines before of the same property.
+  std::size_t nameEnd(std::string_view line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '"') inQuotes_ = !inQuotes_;
+      else if (line[i] == ':' && !inQuotes_) return i;
+    }
+    return std::string_view::npos;
+  }
+  // The name of the property a line starts, without its group ("item1.TEL" is "TEL").
+  static std::string propertyName(std::string_view line) {
+    std::string_view name = line.substr(0, line.find_first_of(";:"));
+    if (const auto dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+    return text::toUpperAscii(name);
+  }
+
+  std::string text_, held_;  // held: the lines of a property whose ":" has not come yet
+  State state_ = State::Drop;
+  bool inQuotes_ = false, quotedPrintable_ = false, picture_ = false, softBreak_ = false;
+};
 
 // The alert's answer, given once for every request made while it was up.
 class AccessAsker : public ui::AlertViewDelegate {
@@ -131,25 +220,26 @@ std::vector<ContactPerson> AddressBook::readCards(const std::string& content, co
     Log::error("contacts: " + r.error);
     return people;
   }
-  std::set<std::int32_t> taken;
-  std::istringstream in(content);
-  std::string line, card;
+  IdClaims taken;
+  CardText card;
   bool inCard = false;
   int place = 0;
-  while (std::getline(in, line)) {
+  for (std::size_t at = 0; at < content.size();) {
+    const std::size_t end = std::min(content.find('\n', at), content.size());
+    const std::string_view line(content.data() + at, end - at);
+    at = end + 1;
     if (isLine(line, "BEGIN:VCARD")) {
       // A card that never ended is broken: what it held is dropped, this one starts afresh.
       inCard = true;
       card.clear();
     }
     if (!inCard) continue;
-    card += line;
-    card += '\n';
+    card.add(line);
     if (!isLine(line, "END:VCARD")) continue;
     inCard = false;
     ++place;
     VCardFields f;
-    if (!r->read(card, f)) {
+    if (!r->read(card.text(), f)) {
       Log::info("contacts: a card of " + fileName + " cannot be read; skipped");
       continue;
     }
@@ -159,14 +249,26 @@ std::vector<ContactPerson> AddressBook::readCards(const std::string& content, co
     if (f.hasFamilyName) p.lastName = f.familyName;
     p.phones = std::move(f.phones);
     p.emails = std::move(f.emails);
-    p.photo = std::move(f.photo);
     const std::string key = fileName + "\n" +
                             (f.uid.empty() ? "#" + text::formatInt(place) + "\n" + f.fullName : "uid:" + f.uid);
-    p.recordID = claim(idFor(key), taken);
+    p.recordID = taken.claim(idFor(key));
     people.push_back(std::move(p));
   }
   return people;
 }
+
+namespace {
+// The whole of a file, read once into its own string.
+std::string fileText(const std::filesystem::path& path, std::uintmax_t size) {
+  std::string out;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return out;
+  out.resize(static_cast<std::size_t>(size));
+  out.resize(std::fread(out.data(), 1, out.size(), f));
+  std::fclose(f);
+  return out;
+}
+}  // namespace
 
 std::vector<ContactPerson> AddressBook::readFolder(const std::string& folder) {
   namespace fs = std::filesystem;
@@ -174,24 +276,22 @@ std::vector<ContactPerson> AddressBook::readFolder(const std::string& folder) {
   std::error_code ec;
   const fs::path root = fs::weakly_canonical(folder, ec);
   if (ec || !fs::is_directory(root, ec)) return people;
-  std::vector<fs::path> files;
+  std::vector<std::pair<fs::path, std::uintmax_t>> files;
   for (const auto& entry : fs::directory_iterator(root, ec)) {
     const fs::path& p = entry.path();
     if (text::toLowerAscii(p.extension().string()) != ".vcf") continue;
     // Only files that are in the folder itself: a link pointing elsewhere is not followed.
     const fs::path real = fs::weakly_canonical(p, ec);
     if (ec || real.parent_path() != root || !fs::is_regular_file(real, ec)) continue;
-    if (fs::file_size(real, ec) > kMaxFileBytes || ec) continue;
-    files.push_back(p);
+    const auto size = fs::file_size(real, ec);
+    if (ec || size > kMaxFileBytes) continue;
+    files.emplace_back(p, size);
   }
   std::sort(files.begin(), files.end());  // the directory's own order is no order
-  std::set<std::int32_t> taken;
-  for (const auto& p : files) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream buffer;
-    buffer << f.rdbuf();
-    for (auto& person : readCards(buffer.str(), p.filename().string())) {
-      person.recordID = claim(person.recordID, taken);
+  IdClaims taken;
+  for (const auto& [path, size] : files) {
+    for (auto& person : readCards(fileText(path, size), path.filename().string())) {
+      person.recordID = taken.claim(person.recordID);
       people.push_back(std::move(person));
     }
   }

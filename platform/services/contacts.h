@@ -2,8 +2,9 @@
 // The phone's contacts, here: the vCard files (".vcf") in the user's contacts folder. The
 // folder is a setting ("ContactsFolder" in the user defaults; else FIELDSTAFF_CONTACTS_DIR;
 // else ~/Contacts). Only regular files directly in that folder are read, never through a
-// link that leads out of it; what a card links to (a photo's address) is never fetched.
-// A card that cannot be read is skipped, the rest of its file still counts.
+// link that leads out of it. A card's picture is never read (nothing shows it), neither
+// one held in the card nor one it links to. A card that cannot be read (one holding a NUL
+// byte is none) is skipped, the rest of its file still counts.
 //
 // Access is the user's to give: asked once, by our own alert, and the answer remembered.
 // Until it is given, the address book holds nobody.
@@ -27,7 +28,6 @@ struct ContactPerson {
   // card has none (present but empty is another thing).
   std::optional<std::string> compositeName, firstName, lastName;
   std::vector<std::string> phones, emails;  // in the card's order
-  std::string photo;                        // picture bytes held in the card, or empty
 };
 
 enum class ContactsAuthorization { NotDetermined, Denied, Authorized };

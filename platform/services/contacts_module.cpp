@@ -17,18 +17,29 @@ bool text(EContact* c, EContactField field, std::string& out) {
   return true;
 }
 
-std::vector<std::string> values(EContact* c, EContactField field) {
-  std::vector<std::string> out;
-  auto* list = static_cast<GList*>(e_contact_get(c, field));
-  for (GList* l = list; l; l = l->next)
-    if (l->data) out.emplace_back(static_cast<const char*>(l->data));
-  g_list_free_full(list, g_free);
-  return out;
+// The phone numbers and e-mail addresses in the card's order, in one walk over its
+// attributes (the library's own getter appends each value to a list it walks to the end).
+void numbersAndAddresses(EContact* c, VCardFields& out) {
+  for (GList* l = e_vcard_get_attributes(E_VCARD(c)); l; l = l->next) {
+    auto* attr = static_cast<EVCardAttribute*>(l->data);
+    const char* name = e_vcard_attribute_get_name(attr);
+    std::vector<std::string>* into = nullptr;
+    if (name && g_ascii_strcasecmp(name, EVC_TEL) == 0) into = &out.phones;
+    else if (name && g_ascii_strcasecmp(name, EVC_EMAIL) == 0) into = &out.emails;
+    else continue;
+    if (char* value = e_vcard_attribute_get_value(attr)) {
+      into->emplace_back(value);
+      g_free(value);
+    }
+  }
 }
 
 class Reader final : public platform::services::VCardReader {
  public:
   bool read(const std::string& card, VCardFields& out) const override {
+    // The library takes a C string: a NUL would cut the card short, and a value cut right
+    // after a soft line break ("=") is then read past the end of the library's copy.
+    if (card.find('\0') != std::string::npos) return false;
     EContact* c = e_contact_new_from_vcard(card.c_str());
     if (!c) return false;
     text(c, E_CONTACT_UID, out.uid);
@@ -43,13 +54,7 @@ class Reader final : public platform::services::VCardReader {
     }
     out.hasGivenName = text(c, E_CONTACT_GIVEN_NAME, out.givenName);
     out.hasFamilyName = text(c, E_CONTACT_FAMILY_NAME, out.familyName);
-    out.phones = values(c, E_CONTACT_TEL);
-    out.emails = values(c, E_CONTACT_EMAIL);
-    if (auto* photo = static_cast<EContactPhoto*>(e_contact_get(c, E_CONTACT_PHOTO))) {
-      if (photo->type == E_CONTACT_PHOTO_TYPE_INLINED && photo->data.inlined.data)
-        out.photo.assign(reinterpret_cast<const char*>(photo->data.inlined.data), photo->data.inlined.length);
-      e_contact_photo_free(photo);
-    }
+    numbersAndAddresses(c, out);
     g_object_unref(c);
     return true;
   }

@@ -12,14 +12,13 @@ struct VCardFields {
   bool hasFullName = false, hasGivenName = false, hasFamilyName = false;
   std::string fullName, givenName, familyName;
   std::vector<std::string> phones, emails;  // in the card's order
-  std::string photo;                        // the bytes of a photo held in the card itself
 };
 
 class VCardReader {
  public:
   virtual ~VCardReader() = default;
-  // One card ("BEGIN:VCARD" ... "END:VCARD"). False when it cannot be read. Only what the
-  // card holds is taken: a photo given as an address is left out, never fetched.
+  // One card ("BEGIN:VCARD" ... "END:VCARD"). False when it cannot be read, and for a card
+  // holding a NUL byte. Only what the card holds is taken: nothing it links to is fetched.
   virtual bool read(const std::string& card, VCardFields& out) const = 0;
 };
 

@@ -185,10 +185,14 @@ TEST_F(CustomerDetail, OpensFromTheListAtOnceOrByIdAndStaysInertWithoutARecord) 
   nav()->popToRootViewControllerAnimated(false);
   h.advance(0.5);
 
-  // By id: the overlay until the answer, then the header.
+  // By id: the overlay until the answer (held back until the overlay has been looked at),
+  // then the header.
+  server->addFault(Fault::stall(kDetailGet));
   d = openById(static_cast<std::int32_t>(id), false);
+  ASSERT_TRUE(h.runUntil([&] { return server->requestCount(kDetailGet) == 1; }));
   EXPECT_TRUE(h.overlayShowing(Detail::kLoading));
   EXPECT_FALSE(d->nameLabel());
+  server->releaseStalls();
   settle();
   EXPECT_FALSE(h.overlayShowing(Detail::kLoading));
   EXPECT_EQ(shown(d->nameLabel()), "明远贸易");

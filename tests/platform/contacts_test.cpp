@@ -77,10 +77,8 @@ TEST(Contacts, CardsReadIntoPeopleWithStableIds) {
   EXPECT_EQ(emile.firstName, "Émile");
   EXPECT_EQ(emile.lastName.value_or(""), "");
 
-  const auto& blank = byName.at("   ");
-  ASSERT_GE(blank.photo.size(), 8u);
-  EXPECT_EQ(blank.photo.substr(1, 3), "PNG");
-  EXPECT_TRUE(byName.at("anna").photo.empty());  // an address is never fetched
+  EXPECT_TRUE(byName.count("   "));  // its photo is left out, the card still reads
+  EXPECT_TRUE(byName.count("anna"));  // an address is never fetched
   const auto& nobody = byName.at("<none>");
   EXPECT_EQ(nobody.phones, std::vector<std::string>{"10086"});
 
@@ -106,6 +104,67 @@ TEST(Contacts, CardsReadIntoPeopleWithStableIds) {
   const auto sample = AddressBook::readFolder(platform::Sandbox::resourcePath() + "/contacts");
   EXPECT_EQ(sample.size(), 13u);
 
+}
+
+// The library reads a card as a C string: one holding a NUL is refused whole (cut there, a
+// quoted-printable value ending in "=" would be read past its end), and the cards around
+// it still count. A picture in a card is left out whatever its layout, and what follows it
+// in the card still reads.
+TEST(Contacts, ACardWithANulIsRefusedAndAPictureIsLeftOut) {
+  using namespace std::string_literals;
+  fstest::Harness h;
+  const std::string card = "BEGIN:VCARD\nVERSION:3.0\nFN:Before\nEND:VCARD\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"a NUL after a soft line break",
+       card + "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;ENCODING=QUOTED-PRINTABLE:=E4=\0\r\nEND:VCARD\r\n"s +
+           "BEGIN:VCARD\nVERSION:3.0\nFN:After\nEND:VCARD\n",
+       {"Before", "After"}},
+      {"a NUL inside a name", card + "BEGIN:VCARD\nVERSION:3.0\nFN:Cut\0Here\nEND:VCARD\n"s,
+       {"Before"}},
+      {"a folded picture",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nPHOTO;ENCODING=b;TYPE=PNG:" + std::string(kContactsPng) +
+           "\r\n  AAAA\r\n\tAAAA\r\nFN:Folded\r\nTEL:1\r\nEND:VCARD\r\n",
+       {"Folded"}},
+      {"lines that are no property left out, a quoted-printable value going on kept",
+       "BEGIN:VCARD\nVERSION:2.1\nVERBytes3.0\nX;Y=\"a:b\"\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E7=8E=8B=\n"
+       "=E5=B0=8F\nEND:VCARD\n",
+       {"王小"}},
+      {"an old-style picture block, then the card's end right after it",
+       "BEGIN:VCARD\nVERSION:2.1\nitem1.photo;ENCODING=BASE64;TYPE=PNG:\n" + std::string(kContactsPng) +
+           "\nAAAA\n\nFN:Block\nTEL:2\nEND:VCARD\n"
+           "BEGIN:VCARD\nVERSION:2.1\nFN:Last\nPHOTO;ENCODING=BASE64:AAAA\nEND:VCARD\n",
+       {"Block", "Last"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> names;
+    for (const auto& p : AddressBook::readCards(c.text, "cards.vcf")) {
+      names.push_back(p.compositeName.value_or("<none>"));
+      if (names.back() == "Folded") EXPECT_EQ(p.phones, std::vector<std::string>{"1"});
+      if (names.back() == "Block") EXPECT_EQ(p.phones, std::vector<std::string>{"2"});
+    }
+    EXPECT_EQ(names, c.names);
+  }
+}
+
+// Cards sharing one UID each get their own id, the next free one, whatever their number;
+// numbers of one card keep the card's order.
+TEST(Contacts, CardsSharingAUidGetTheNextFreeIds) {
+  fstest::Harness h;
+  std::string text;
+  for (int i = 0; i < 4; ++i) text += "BEGIN:VCARD\nVERSION:3.0\nUID:same\nFN:P" + std::to_string(i) + "\nEND:VCARD\n";
+  text += "BEGIN:VCARD\nVERSION:3.0\nFN:Many\n";
+  for (int i = 0; i < 500; ++i) text += "TEL:" + std::to_string(1000 + i) + "\n";
+  text += "END:VCARD\n";
+  const auto people = AddressBook::readCards(text, "a.vcf");
+  ASSERT_EQ(people.size(), 5u);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(people[i].recordID, people[0].recordID + i);
+  ASSERT_EQ(people[4].phones.size(), 500u);
+  for (int i = 0; i < 500; ++i) EXPECT_EQ(people[4].phones[i], std::to_string(1000 + i));
 }
 
 TEST(Contacts, AccessAskedOnceAnsweredOnTheMainLoopAndRemembered) {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "platform/foundation/clock.h"
 #include "platform/foundation/crypto.h"
@@ -371,6 +372,38 @@ TEST(Keychain, ReadsAreRememberedAndFollowWrites) {
   Keychain::remove("k");
   EXPECT_EQ(Keychain::kept("k"), Keychain::Kept::Unknown);
   EXPECT_EQ(Keychain::get("k"), std::nullopt);
+}
+
+// A slow Secret Service never holds up the writer: with the queue busy, writes return at
+// once and reads see the latest value (also once the in-memory answers are dropped); the
+// entries are in the Secret Service after the writes land, and leave it with the test.
+TEST(Keychain, WritesLandOnTheirQueueAndReadsSeeThemMeanwhile) {
+  std::string service;
+  {
+    fstest::Harness h;
+    service = Keychain::service();
+    std::promise<void> go;
+    SerialQueue::named("keychain").async([held = go.get_future().share()] { held.wait(); });
+    Keychain::set("k", "one");
+    Keychain::set("k", "two");
+    Keychain::set("gone", "x");
+    Keychain::remove("gone");
+    EXPECT_EQ(Keychain::writesInFlight(), 2);
+    EXPECT_EQ(Keychain::get("k"), "two");
+    Keychain::clearMemoryFallback();
+    EXPECT_EQ(Keychain::get("k"), "two");
+    EXPECT_EQ(Keychain::get("gone"), std::nullopt);
+    go.set_value();
+    Keychain::finishWrites();
+    EXPECT_EQ(Keychain::writesInFlight(), 0);
+    Keychain::clearMemoryFallback();
+    EXPECT_EQ(Keychain::get("k"), "two");
+    EXPECT_TRUE(Keychain::usingSecretService());
+    EXPECT_EQ(Keychain::get("gone"), std::nullopt);
+  }
+  fstest::Harness h;
+  Keychain::setService(service);
+  EXPECT_EQ(Keychain::get("k"), std::nullopt) << "the test's entries removed at its end";
 }
 
 TEST(Localization, TableOfTheLanguageElseFallbackElseTheKeyItself) {

@@ -94,6 +94,10 @@ Harness::~Harness() {
   platform::MainLoop::main().reset();
   platform::NotificationCenter::defaultCenter().reset();
   platform::Log::setSink(nullptr);
+  // The test's secrets leave the keyring with it (the keyring would grow run after run),
+  // after its writes still on the way.
+  platform::Keychain::removeAll();
+  platform::Keychain::finishWrites();
   platform::Keychain::clearMemoryFallback();
   platform::Clock::useRealTime();
   platform::UserDefaults::standard().reload();

@@ -95,6 +95,10 @@ TEST_F(PhotoDownloadCenterTest, SevenTransfersAtOnceAndTheRestWaitInOrder) {
   EXPECT_EQ(center->workingMinions().back()->mid(), "id7");
   EXPECT_EQ(readFile(cached(pictures[0]->imgURL())), "picture 0");
 
+  // Released only once every held request has reached the host (six at once, then the one
+  // started in the slot the first freed; the last still waits for a slot): one arriving
+  // after the release would be held on.
+  ASSERT_TRUE(h.runUntil([&] { return host.stalledCount() == 7; }));
   host.release();
   ASSERT_TRUE(h.runUntil([&] { return announced.ids.size() == 9; }));
   EXPECT_TRUE(center->minionsDic().empty());
