@@ -21,7 +21,19 @@
 // reports the child's resident memory before and after them.
 //
 // BM_MemoryAfterLargeBodies: 32 requests of 32 MiB at once; reports the child's resident
-// memory before and after them (what the allocator kept).
+// memory before and after them (what the allocator kept), its peak and the time they took.
+//
+// BM_SignInBesideSlowReaders: 32 connections from 2 addresses read a kept file of 31 MiB
+// at 256 KiB/s each; meanwhile a person signs in five times from a third address, a second
+// apart. Reports the slowest and the median sign-in and the child's memory.
+//
+// BM_BodiesHeldOneByteShort: 64 connections from 4 addresses send bodies of 32 MiB but
+// their last byte and hold them; meanwhile a person signs in five times, a second apart.
+// Reports the child's memory while they are held, and the sign-ins.
+//
+// BM_DownloadsAtOnce: 32 downloads of one kept file of 31 MiB at once from 4 addresses,
+// read as fast as they come; five sign-ins beside them, half a second apart. Reports their
+// time, the child's peak memory and the sign-ins.
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
@@ -42,6 +54,7 @@
 #include <vector>
 
 #include "server/instructions.h"
+#include "server/pictures.h"
 #include "server/server.h"
 #include "server/signing.h"
 #include "server/users.h"
@@ -54,6 +67,7 @@ const char* kLogin = "API/spot/user/login.do";
 const char* kProbe = "API/spot/bench/probe.do";
 const char* kMobile = "13800009998";
 const char* kPassword = "bench password";
+const char* kBigFile = "files/bench/big.bin";
 
 // Set up as fieldstaff-server is (in the child, where the server runs).
 standin::Server::Options asDeployed() {
@@ -93,6 +107,31 @@ void setUp(standin::Server& s) {
   s.routes().add(kProbe, standin::Access::Open, [](standin::Context&) { return standin::success("ok"); });
 }
 
+// setUp, and a file of 31 MiB kept as uploads are.
+void setUpWithFile(standin::Server& s) {
+  setUp(s);
+  standin::pictures::keep(s, kBigFile, std::string(31 << 20, 'f'), "application/octet-stream");
+}
+
+// Five sign-ins, `gap` apart, from 127.0.0.1: the slowest and the median, in milliseconds,
+// into the state's counters.
+void signInsBeside(const fsbench::ServerChild& child, benchmark::State& state, std::chrono::milliseconds gap) {
+  const std::string login = nlohmann::json({{"mobile", kMobile}, {"password", kPassword}, {"iosToken", ""}}).dump();
+  std::vector<double> times;
+  bool failed = false;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    auto r = client(child)->Post("/" + std::string(kLogin), httplib::Params{{"data", login}});
+    times.push_back(since(start) * 1e3);
+    failed = failed || !r || r->body.find("\"errorcode\":0") == std::string::npos;
+    std::this_thread::sleep_for(gap);
+  }
+  std::sort(times.begin(), times.end());
+  state.counters["sign_in_max_ms"] = times.back();
+  state.counters["sign_in_median_ms"] = times[times.size() / 2];
+  if (failed) state.SkipWithError("no sign-in");
+}
+
 void BM_SignInBesideIdleConnections(benchmark::State& state) {
   fsbench::ServerChild child(setUp, asDeployed());
   std::vector<std::unique_ptr<fstest::RawHttpClient>> idle;
@@ -116,7 +155,6 @@ void BM_SignInBesideSlowSenders(benchmark::State& state) {
   const std::string head = "POST /" + std::string(kProbe) +
                            " HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n"
                            "Content-Length: 1000\r\n\r\n";
-  const std::string login = nlohmann::json({{"mobile", kMobile}, {"password", kPassword}, {"iosToken", ""}}).dump();
   for (auto _ : state) {
     std::atomic<bool> done{false};
     std::thread senders([&] {
@@ -142,21 +180,9 @@ void BM_SignInBesideSlowSenders(benchmark::State& state) {
       }
     });
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    std::vector<double> times;
-    bool failed = false;
-    for (int i = 0; i < 5; ++i) {
-      const auto start = std::chrono::steady_clock::now();
-      auto r = client(child)->Post("/" + std::string(kLogin), httplib::Params{{"data", login}});
-      times.push_back(since(start) * 1e3);
-      failed = failed || !r || r->body.find("\"errorcode\":0") == std::string::npos;
-      std::this_thread::sleep_for(std::chrono::seconds(2));
-    }
+    signInsBeside(child, state, std::chrono::seconds(2));
     done = true;
     senders.join();
-    std::sort(times.begin(), times.end());
-    state.counters["sign_in_max_ms"] = times.back();
-    state.counters["sign_in_median_ms"] = times[times.size() / 2];
-    if (failed) state.SkipWithError("no sign-in");
   }
 }
 BENCHMARK(BM_SignInBesideSlowSenders)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -283,14 +309,20 @@ void BM_MemoryAfterUploads(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryAfterUploads)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A request of 32 MiB to the probe, without its last `shortBy` bytes.
+std::string largeRequest(std::size_t shortBy = 0) {
+  const std::string body = "data=" + std::string((32 << 20) - 64, 'x');
+  return "POST /" + std::string(kProbe) +
+         " HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body.substr(0, body.size() - shortBy);
+}
+
 void BM_MemoryAfterLargeBodies(benchmark::State& state) {
   fsbench::ServerChild child(setUp, asDeployed());
-  const std::string body = "data=" + std::string((32 << 20) - 64, 'x');
-  const std::string request = "POST /" + std::string(kProbe) +
-                              " HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  const std::string request = largeRequest();
   for (auto _ : state) {
     state.counters["before_MiB"] = memoryMiB(child.pid(), "VmRSS");
+    const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> senders;
     int answered = 0;
     std::mutex mutex;
@@ -303,12 +335,109 @@ void BM_MemoryAfterLargeBodies(benchmark::State& state) {
         answered += ok ? 1 : 0;
       });
     for (auto& t : senders) t.join();
+    state.counters["seconds"] = since(start);
     state.counters["answered"] = answered;
     state.counters["after_MiB"] = memoryMiB(child.pid(), "VmRSS");
     state.counters["peak_MiB"] = memoryMiB(child.pid(), "VmHWM");
   }
 }
 BENCHMARK(BM_MemoryAfterLargeBodies)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SignInBesideSlowReaders(benchmark::State& state) {
+  fsbench::ServerChild child(setUpWithFile, asDeployed());
+  const std::string get = "GET /" + std::string(kBigFile) + " HTTP/1.1\r\nHost: a\r\n\r\n";
+  for (auto _ : state) {
+    state.counters["before_MiB"] = memoryMiB(child.pid(), "VmRSS");
+    std::atomic<bool> done{false};
+    std::atomic<long> read{0};
+    std::thread readers([&] {
+      std::vector<std::unique_ptr<fstest::RawHttpClient>> all;
+      for (int i = 0; i < 32; ++i) {
+        all.push_back(std::make_unique<fstest::RawHttpClient>(child.port(), i % 2 ? "127.0.3.1" : "127.0.3.2"));
+        all.back()->send(get);
+      }
+      // 256 KiB a second each, a tenth at a time.
+      while (!done) {
+        for (auto& c : all) read += std::max(0L, c->dropNow((256 << 10) / 10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    signInsBeside(child, state, std::chrono::seconds(1));
+    state.counters["during_MiB"] = memoryMiB(child.pid(), "VmRSS");
+    done = true;
+    readers.join();
+    state.counters["read_MiB"] = static_cast<double>(read) / (1 << 20);
+    state.counters["peak_MiB"] = memoryMiB(child.pid(), "VmHWM");
+  }
+}
+BENCHMARK(BM_SignInBesideSlowReaders)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BodiesHeldOneByteShort(benchmark::State& state) {
+  fsbench::ServerChild child(setUp, asDeployed());
+  const std::string request = largeRequest(1);
+  for (auto _ : state) {
+    state.counters["before_MiB"] = memoryMiB(child.pid(), "VmRSS");
+    std::atomic<bool> done{false};
+    std::atomic<std::size_t> sent{0};
+    std::thread senders([&] {
+      std::vector<std::unique_ptr<fstest::RawHttpClient>> all;
+      for (int i = 0; i < 64; ++i)
+        all.push_back(std::make_unique<fstest::RawHttpClient>(child.port(), ("127.0.4." + std::to_string(1 + i % 4)).c_str()));
+      std::vector<std::size_t> at(all.size(), 0);
+      while (!done) {
+        for (std::size_t i = 0; i < all.size(); ++i) {
+          const std::size_t n = all[i]->sendNow(std::string_view(request).substr(at[i]));
+          at[i] += n;
+          sent += n;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    signInsBeside(child, state, std::chrono::seconds(1));
+    state.counters["held_MiB"] = memoryMiB(child.pid(), "VmRSS");
+    state.counters["sent_MiB"] = static_cast<double>(sent) / (1 << 20);
+    done = true;
+    senders.join();
+    state.counters["peak_MiB"] = memoryMiB(child.pid(), "VmHWM");
+  }
+}
+BENCHMARK(BM_BodiesHeldOneByteShort)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DownloadsAtOnce(benchmark::State& state) {
+  fsbench::ServerChild child(setUpWithFile, asDeployed());
+  const std::string get = "GET /" + std::string(kBigFile) + " HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
+  for (auto _ : state) {
+    state.counters["before_MiB"] = memoryMiB(child.pid(), "VmRSS");
+    const auto start = std::chrono::steady_clock::now();
+    std::atomic<int> whole{0};
+    std::atomic<double> slowest{0};
+    std::vector<std::thread> downloads;
+    for (int i = 0; i < 32; ++i)
+      downloads.emplace_back([&, i] {
+        fstest::RawHttpClient c(child.port(), ("127.0.5." + std::to_string(1 + i % 4)).c_str());
+        c.send(get);
+        long total = 0;
+        while (since(start) < 120) {
+          const long n = c.dropNow(1 << 20);
+          if (n < 0) break;
+          total += n;
+          if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (total > (31 << 20)) ++whole;  // the head and the whole file
+        const double took = since(start);
+        for (double was = slowest; took > was && !slowest.compare_exchange_weak(was, took);) {
+        }
+      });
+    signInsBeside(child, state, std::chrono::milliseconds(500));
+    for (auto& t : downloads) t.join();
+    state.counters["downloads_s"] = slowest;
+    state.counters["whole"] = whole;
+    state.counters["peak_MiB"] = memoryMiB(child.pid(), "VmHWM");
+  }
+}
+BENCHMARK(BM_DownloadsAtOnce)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -56,6 +58,8 @@ constexpr std::size_t kMostDrainedBytes = 256u << 10;
 // sender does not keep it from the others.
 constexpr std::size_t kReadPerTurn = 1u << 20;
 constexpr std::size_t kReadChunk = 64u << 10;
+// What is sent of one answer each time it is turned to, for the same reason.
+constexpr std::size_t kSendPerTurn = 1u << 20;
 
 // The HTTP layer hands over each accepted connection through its task queue; adopting one
 // only registers it, so it runs at once on the accepting thread.
@@ -115,6 +119,28 @@ const char* reasonOf(int status) {
   }
 }
 
+// A piece of an answer the client has not taken yet: bytes in memory, or part of a file.
+struct Piece {
+  std::string bytes;
+  std::size_t taken = 0;
+  FilePart part;       // with a file: the piece is this part of it
+  bool spool = false;  // the file is the answer's own, written as it was made
+};
+
+// A file without a name, gone once closed, for what an answer cannot keep in memory.
+std::shared_ptr<const OpenFile> anonymousFile() {
+  std::error_code error;
+  const std::string folder = std::filesystem::temp_directory_path(error).string();
+  if (error) return nullptr;
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    std::string name = folder + "/fieldstaff-answer-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+  }
+  return fd < 0 ? nullptr : std::make_shared<const OpenFile>(fd);
+}
+
 struct Connection {
   int fd = -1;
   std::string peer;
@@ -132,12 +158,28 @@ struct Connection {
   std::optional<std::size_t> requestBytes;
   std::size_t headBytes = 0;
   std::optional<Clock::time_point> bodyStart;
+  // Whether the body may be read (it has its room, or needs none), and the room it holds.
+  bool admitted = false;
+  std::size_t room = 0;
   Clock::time_point parkedUntil;
   bool registered = false;  // with the poller
   bool counted = true;      // in its peer's count of connections
   bool closeAfterAnswer = false;
 
+  // The answer: what the client has not taken yet, in order, and how much of it is held in
+  // memory against the bound; a file part a route gave to follow the head.
+  std::deque<Piece> out;
+  std::size_t outHeld = 0;
+  std::optional<FilePart> bodyFromFile;
+  Clock::time_point answerStart;
+  Clock::time_point lastTaken;
+  std::uint64_t answerTaken = 0;  // bytes of the answer the client has taken
+  bool closeWhenSent = false;
+  bool gentle = false;   // the request was not read to the end: the close must not reset it
+  bool inSending = false;  // counted among the answers being sent
+
   std::size_t buffered() const { return in.size() - inOffset; }
+  bool sending() const { return !out.empty(); }
 
   // What is left in the buffer starts the next request.
   void nextRequest(double readTimeout) {
@@ -150,6 +192,7 @@ struct Connection {
     requestBytes.reset();
     headBytes = 0;
     bodyStart.reset();
+    admitted = false;
     if (!in.empty()) requestDeadline = Clock::now() + toDuration(readTimeout);
   }
 };
@@ -236,9 +279,6 @@ Arrival arrival(Connection& c, std::size_t maxBodyBytes) {
     c.headBytes = scan.size;
     const bool bodyFollows = head.framed && head.contentLength && *head.contentLength <= maxBodyBytes;
     c.requestBytes = scan.size + (bodyFollows ? static_cast<std::size_t>(*head.contentLength) : 0);
-    // Room for the whole request at once: a large body is not copied each time its buffer
-    // grows. (Only what arrives is touched.)
-    c.in.reserve(*c.requestBytes);
   }
   if (c.in.size() >= *c.requestBytes) return Arrival::Whole;
   if (!c.bodyStart) c.bodyStart = Clock::now();
@@ -264,12 +304,86 @@ void closeGently(int fd) {
   }
 }
 
+// What connections hold in memory for request bodies and unsent answers, against the
+// bound; changed under `mutex`, the connections' own.
+struct Room {
+  std::mutex& mutex;
+  std::size_t limit;
+  std::size_t held = 0;
+  std::size_t most = 0;
+
+  void take(std::size_t n) {
+    held += n;
+    most = std::max(most, held);
+  }
+  // A body larger than the bound is read when it is alone.
+  bool fitsBody(std::size_t n) const { return held + n <= limit || held == 0; }
+  // Room for `n` bytes of an answer, taken when they fit.
+  bool takeForAnswer(std::size_t n) {
+    std::lock_guard lock(mutex);
+    if (held + n > limit) return false;
+    take(n);
+    return true;
+  }
+};
+
+// One turn of sending an answer: the bytes the client took, the bytes of memory that then
+// went, and whether the connection broke.
+struct Turn {
+  std::size_t taken = 0;
+  std::size_t freed = 0;
+  bool broken = false;
+};
+
+// Sends what the socket takes of the answer's pieces, up to kSendPerTurn, without waiting.
+Turn sendSome(Connection& c) {
+  Turn t;
+  while (!c.out.empty() && t.taken < kSendPerTurn) {
+    Piece& p = c.out.front();
+    const std::size_t most = kSendPerTurn - t.taken;
+    ssize_t n = 0;
+    if (p.part.file) {
+      if (p.part.length == 0) {
+        c.out.pop_front();
+        continue;
+      }
+      auto at = static_cast<off_t>(p.part.offset);
+      n = ::sendfile(c.fd, p.part.file->fd(), &at, static_cast<std::size_t>(std::min<std::uint64_t>(p.part.length, most)));
+      if (n == 0) {  // the file is shorter than its answer said
+        t.broken = true;
+        break;
+      }
+    } else {
+      n = ::send(c.fd, p.bytes.data() + p.taken, std::min(p.bytes.size() - p.taken, most), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      t.broken = errno != EAGAIN && errno != EWOULDBLOCK;
+      break;
+    }
+    const auto moved = static_cast<std::size_t>(n);
+    t.taken += moved;
+    if (p.part.file) {
+      p.part.offset += moved;
+      p.part.length -= moved;
+      if (p.part.length == 0) c.out.pop_front();
+    } else if ((p.taken += moved) == p.bytes.size()) {
+      t.freed += p.bytes.size();
+      c.out.pop_front();
+    }
+  }
+  c.answerTaken += t.taken;
+  if (t.taken > 0) c.lastTaken = Clock::now();
+  return t;
+}
+
 // One request's reading and its answer's writing on a connection, as the HTTP layer sees
-// them.
+// them. Writing never waits for the client: what it does not take at once stays with the
+// connection for the poller to send.
 class RequestStream : public httplib::Stream {
  public:
-  RequestStream(Connection& c, Clock::time_point deadline, double writeTimeout, int stopFd)
-      : c_(c), deadline_(deadline), writeTimeout_(writeTimeout), stopFd_(stopFd) {}
+  RequestStream(Connection& c, Clock::time_point deadline, Room& room, int stopFd)
+      : c_(c), deadline_(deadline), room_(room), stopFd_(stopFd) {}
 
   // Reads until the head is whole (the poller has mostly read it already) and checks it
   // against its limits. The head stays buffered for the HTTP layer to read.
@@ -302,9 +416,7 @@ class RequestStream : public httplib::Stream {
   bool is_readable() const override {
     return c_.buffered() > 0 || waitFor(c_.fd, POLLIN, deadline_, stopFd_);
   }
-  bool is_writable() const override {
-    return waitFor(c_.fd, POLLOUT, Clock::now() + toDuration(writeTimeout_), stopFd_);
-  }
+  bool is_writable() const override { return true; }
 
   ssize_t read(char* ptr, std::size_t size) override {
     std::size_t n = 0;
@@ -312,6 +424,11 @@ class RequestStream : public httplib::Stream {
       n = std::min(size, c_.buffered());
       std::memcpy(ptr, c_.in.data() + c_.inOffset, n);
       c_.inOffset += n;
+      // A large request's buffer goes once the HTTP layer has taken all of it.
+      if (c_.buffered() == 0 && c_.in.capacity() > kTrimAfterBytes) {
+        std::string().swap(c_.in);
+        c_.inOffset = 0;
+      }
     } else {
       const ssize_t got = receive(ptr, size);
       if (got <= 0) return got;
@@ -325,18 +442,15 @@ class RequestStream : public httplib::Stream {
 
   ssize_t write(const char* ptr, std::size_t size) override {
     std::size_t sent = 0;
-    while (sent < size) {
+    while (c_.out.empty() && sent < size) {
       const ssize_t n = ::send(c_.fd, ptr + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n > 0) {
-        sent += static_cast<std::size_t>(n);
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        if (!is_writable()) return -1;
-      } else {
-        return -1;
-      }
+      if (n > 0) sent += static_cast<std::size_t>(n);
+      else if (n < 0 && errno == EINTR) continue;
+      else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      else return -1;
     }
+    c_.answerTaken += sent;
+    if (sent < size && !keep(ptr + sent, size - sent)) return -1;
     written_ += size;
     return static_cast<ssize_t>(size);
   }
@@ -368,6 +482,33 @@ class RequestStream : public httplib::Stream {
     return n;
   }
 
+  // Keeps what the client has not taken for later: in memory while there is room, else in
+  // a file of the answer's own.
+  bool keep(const char* data, std::size_t size) {
+    if (room_.takeForAnswer(size)) {
+      if (c_.out.empty() || c_.out.back().part.file) c_.out.emplace_back();
+      c_.out.back().bytes.append(data, size);
+      c_.outHeld += size;
+      return true;
+    }
+    if (c_.out.empty() || !c_.out.back().spool) {
+      auto file = anonymousFile();
+      if (!file) return false;
+      c_.out.emplace_back();
+      c_.out.back().part.file = std::move(file);
+      c_.out.back().spool = true;
+    }
+    FilePart& part = c_.out.back().part;
+    for (std::size_t done = 0; done < size;) {
+      const ssize_t n = ::write(part.file->fd(), data + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+      part.length += static_cast<std::uint64_t>(n);
+    }
+    return true;
+  }
+
   ssize_t receive(char* ptr, std::size_t size) {
     for (;;) {
       if (!waitFor(c_.fd, POLLIN, deadline_, stopFd_)) {
@@ -382,7 +523,7 @@ class RequestStream : public httplib::Stream {
 
   Connection& c_;
   Clock::time_point deadline_;
-  double writeTimeout_;
+  Room& room_;
   int stopFd_;
   std::size_t headLeft_ = 0;
   std::uint64_t bodyBytes_ = 0;
@@ -405,10 +546,14 @@ struct Connections::Impl {
   int stopFd = -1;  // readable once the server stops
   int wakeFd = -1;  // wakes the poller for an earlier deadline
 
-  std::mutex mutex;
+  mutable std::mutex mutex;
+  Room room{mutex, limits.maxHeldBytes};
   std::condition_variable readyCv;
   std::deque<Connection*> ready;  // has bytes to read; waits for a worker
   std::set<std::pair<Clock::time_point, Connection*>> parked;
+  // Heads whose bodies wait, unread, for room, in the order they came.
+  std::deque<Connection*> waiting;
+  std::size_t sendingAnswers = 0;
   // Idle connections given up for newer ones of their peer; the poller closes them, so
   // that no event it has already taken names a connection that is gone.
   std::vector<Connection*> retired;
@@ -461,19 +606,26 @@ struct Connections::Impl {
     }
   }
 
-  // With `mutex` held. The connection waits for its next request, or the rest of one,
-  // without a worker: until the request's deadline, or for `idleTimeout`. A body must
-  // also keep coming at `minBodyRate` once `bodyGrace` has passed.
+  // With `mutex` held. The connection waits without a worker: for its next request, or the
+  // rest of one, until the request's deadline or for `idleTimeout`, a body also keeping to
+  // the floor; or for its client to take more of its answer, within `writeTimeout` and the
+  // same floor.
   void park(Connection* c) {
-    c->parkedUntil = c->requestDeadline.value_or(Clock::now() + toDuration(limits.idleTimeout));
-    if (c->bodyStart && limits.minBodyRate > 0) {
-      const double bodySoFar = static_cast<double>(c->in.size() - c->headBytes);
-      c->parkedUntil =
-          std::min(c->parkedUntil, *c->bodyStart + toDuration(limits.bodyGrace + bodySoFar / limits.minBodyRate));
+    std::uint32_t events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    if (c->sending()) {
+      if (!c->inSending) ++sendingAnswers;
+      c->inSending = true;
+      c->parkedUntil = c->lastTaken + toDuration(limits.writeTimeout);
+      if (limits.minBodyRate > 0) c->parkedUntil = std::min(c->parkedUntil, floorDeadline(c->answerStart, c->answerTaken));
+      events = EPOLLOUT | EPOLLONESHOT;
+    } else {
+      c->parkedUntil = c->requestDeadline.value_or(Clock::now() + toDuration(limits.idleTimeout));
+      if (c->bodyStart && limits.minBodyRate > 0)
+        c->parkedUntil = std::min(c->parkedUntil, floorDeadline(*c->bodyStart, c->in.size() - c->headBytes));
     }
     parked.emplace(c->parkedUntil, c);
     epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    ev.events = events;
     ev.data.ptr = c;
     ::epoll_ctl(epollFd, c->registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c->fd, &ev);
     c->registered = true;
@@ -483,6 +635,12 @@ struct Connections::Impl {
     }
   }
 
+  // A body, sent or taken, that began at `start` and has moved `moved` bytes must move its
+  // next by then: at `minBodyRate` once `bodyGrace` has passed.
+  Clock::time_point floorDeadline(Clock::time_point start, std::uint64_t moved) const {
+    return start + toDuration(limits.bodyGrace + static_cast<double>(moved) / limits.minBodyRate);
+  }
+
   // With `mutex` held.
   void drop(Connection* c) {
     ::close(c->fd);
@@ -490,7 +648,67 @@ struct Connections::Impl {
       auto it = perPeer.find(c->peer);
       if (it != perPeer.end() && --it->second == 0) perPeer.erase(it);
     }
+    if (c->inSending) --sendingAnswers;
+    giveBack(c->room + c->outHeld);
     delete c;
+  }
+
+  // With `mutex` held: memory that went leaves room for bodies that wait.
+  void giveBack(std::size_t n) {
+    if (n == 0) return;
+    room.held -= n;
+    admitWaiting();
+  }
+
+  // With `mutex` held: whether the connection's body may be read now. A small one may; a
+  // larger one once there is room for all of it, after those that came before it.
+  bool admit(Connection* c) {
+    const std::size_t body = c->requestBytes ? *c->requestBytes - c->headBytes : 0;
+    if (body > kSmallBodyBytes) {
+      if (!waiting.empty() || !room.fitsBody(body)) return false;
+      room.take(body);
+      c->room = body;
+    }
+    c->admitted = true;
+    return true;
+  }
+
+  // With `mutex` held: bodies that waited are read, in order, while there is room; their
+  // time runs from now, the wait having been the server's.
+  void admitWaiting() {
+    while (!stopping && !waiting.empty()) {
+      Connection* c = waiting.front();
+      const std::size_t body = *c->requestBytes - c->headBytes;
+      if (!room.fitsBody(body)) return;
+      waiting.pop_front();
+      room.take(body);
+      c->room = body;
+      c->admitted = true;
+      const auto now = Clock::now();
+      c->requestDeadline = now + toDuration(limits.readTimeout);
+      c->bodyStart = now;
+      park(c);
+    }
+  }
+
+  // With `mutex` held: the answer is all sent. The connection closes, or goes on to its
+  // next request.
+  void answered(Connection* c) {
+    if (c->inSending) --sendingAnswers;
+    c->inSending = false;
+    if (c->closeWhenSent || stopping) {
+      if (c->gentle) closeGently(c->fd);
+      drop(c);
+      return;
+    }
+    c->nextRequest(limits.readTimeout);
+    // A request sent behind this one is answered at once when it is here whole.
+    if (arrival(*c, limits.maxBodyBytes) == Arrival::Whole) {
+      ready.push_back(c);
+      readyCv.notify_one();
+    } else {
+      park(c);
+    }
   }
 
   void poll() {
@@ -518,7 +736,7 @@ struct Connections::Impl {
         }
       }
       // Taken out of the parked set, these are the poller's alone until handed on.
-      for (Connection* c : arriving) arrived(c);
+      for (Connection* c : arriving) c->sending() ? sent(c) : arrived(c);
       std::lock_guard lock(mutex);
       for (Connection* c : retired) drop(c);
       retired.clear();
@@ -526,7 +744,12 @@ struct Connections::Impl {
       while (!parked.empty() && parked.begin()->first <= now) {
         Connection* c = parked.begin()->second;
         parked.erase(parked.begin());
-        if (c->requestDeadline) {
+        if (c->sending()) {
+          // A client too slow to take its answer is cut off with a reset, which also frees
+          // what the system holds for it.
+          const linger reset{1, 0};
+          ::setsockopt(c->fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        } else if (c->requestDeadline) {
           // Part of a request, and no more of it in time.
           const std::string answer = refusal(408, "请求超时");
           ::send(c->fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -543,10 +766,20 @@ struct Connections::Impl {
   void arrived(Connection* c) {
     bool ended = false;
     for (std::size_t got = 0; got < kReadPerTurn;) {
-      // Straight into the buffer, which has room for the whole request once its head is
-      // read, and never past the request's end.
       const Arrival sofar = arrival(*c, limits.maxBodyBytes);
+      if (sofar != Arrival::Head && !c->admitted) {
+        std::lock_guard lock(mutex);
+        if (!admit(c)) {
+          // Not read on (the poller stops watching it) until there is room.
+          if (stopping) drop(c);
+          else waiting.push_back(c);
+          return;
+        }
+      }
       if (sofar == Arrival::Whole) break;
+      // Straight into the buffer, which has room for the whole request once its head is
+      // read (only what arrives is touched), and never past the request's end.
+      if (sofar == Arrival::Body && c->in.capacity() < *c->requestBytes) c->in.reserve(*c->requestBytes);
       const std::size_t want =
           sofar == Arrival::Body ? std::min(kReadChunk, *c->requestBytes - c->in.size()) : kReadChunk;
       const std::size_t before = c->in.size();
@@ -589,26 +822,43 @@ struct Connections::Impl {
     }
   }
 
-  // Answers the requests the connection has sent, then parks or closes it.
+  // The client took more of its answer, or can.
+  void sent(Connection* c) {
+    const Turn t = sendSome(*c);
+    std::lock_guard lock(mutex);
+    c->outHeld -= t.freed;
+    giveBack(t.freed);
+    if (t.broken || stopping) drop(c);
+    else if (c->sending()) park(c);
+    else answered(c);
+  }
+
+  // Answers the connection's request; what the client does not take at once is sent
+  // without the worker.
   void serve(Connection* c) {
     tServing = c;
-    bool keep = serveOne(*c);
-    // A request sent behind this one is answered at once when its head is here whole.
-    while (keep) {
-      c->nextRequest(limits.readTimeout);
-      if (arrival(*c, limits.maxBodyBytes) != Arrival::Whole) break;
-      keep = serveOne(*c);
-    }
+    const bool keep = serveOne(*c);
     tServing = nullptr;
+    const Turn t = sendSome(*c);
     std::lock_guard lock(mutex);
-    if (keep && !stopping) park(c);
-    else drop(c);
+    c->outHeld -= t.freed;
+    giveBack(c->room + t.freed);
+    c->room = 0;
+    c->closeWhenSent = !keep;
+    if (t.broken || stopping) drop(c);
+    else if (c->sending()) park(c);
+    else answered(c);
   }
 
   // One request: true when the connection stays open for another.
   bool serveOne(Connection& c) {
-    const auto deadline = c.requestDeadline.value_or(Clock::now() + toDuration(limits.readTimeout));
-    RequestStream stream(c, deadline, limits.writeTimeout, stopFd);
+    const auto now = Clock::now();
+    const auto deadline = c.requestDeadline.value_or(now + toDuration(limits.readTimeout));
+    RequestStream stream(c, deadline, room, stopFd);
+    c.answerStart = c.lastTaken = now;
+    c.answerTaken = 0;
+    c.gentle = false;
+    c.bodyFromFile.reset();
     const Head head = stream.readHead();
     switch (head.outcome) {
       case Head::Outcome::Closed: return false;
@@ -627,6 +877,11 @@ struct Connections::Impl {
     tReading = &stream;
     const bool answered = owner.process_request(stream, !limits.keepAlive, closedByClient, nullptr);
     tReading = nullptr;
+    if (answered && c.bodyFromFile && c.bodyFromFile->length > 0) {
+      c.out.emplace_back();
+      c.out.back().part = std::move(*c.bodyFromFile);
+    }
+    c.bodyFromFile.reset();
     if (!answered && stream.timedOut() && stream.wroteNothing()) refuse(c, stream, 408, "请求超时");
     if (stream.bytesMoved() >= kTrimAfterBytes) ::malloc_trim(0);
     return answered && limits.keepAlive && !closedByClient && !c.closeAfterAnswer && head.framed &&
@@ -637,7 +892,8 @@ struct Connections::Impl {
   // rest of the request. Always false: the connection does not stay.
   bool refuse(Connection& c, RequestStream& stream, int status, const std::string& msg) {
     const std::string answer = refusal(status, msg);
-    if (stream.write(answer.data(), answer.size()) >= 0) closeGently(c.fd);
+    stream.write(answer.data(), answer.size());
+    c.gentle = true;
     return false;
   }
 };
@@ -690,6 +946,8 @@ void Connections::close() {
   d_->ready.clear();
   for (auto* c : d_->retired) d_->drop(c);
   d_->retired.clear();
+  for (auto* c : d_->waiting) d_->drop(c);
+  d_->waiting.clear();
   for (int* fd : {&d_->epollFd, &d_->stopFd, &d_->wakeFd}) {
     ::close(*fd);
     *fd = -1;
@@ -701,6 +959,20 @@ void Connections::closeAfterAnswer() {
 }
 
 bool Connections::readTimedOut() { return tReading && tReading->timedOut(); }
+
+void Connections::sendAfterHead(FilePart part) {
+  if (tServing) tServing->bodyFromFile = std::move(part);
+}
+
+ConnectionLoad Connections::load() const {
+  std::lock_guard lock(d_->mutex);
+  ConnectionLoad l;
+  l.heldBytes = d_->room.held;
+  l.mostHeldBytes = d_->room.most;
+  l.waitingBodies = d_->waiting.size();
+  l.sendingAnswers = d_->sendingAnswers;
+  return l;
+}
 
 bool Connections::process_and_close_socket(socket_t sock) {
   d_->adopt(sock);

@@ -87,6 +87,7 @@ void appendChunk(std::string& out, const char* type, const std::string& data) {
 struct ByteRange {
   bool suffix = false;
   std::size_t first = 0;   // or the suffix length
+  std::optional<std::size_t> last;
 };
 
 // The single byte range asked for; nullopt for anything else (several ranges, other units).
@@ -111,6 +112,7 @@ std::optional<ByteRange> parseRange(const std::string& header) {
     std::size_t last = 0;
     auto [after, ec2] = std::from_chars(next, end, last);
     if (ec2 != std::errc() || after != end || last < r.first) return std::nullopt;
+    r.last = last;
   }
   return r;
 }
@@ -125,6 +127,14 @@ std::string entityTag(const std::string& bytes) {
   char text[48];
   std::snprintf(text, sizeof text, "\"%016llx-%zx\"", static_cast<unsigned long long>(h), bytes.size());
   return text;
+}
+
+// A file on disk never changes under its name (a replaced file gets a new one): its name
+// and length are a strong tag without reading it.
+std::string fileTag(const std::string& file, std::uint64_t size) {
+  char length[24];
+  std::snprintf(length, sizeof length, "%llx", static_cast<unsigned long long>(size));
+  return "\"" + file + "-" + length + "\"";
 }
 
 // An HTTP date ("Tue, 10 Mar 2026 01:30:00 GMT"), free of the process's locale.
@@ -146,8 +156,10 @@ std::string httpDate(std::int64_t seconds) {
 Reply answer(Context& ctx) {
   auto row = ctx.db.queryOne("SELECT content_type, bytes, file, modified, drop_next FROM picture WHERE path = ?",
                              {ctx.request.path});
-  const auto bytes = row ? bytesOf(ctx.server, *row) : std::nullopt;
-  if (!bytes) {
+  // A file kept on disk is opened, not read: its answer is sent from the disk.
+  const std::string file = row ? (*row)["file"].get<std::string>() : std::string();
+  const auto opened = file.empty() ? nullptr : OpenFile::open(diskPath(ctx.server, file));
+  if (!row || (!file.empty() && !opened)) {
     Reply missing;
     missing.status = 404;
     missing.contentType = "text/plain; charset=utf-8";
@@ -156,26 +168,37 @@ Reply answer(Context& ctx) {
   }
   Reply r;
   r.contentType = (*row)["content_type"].get<std::string>();
-  r.body = std::move(*bytes);
-  const std::string etag = entityTag(r.body);
+  if (!opened) r.body = (*row)["bytes"].get<std::string>();
+  const std::uint64_t size = opened ? opened->size() : r.body.size();
+  const std::string etag = opened ? fileTag(file, size) : entityTag(r.body);
   const std::string modified = httpDate((*row)["modified"].get<std::int64_t>());
   r.headers = {{"Accept-Ranges", "bytes"}, {"ETag", etag}, {"Last-Modified", modified}};
+  if (opened) r.file = FilePart{opened, 0, size};
   if ((*row)["drop_next"].get<std::int64_t>() > 0) {
     ctx.db.run("UPDATE picture SET drop_next = drop_next - 1 WHERE path = ?", {ctx.request.path});
-    r.cutAfter = r.body.size() / 2;
+    r.cutAfter = size / 2;
   }
   const std::string& ifRange = ctx.request.ifRange;
   const bool sameVersion = ifRange.empty() || ifRange == etag || ifRange == modified;
   if (ctx.request.range.empty() || !sameVersion) return r;  // the whole picture
   const auto range = parseRange(ctx.request.range);
   if (!range) return r;
-  const bool satisfiable = range->suffix ? range->first > 0 && !r.body.empty() : range->first < r.body.size();
+  const bool satisfiable = range->suffix ? range->first > 0 && size > 0 : range->first < size;
   if (satisfiable) {
-    r.status = 206;  // the HTTP layer sends the part asked for, with its Content-Range
+    r.status = 206;  // the HTTP layer sends the part of a body in memory asked for, with its Content-Range
+    if (r.file) {
+      const std::uint64_t first = range->suffix ? size - std::min<std::uint64_t>(range->first, size) : range->first;
+      const std::uint64_t last = range->suffix ? size - 1 : std::min<std::uint64_t>(range->last.value_or(size - 1), size - 1);
+      r.file->offset = first;
+      r.file->length = last + 1 - first;
+      r.headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                                                  std::to_string(size));
+    }
   } else {
     r.status = 416;
-    r.headers.emplace_back("Content-Range", "bytes */" + std::to_string(r.body.size()));
+    r.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
     r.body.clear();
+    r.file.reset();
     r.cutAfter.reset();
   }
   return r;

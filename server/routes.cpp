@@ -1,5 +1,9 @@
 #include "server/routes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 
@@ -18,6 +22,18 @@ const nlohmann::json* member(const nlohmann::json& data, const char* key) {
 [[noreturn]] void refuse(const char* key) { throw BadParameter(std::string("参数错误: ") + key); }
 
 }  // namespace
+
+std::shared_ptr<const OpenFile> OpenFile::open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return fd < 0 ? nullptr : std::make_shared<const OpenFile>(fd);
+}
+
+OpenFile::~OpenFile() { ::close(fd_); }
+
+std::uint64_t OpenFile::size() const {
+  struct stat st {};
+  return ::fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
 
 bool jsonNestingWithin(std::string_view text, int limit) {
   int depth = 0;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -63,6 +64,30 @@ constexpr std::size_t kRecordedValueBytes = 64u << 10;
 // outside strings without parsing (and without recursion), so it is safe on any input.
 bool jsonNestingWithin(std::string_view text, int limit);
 
+// A file opened for reading; closed when the last answer sending from it lets go.
+class OpenFile {
+ public:
+  // The file at `path`; null when it cannot be opened.
+  static std::shared_ptr<const OpenFile> open(const std::string& path);
+  explicit OpenFile(int fd) : fd_(fd) {}
+  ~OpenFile();
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return fd_; }
+  std::uint64_t size() const;
+
+ private:
+  int fd_;
+};
+
+// Part of a file on disk as an answer's body: sent from the disk in pieces as the client
+// takes them, never read into memory whole.
+struct FilePart {
+  std::shared_ptr<const OpenFile> file;
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+};
+
 struct Reply {
   int status = 200;
   std::string contentType = "application/json; charset=utf-8";
@@ -72,6 +97,9 @@ struct Reply {
   // Send only this many bytes of the body (counted from its start), then close the
   // connection: a transfer that breaks off.
   std::optional<std::size_t> cutAfter;
+  // The body is this part of a file (`body` stays empty; `cutAfter` counts from the
+  // file's start).
+  std::optional<FilePart> file;
 };
 
 // The reply envelope {"errorcode", "msg", "ret"}.

@@ -153,6 +153,19 @@ bool readBody(const httplib::Request& req, const httplib::ContentReader& reader,
 void sendReply(Reply reply, const RecordedRequest& rec, httplib::Response& res) {
   res.status = reply.status;
   for (const auto& [k, v] : reply.headers) res.set_header(k, v);
+  if (reply.file) {
+    // The head says the part's length; the part itself follows from the disk.
+    FilePart part = *reply.file;
+    if (reply.cutAfter) {
+      const std::uint64_t cut = *reply.cutAfter;
+      part.length = cut > part.offset ? std::min<std::uint64_t>(part.length, cut - part.offset) : 0;
+      Connections::closeAfterAnswer();
+    }
+    res.set_header("Content-Type", reply.contentType);
+    res.set_header("Content-Length", std::to_string(reply.file->length));
+    if (rec.method != "HEAD") Connections::sendAfterHead(std::move(part));
+    return;
+  }
   if (reply.cutAfter) {
     // The headers promise the whole body; the connection closes at the cut.
     auto body = std::make_shared<std::string>(std::move(reply.body));
@@ -292,6 +305,7 @@ struct Server::Impl {
     l.maxConnectionsPerPeer = o.maxConnectionsPerPeer;
     l.workers = o.workers;
     l.maxBodyBytes = o.maxBodyBytes;
+    l.maxHeldBytes = o.maxHeldBytes;
     l.keepAlive = o.keepAlive;
     return l;
   }
@@ -520,6 +534,8 @@ void Server::clearRecord() {
   d_->record.clear();
   d_->recordBytes = 0;
 }
+
+ConnectionLoad Server::connectionLoad() const { return d_->http.load(); }
 
 void Server::addFault(const Fault& fault) {
   std::lock_guard lock(d_->mutex);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "server/connections.h"
 #include "server/database.h"
 #include "server/routes.h"
 #include "server/sign_in_guard.h"
@@ -69,10 +70,12 @@ class Server {
     double idleTimeout = 5;
     double readTimeout = 30;
     double writeTimeout = 5;
-    // A request's body must come at this many bytes a second or more once this many
-    // seconds have passed since it began (0: no floor).
+    // A request's body must come, and an answer's be taken, at this many bytes a second or
+    // more once this many seconds have passed since it began (0: no floor).
     double minBodyRate = 1024;
     double bodyGrace = 5;
+    // What connections hold in memory at once for request bodies and unsent answers.
+    std::size_t maxHeldBytes = 128u << 20;
     // Connections one peer address may hold at once, and requests served at once.
     std::size_t maxConnectionsPerPeer = 16;
     std::size_t workers = 32;
@@ -119,6 +122,9 @@ class Server {
   std::vector<RecordedRequest> requests(const std::string& path) const;
   std::size_t requestCount(const std::string& path = "") const;
   void clearRecord();
+
+  // What the connections hold now (server/connections.h).
+  ConnectionLoad connectionLoad() const;
 
   void addFault(const Fault& fault);
   void clearFaults();

@@ -1,6 +1,7 @@
-// The stand-in server under load and abuse: idle and slow connections, one peer opening too
-// many, heads and bodies past their limits, a wrong token with a large body. Each case is
-// one a plain thread-per-connection server with read-whole-then-check limits falls to.
+// The stand-in server under load and abuse: idle and slow connections, slow readers of
+// large answers, one peer opening too many, heads and bodies past their limits, many large
+// bodies at once, a wrong token with a large body. Each case is one a plain
+// thread-per-connection server with read-whole-then-check limits falls to.
 #include <gtest/gtest.h>
 
 #include <httplib.h>
@@ -11,8 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/pictures.h"
 #include "server/server.h"
 #include "server/signing.h"
+#include "server/users.h"
 #include "support/raw_http_client.h"
 #include "support/server_fixture.h"
 
@@ -45,6 +48,20 @@ struct Running {
 std::vector<std::unique_ptr<fstest::RawHttpClient>> connect(int port, int count, const char* from) {
   std::vector<std::unique_ptr<fstest::RawHttpClient>> out;
   for (int i = 0; i < count; ++i) out.push_back(std::make_unique<fstest::RawHttpClient>(port, from));
+  return out;
+}
+
+// A receive buffer so small that an answer of megabytes waits in the server while its
+// client does not read.
+constexpr int kLittle = 16 << 10;
+
+// Bytes that show any piece out of place.
+std::string patterned(std::size_t size, std::uint32_t seed) {
+  std::string out(size, '\0');
+  for (auto& ch : out) {
+    seed = seed * 1664525u + 1013904223u;
+    ch = static_cast<char>(seed >> 24);
+  }
   return out;
 }
 
@@ -275,4 +292,122 @@ TEST(ServerSessions, AWrongTokenCostsOnePassOverTheDataHoweverManySessionsLive) 
     ASSERT_TRUE(r) << c.name << ": " << httplib::to_string(r.error());
     EXPECT_EQ(nlohmann::json::parse(r->body, nullptr, false).value("errorcode", -1), c.errorcode) << c.name;
   }
+}
+
+TEST(ServerConnections, SlowReadersHoldNoWorkerAndNoAnswerWhole) {
+  standin::Server::Options options;
+  options.workers = 1;  // each reader's answer is on its way before the next is served
+  options.writeTimeout = 60;
+  options.minBodyRate = 1;  // a floor none of these readers falls under
+  options.bodyGrace = 60;
+  options.maxHeldBytes = 256 << 10;
+  Running s(options);
+  const std::string kept = patterned(8 << 20, 1), inMemory = patterned(6 << 20, 2);
+  ASSERT_TRUE(standin::pictures::keep(s.server, "files/slow/kept.bin", kept, "application/octet-stream"));
+  standin::pictures::put(s.server, "pictures/slow/held.png", inMemory);
+  standin::users::NewUser person;
+  person.mobile = "13900000301";
+  person.password = "pw";
+  standin::users::addUser(s.server.db(), person);
+  struct Reader {
+    const char* path;
+    std::string range;
+    int status;
+    std::string body;
+  };
+  // More readers than workers, none reading past the head of its answer: a file from the
+  // disk, part of it, and an answer held in memory, larger than the room left.
+  const std::vector<Reader> readers = {
+      {"files/slow/kept.bin", "", 200, kept},
+      {"files/slow/kept.bin", "bytes=1000-", 206, kept.substr(1000)},
+      {"files/slow/kept.bin", "bytes=-5000000", 206, kept.substr(kept.size() - 5000000)},
+      {"pictures/slow/held.png", "", 200, inMemory},
+  };
+  std::vector<std::unique_ptr<fstest::RawHttpClient>> clients;
+  std::vector<std::string> received;
+  for (std::size_t i = 0; i < readers.size(); ++i) {
+    clients.push_back(std::make_unique<fstest::RawHttpClient>(s.server.port(), i % 2 ? "127.0.0.2" : "127.0.0.3", kLittle));
+    const auto& r = readers[i];
+    ASSERT_TRUE(clients.back()->send("GET /" + std::string(r.path) + " HTTP/1.1\r\nHost: a\r\n" +
+                                     (r.range.empty() ? "" : "Range: " + r.range + "\r\n") + "\r\n"));
+    received.push_back(clients.back()->head(kPrompt));
+    ASSERT_EQ(fstest::RawHttpClient::status(received.back()), r.status) << r.path << " " << r.range;
+  }
+  // A person signs in from elsewhere meanwhile.
+  httplib::Client client("127.0.0.1", s.server.port());
+  client.set_read_timeout(std::chrono::duration<double>(kPrompt));
+  const std::string login = nlohmann::json({{"mobile", person.mobile}, {"password", "pw"}, {"iosToken", ""}}).dump();
+  auto signIn = client.Post("/" + std::string(kLogin), httplib::Params{{"data", login}});
+  ASSERT_TRUE(signIn) << httplib::to_string(signIn.error());
+  EXPECT_EQ(nlohmann::json::parse(signIn->body, nullptr, false).value("errorcode", -1), 0) << signIn->body;
+  // Every answer waits with its connection, and none is held whole in memory.
+  const auto load = s.server.connectionLoad();
+  EXPECT_EQ(load.sendingAnswers, readers.size());
+  EXPECT_LE(load.mostHeldBytes, options.maxHeldBytes);
+  // Each arrives whole once its client reads.
+  for (std::size_t i = 0; i < readers.size(); ++i) {
+    const std::string answer = clients[i]->answer(60, received[i]);
+    EXPECT_TRUE(fstest::RawHttpClient::body(answer) == readers[i].body)
+        << readers[i].path << " " << readers[i].range << ": " << fstest::RawHttpClient::body(answer).size();
+  }
+}
+
+TEST(ServerConnections, AReaderSlowerThanTheFloorIsCutOff) {
+  standin::Server::Options options;
+  options.writeTimeout = 60;
+  options.minBodyRate = 1e12;  // a floor every reader falls under
+  options.bodyGrace = 0;
+  Running s(options);
+  const std::string kept = patterned(8 << 20, 3);
+  ASSERT_TRUE(standin::pictures::keep(s.server, "files/slow/kept.bin", kept, "application/octet-stream"));
+  fstest::RawHttpClient reader(s.server.port(), "127.0.0.2", kLittle);
+  ASSERT_TRUE(reader.send("GET /files/slow/kept.bin HTTP/1.1\r\nHost: a\r\n\r\n"));
+  EXPECT_TRUE(reader.hungUp(kPrompt));
+  const auto out = reader.untilClosed(kPrompt);
+  EXPECT_TRUE(out.closed);
+  EXPECT_LT(out.received.size(), kept.size());
+  EXPECT_EQ(s.server.connectionLoad().sendingAnswers, 0u);
+  // A small answer the socket takes at once is not cut.
+  auto r = s.get();
+  ASSERT_TRUE(r) << httplib::to_string(r.error());
+  EXPECT_EQ(r->status, 200);
+}
+
+TEST(ServerConnections, LargeBodiesWaitForRoomAndNoneIsLost) {
+  standin::Server::Options options;
+  options.maxHeldBytes = 256 << 10;
+  Running s(options);
+  const char* echo = "API/spot/probe/echo.do";
+  s.server.routes().add(echo, standin::Access::Open, [](standin::Context& c) {
+    const std::string* data = c.request.fieldValue("data");
+    return standin::success(data ? data->size() : 0);
+  });
+  // Eight bodies, each more than a third of the room, all sent but their last byte, from
+  // eight addresses.
+  const std::string data = patterned(100 << 10, 4);
+  std::string body = "data=";
+  for (const char ch : data) body += "0123456789abcdef"[static_cast<unsigned char>(ch) % 16];
+  const std::string head = "POST /" + std::string(echo) +
+                           " HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  std::vector<std::unique_ptr<fstest::RawHttpClient>> senders;
+  for (int i = 0; i < 8; ++i) {
+    senders.push_back(std::make_unique<fstest::RawHttpClient>(s.server.port(), ("127.0.2." + std::to_string(i + 1)).c_str()));
+    ASSERT_TRUE(senders.back()->send(head + body.substr(0, body.size() - 1)));
+  }
+  // A small request is answered while they hold the room.
+  auto r = s.get();
+  ASSERT_TRUE(r) << httplib::to_string(r.error());
+  EXPECT_EQ(r->status, 200);
+  // Each is answered, whole, once its last byte comes.
+  for (auto& c : senders) ASSERT_TRUE(c->send(body.substr(body.size() - 1)));
+  for (auto& c : senders) {
+    const std::string answer = c->answer(kPrompt);
+    EXPECT_EQ(fstest::RawHttpClient::status(answer), 200) << answer.substr(0, 200);
+    EXPECT_EQ(nlohmann::json::parse(fstest::RawHttpClient::body(answer), nullptr, false).value("ret", 0u), data.size());
+  }
+  const auto load = s.server.connectionLoad();
+  EXPECT_LE(load.mostHeldBytes, options.maxHeldBytes);
+  EXPECT_GE(load.mostHeldBytes, data.size());
+  EXPECT_EQ(s.server.requestCount(echo), 8u);
 }

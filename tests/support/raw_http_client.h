@@ -2,7 +2,8 @@
 // A bare client connection to a loopback server, for tests that send exactly the bytes they
 // mean, as slowly or as partly as they mean: half a head, a line without its end, nothing
 // at all. It can come from another loopback address (127.0.0.2, ...), so one test plays
-// two peers.
+// two peers, and take little of an answer at a time (a small receive buffer), so that an
+// answer it does not read waits in the server.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -20,8 +22,9 @@ namespace fstest {
 
 class RawHttpClient {
  public:
-  explicit RawHttpClient(int port, const char* from = "127.0.0.1") {
+  explicit RawHttpClient(int port, const char* from = "127.0.0.1", int receiveBuffer = 0) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd_ >= 0 && receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     ::inet_pton(AF_INET, from, &local.sin_addr);
@@ -53,6 +56,25 @@ class RawHttpClient {
     return fd_ >= 0;
   }
 
+  // Sends what the socket takes at once of `bytes`: how many it took.
+  std::size_t sendNow(std::string_view bytes) {
+    const ssize_t n = fd_ >= 0 ? ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) : -1;
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+  }
+  // Reads and drops what has come, `most` bytes at most: how many, or -1 once the
+  // connection has ended.
+  long dropNow(std::size_t most) {
+    char buffer[16384];
+    long dropped = 0;
+    while (fd_ >= 0 && static_cast<std::size_t>(dropped) < most) {
+      const ssize_t n = ::recv(fd_, buffer, std::min(sizeof buffer, most - static_cast<std::size_t>(dropped)), MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return -1;
+      if (n < 0) break;
+      dropped += n;
+    }
+    return dropped;
+  }
+
   struct Outcome {
     std::string received;  // every byte the server sent
     bool closed = false;   // the server closed the connection within the time given
@@ -79,13 +101,29 @@ class RawHttpClient {
   }
 
   // One whole answer (head and a body of its Content-Length), or what came before the
-  // server closed the connection or `seconds` passed.
-  std::string answer(double seconds) {
-    std::string in;
+  // server closed the connection or `seconds` passed; `in`: what came of it already.
+  std::string answer(double seconds, std::string in = {}) {
     const auto end = Clock::now() + toDuration(seconds);
     while (fd_ >= 0 && Clock::now() < end && !whole(in))
       if (!readable(remaining(end)) || !receive(in)) break;
     return in;
+  }
+
+  // What comes until an answer's head is whole (and any of its body with it).
+  std::string head(double seconds) {
+    std::string in;
+    const auto end = Clock::now() + toDuration(seconds);
+    while (fd_ >= 0 && Clock::now() < end && in.find("\r\n\r\n") == std::string::npos)
+      if (!readable(remaining(end)) || !receive(in)) break;
+    return in;
+  }
+
+  // Whether the server ends the connection (a close or a reset) within `seconds`, seen
+  // without reading what it sent.
+  bool hungUp(double seconds) {
+    pollfd p{fd_, POLLRDHUP, 0};
+    return fd_ >= 0 && ::poll(&p, 1, static_cast<int>(seconds * 1000) + 1) > 0 &&
+           (p.revents & (POLLHUP | POLLERR | POLLRDHUP)) != 0;
   }
 
   // The status of an answer's text ("HTTP/1.1 414 ..." -> 414), 0 without one.
