@@ -19,6 +19,7 @@
 #include <httplib.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace standin {
@@ -53,6 +54,9 @@ class Connections : public httplib::Server {
   static void closeAfterAnswer();
   // From a route's handler: whether reading the request ran past the read time-out.
   static bool readTimedOut();
+  // Parked connections looked at, in every server of the program so far, to find one a
+  // full peer gives up for a newcomer (for tests: only the peer's own are looked at).
+  static std::uint64_t lookedAtToRetire();
 
  private:
   bool process_and_close_socket(socket_t sock) override;
