@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -531,6 +532,46 @@ class RequestStream : public httplib::Stream {
   bool timedOut_ = false;
 };
 
+// Connections waiting in the poller, soonest deadline first, and the same for each peer:
+// a full peer's idle connection is looked for among its own alone.
+class Parked {
+ public:
+  using Entry = std::pair<Clock::time_point, Connection*>;
+  using Set = std::set<Entry>;
+
+  Set::const_iterator begin() const { return all_.begin(); }
+  Set::const_iterator end() const { return all_.end(); }
+  bool empty() const { return all_.empty(); }
+  void emplace(Clock::time_point until, Connection* c) {
+    all_.emplace(until, c);
+    byPeer_[c->peer].emplace(until, c);
+  }
+  std::size_t erase(const Entry& e) {
+    if (!all_.erase(e)) return 0;
+    const auto peer = byPeer_.find(e.second->peer);
+    peer->second.erase(e);
+    if (peer->second.empty()) byPeer_.erase(peer);
+    return 1;
+  }
+  void erase(Set::const_iterator it) { erase(Entry(*it)); }
+  void clear() {
+    all_.clear();
+    byPeer_.clear();
+  }
+  // The peer's connections, soonest deadline first; empty for a peer with none parked.
+  const Set& ofPeer(const std::string& peer) const {
+    static const Set kNone;
+    const auto it = byPeer_.find(peer);
+    return it == byPeer_.end() ? kNone : it->second;
+  }
+
+ private:
+  Set all_;
+  std::map<std::string, Set> byPeer_;
+};
+
+std::atomic<std::uint64_t> gLookedAtToRetire{0};
+
 // What the worker on this thread serves, for the route handlers it calls.
 thread_local Connection* tServing = nullptr;
 thread_local const RequestStream* tReading = nullptr;
@@ -550,7 +591,7 @@ struct Connections::Impl {
   Room room{mutex, limits.maxHeldBytes};
   std::condition_variable readyCv;
   std::deque<Connection*> ready;  // has bytes to read; waits for a worker
-  std::set<std::pair<Clock::time_point, Connection*>> parked;
+  Parked parked;
   // Heads whose bodies wait, unread, for room, in the order they came.
   std::deque<Connection*> waiting;
   std::size_t sendingAnswers = 0;
@@ -592,11 +633,12 @@ struct Connections::Impl {
   // With `mutex` held: the peer's connection that has waited longest for its next request
   // leaves the peer's count and goes to the poller to be closed.
   void retireOldestIdle(const std::string& peer, std::size_t& count) {
-    for (auto it = parked.begin(); it != parked.end(); ++it) {
-      Connection* c = it->second;
+    for (const auto& entry : parked.ofPeer(peer)) {
+      ++gLookedAtToRetire;
+      Connection* c = entry.second;
       char next;
-      if (c->peer != peer || c->requestDeadline || ::recv(c->fd, &next, 1, MSG_PEEK | MSG_DONTWAIT) > 0) continue;
-      parked.erase(it);
+      if (c->requestDeadline || ::recv(c->fd, &next, 1, MSG_PEEK | MSG_DONTWAIT) > 0) continue;
+      parked.erase(Parked::Entry(entry));
       c->counted = false;
       --count;
       retired.push_back(c);
@@ -973,6 +1015,8 @@ ConnectionLoad Connections::load() const {
   l.sendingAnswers = d_->sendingAnswers;
   return l;
 }
+
+std::uint64_t Connections::lookedAtToRetire() { return gLookedAtToRetire.load(); }
 
 bool Connections::process_and_close_socket(socket_t sock) {
   d_->adopt(sock);

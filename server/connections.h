@@ -27,6 +27,7 @@
 #include <httplib.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "server/routes.h"
@@ -79,6 +80,10 @@ class Connections : public httplib::Server {
   static void sendAfterHead(FilePart part);
 
   ConnectionLoad load() const;
+
+  // Parked connections looked at, in every server of the program so far, to find one a
+  // full peer gives up for a newcomer (for tests: only the peer's own are looked at).
+  static std::uint64_t lookedAtToRetire();
 
  private:
   bool process_and_close_socket(socket_t sock) override;

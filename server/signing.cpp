@@ -16,6 +16,7 @@ namespace {
 
 std::atomic<int> g_iterations{120000};
 std::atomic<std::uint64_t> g_checks{0};
+std::atomic<std::uint64_t> g_signedTextBytes{0};
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
@@ -131,10 +132,14 @@ SignatureCheck::SignatureCheck(std::string_view data) : text_(std::make_unique<D
   escaped.reserve(3 * kPiece);
   for (std::size_t at = 0; at < data.size(); at += kPiece) {
     escaped.clear();
-    appendEscaped(escaped, data.substr(at, kPiece));
+    const auto piece = data.substr(at, kPiece);
+    appendEscaped(escaped, piece);
     text_->update(escaped);
+    g_signedTextBytes += piece.size();
   }
 }
+
+std::uint64_t signedTextBytes() { return g_signedTextBytes.load(); }
 
 SignatureCheck::~SignatureCheck() = default;
 

@@ -36,6 +36,9 @@ class SignatureCheck {
   struct Digest;
   std::unique_ptr<Digest> text_;  // the MD5 state after the escaped text
 };
+// The bytes of texts escaped and hashed by SignatureCheck since the program started: a
+// request's "data" adds its size once, however many sessions are tried.
+std::uint64_t signedTextBytes();
 // Compares in time independent of where the texts differ.
 bool sameSecret(std::string_view a, std::string_view b);
 

@@ -65,19 +65,16 @@ Reply login(Context& ctx) {
   const std::string password = textParam(ctx.data, "password");
   if (mobile.empty() || password.empty()) return envelope(2, "请输入手机号和密码");
   // After a few wrong passwords for a number, or many from an address, sign-ins stop for
-  // a while, before any password is looked at.
-  SignInGuard& guard = ctx.server.signInGuard();
-  const std::string& from = ctx.request.remoteAddress;
-  if (!guard.signInAllowed(mobile, from)) return envelope(2, "尝试次数过多，请稍后再试");
+  // a while, before any password is looked at. The attempt counts as a failure until its
+  // password is found right.
+  auto attempt = ctx.server.signInGuard().beginSignIn(mobile, ctx.request.remoteAddress);
+  if (!attempt) return envelope(2, "尝试次数过多，请稍后再试");
   auto user = ctx.db.queryOne("SELECT id, company_id, password_hash FROM users WHERE mobile = ? AND del = 0",
                               {mobile});
   const bool valid = user ? verifyPassword(password, (*user)["password_hash"].get<std::string>())
                           : verifyPasswordOfNobody(password);
-  if (!valid) {
-    guard.failed(mobile, from);
-    return envelope(2, "手机号或密码错误");
-  }
-  guard.succeeded(mobile);
+  if (!valid) return envelope(2, "手机号或密码错误");
+  attempt.succeeded();
   const auto id = (*user)["id"].get<std::int64_t>();
   ctx.db.run("UPDATE users SET is_login = 1, ios_token = ? WHERE id = ?", {textParam(ctx.data, "iosToken", 256), id});
   return signedIn(ctx, id, (*user)["company_id"].get<std::int64_t>(), "登录成功");
@@ -88,9 +85,10 @@ Reply regist(Context& ctx) {
   const std::string password = textParam(ctx.data, "password");
   std::string company = textParam(ctx.data, "companyName", 256);
   if (phone.empty() || password.empty()) return envelope(3, "请输入手机号和密码");
-  if (ctx.db.queryOne("SELECT id FROM users WHERE mobile = ?", {phone})) return envelope(3, "该手机号已注册");
+  // The limit comes first: past it, no answer tells which numbers have an account.
   if (!ctx.server.signInGuard().registrationAllowed(ctx.request.remoteAddress))
     return envelope(3, "注册过于频繁，请稍后再试");
+  if (ctx.db.queryOne("SELECT id FROM users WHERE mobile = ?", {phone})) return envelope(3, "该手机号已注册");
   if (company.empty()) company = phone;
   NewUser details;
   details.mobile = phone;

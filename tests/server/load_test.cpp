@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/connections.h"
 #include "server/pictures.h"
 #include "server/server.h"
 #include "server/signing.h"
@@ -174,12 +175,21 @@ TEST(ServerConnections, AFullPeerGivesUpItsOldestIdleConnectionForANewOne) {
   standin::Server::Options options;
   options.idleTimeout = 60;
   Running s(options);
+  const int cap = static_cast<int>(options.maxConnectionsPerPeer);
+  // Other peers' idle connections, parked before the full peer's.
+  std::vector<std::unique_ptr<fstest::RawHttpClient>> others;
+  for (int peer = 1; peer <= 10; ++peer)
+    for (auto& c : connect(s.server.port(), cap, ("127.0.3." + std::to_string(peer)).c_str()))
+      others.push_back(std::move(c));
   // Phones behind one shared address, their connections left open.
-  auto idle = connect(s.server.port(), static_cast<int>(options.maxConnectionsPerPeer), "127.0.0.3");
+  auto idle = connect(s.server.port(), cap, "127.0.0.3");
   for (const auto& c : idle) ASSERT_TRUE(c->connected());
+  const auto lookedAt = standin::Connections::lookedAtToRetire();
   fstest::RawHttpClient newcomer(s.server.port(), "127.0.0.3");
   ASSERT_TRUE(newcomer.send("GET /" + std::string(kProbe) + " HTTP/1.1\r\nHost: a\r\n\r\n"));
   EXPECT_EQ(fstest::RawHttpClient::status(newcomer.answer(kPrompt)), 200);
+  // Only its own connections were looked at, not every parked one.
+  EXPECT_EQ(standin::Connections::lookedAtToRetire() - lookedAt, 1u);
   // The oldest went, unanswered; the next is still open and served.
   const auto first = idle.front()->untilClosed(kPrompt);
   EXPECT_TRUE(first.closed && first.received.empty()) << first.received;
@@ -274,9 +284,8 @@ TEST(ServerSessions, AWrongTokenCostsOnePassOverTheDataHoweverManySessionsLive) 
                         [](standin::Context& c) { return standin::success({{"userId", c.session->userId}}); });
   for (int user = 1; user <= 200; ++user) s.server.openSession(user, 1);
   const std::string code = s.server.openSession(201, 1);
-  // Every byte of it is escaped for the signature: three times its size. Just within what
-  // "data" may be.
-  const std::string data = "{\"userId\":\"201\",\"x\":\"" + std::string((1 << 20) - 64, '%') + "\"}";
+  // Every byte of it is escaped for the signature: three times its size.
+  const std::string data = "{\"userId\":\"201\",\"x\":\"" + std::string(64 << 10, '%') + "\"}";
   httplib::Client client("127.0.0.1", s.server.port());
   client.set_read_timeout(std::chrono::duration<double>(kPrompt));
   struct Case {
@@ -288,9 +297,11 @@ TEST(ServerSessions, AWrongTokenCostsOnePassOverTheDataHoweverManySessionsLive) 
                                          {"right", standin::signatureFor(data, code), 0}}) {
     // The signature's escaping is a valid form encoding too.
     const std::string body = "data=" + standin::escapeForSignature(data) + "&token=" + c.token;
+    const auto before = standin::signedTextBytes();
     auto r = client.Post("/API/spot/probe/signed.do", body, "application/x-www-form-urlencoded");
     ASSERT_TRUE(r) << c.name << ": " << httplib::to_string(r.error());
     EXPECT_EQ(nlohmann::json::parse(r->body, nullptr, false).value("errorcode", -1), c.errorcode) << c.name;
+    EXPECT_EQ(standin::signedTextBytes() - before, data.size()) << c.name;
   }
 }
 
