@@ -438,44 +438,39 @@ Reply item(Context& ctx) {
       return envelope(3, kRefused);
   }
   const std::int64_t t = now();
-  ctx.db.exec("BEGIN");
-  try {
-    std::int64_t customer = id.value_or(0);
-    if (!id) {
-      NewCustomer c{ctx.session->companyId, self, name, status.value_or(0), textParam(d, "address", 1024),
-                    longitude.value_or(0), latitude.value_or(0), t, "", ""};
-      c.website = textParam(d, "website", 1024);
-      c.introduction = textParam(d, "introduction");
-      customer = addCustomer(ctx.db, c);
-    } else {
-      // What the request leaves out stays as it was.
-      if (!name.empty()) ctx.db.run("UPDATE customers SET name = ? WHERE id = ?", {name, customer});
-      if (status) ctx.db.run("UPDATE customers SET status = ? WHERE id = ?", {*status, customer});
-      if (longitude) ctx.db.run("UPDATE customers SET longitude = ? WHERE id = ?", {*longitude, customer});
-      if (latitude) ctx.db.run("UPDATE customers SET latitude = ? WHERE id = ?", {*latitude, customer});
-      const std::pair<const char*, std::size_t> texts[] = {{"address", 1024}, {"website", 1024}, {"introduction", 64u << 10}};
-      for (const auto& [key, most] : texts)
-        if (d.contains(key))
-          ctx.db.run(std::string("UPDATE customers SET ") + key + " = ? WHERE id = ?", {textParam(d, key, most), customer});
-      ctx.db.run("UPDATE customers SET update_time = ? WHERE id = ?", {t, customer});
-    }
-    for (const auto& c : changes) {
-      const auto& f = c.fields;
-      if (c.operate == 'i')
-        addContact(ctx.db, customer, f);
-      else if (c.operate == 'u')
-        ctx.db.run("UPDATE customer_contacts SET name = ?, telephone = ?, position = ?, email = ?, note = ? "
-                   "WHERE id = ? AND customer_id = ?",
-                   {f.name, f.telephone, f.position, f.email, f.note, c.id, customer});
-      else
-        ctx.db.run("DELETE FROM customer_contacts WHERE id = ? AND customer_id = ?", {c.id, customer});
-    }
-    ctx.db.exec("COMMIT");
-    return success({{"id", customer}}, id ? "修改成功" : "添加成功");
-  } catch (...) {
-    ctx.db.exec("ROLLBACK");
-    throw;
+  Database::Transaction transaction(ctx.db);
+  std::int64_t customer = id.value_or(0);
+  if (!id) {
+    NewCustomer c{ctx.session->companyId, self, name, status.value_or(0), textParam(d, "address", 1024),
+                  longitude.value_or(0), latitude.value_or(0), t, "", ""};
+    c.website = textParam(d, "website", 1024);
+    c.introduction = textParam(d, "introduction");
+    customer = addCustomer(ctx.db, c);
+  } else {
+    // What the request leaves out stays as it was.
+    if (!name.empty()) ctx.db.run("UPDATE customers SET name = ? WHERE id = ?", {name, customer});
+    if (status) ctx.db.run("UPDATE customers SET status = ? WHERE id = ?", {*status, customer});
+    if (longitude) ctx.db.run("UPDATE customers SET longitude = ? WHERE id = ?", {*longitude, customer});
+    if (latitude) ctx.db.run("UPDATE customers SET latitude = ? WHERE id = ?", {*latitude, customer});
+    const std::pair<const char*, std::size_t> texts[] = {{"address", 1024}, {"website", 1024}, {"introduction", 64u << 10}};
+    for (const auto& [key, most] : texts)
+      if (d.contains(key))
+        ctx.db.run(std::string("UPDATE customers SET ") + key + " = ? WHERE id = ?", {textParam(d, key, most), customer});
+    ctx.db.run("UPDATE customers SET update_time = ? WHERE id = ?", {t, customer});
   }
+  for (const auto& c : changes) {
+    const auto& f = c.fields;
+    if (c.operate == 'i')
+      addContact(ctx.db, customer, f);
+    else if (c.operate == 'u')
+      ctx.db.run("UPDATE customer_contacts SET name = ?, telephone = ?, position = ?, email = ?, note = ? "
+                 "WHERE id = ? AND customer_id = ?",
+                 {f.name, f.telephone, f.position, f.email, f.note, c.id, customer});
+    else
+      ctx.db.run("DELETE FROM customer_contacts WHERE id = ? AND customer_id = ?", {c.id, customer});
+  }
+  transaction.commit();
+  return success({{"id", customer}}, id ? "修改成功" : "添加成功");
 }
 
 // Columns added since the first stored files; such a file gains them empty.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <stdexcept>
 
 namespace standin {
@@ -109,5 +110,50 @@ std::int64_t Database::run(const std::string& sql, const std::vector<Value>& arg
 }
 
 int Database::changes() const { return sqlite3_changes(db_); }
+
+Database::Transaction::Transaction(Database& db) : db_(db), lock_(db.mutex_) {
+  db_.exec("SAVEPOINT step" + std::to_string(db_.open_.size()));
+  db_.open_.push_back(db_.outcomes_.size());
+}
+
+void Database::Transaction::commit() {
+  db_.exec("RELEASE step" + std::to_string(db_.open_.size() - 1));
+  done_ = true;
+  db_.open_.pop_back();
+  if (!db_.open_.empty()) return;  // its outcomes now go with the one around it
+  auto outcomes = std::move(db_.outcomes_);
+  db_.outcomes_.clear();
+  for (auto& o : outcomes)
+    if (o.committed) o.committed();
+}
+
+Database::Transaction::~Transaction() {
+  if (done_) return;
+  const std::string name = "step" + std::to_string(db_.open_.size() - 1);
+  // A failed statement may have ended the whole transaction already.
+  if (!sqlite3_get_autocommit(db_.db_)) {
+    try {
+      db_.exec("ROLLBACK TO " + name);
+      db_.exec("RELEASE " + name);
+    } catch (...) {
+    }
+  }
+  const std::size_t first = db_.open_.back();
+  db_.open_.pop_back();
+  std::vector<Outcome> undone(std::make_move_iterator(db_.outcomes_.begin() + static_cast<std::ptrdiff_t>(first)),
+                              std::make_move_iterator(db_.outcomes_.end()));
+  db_.outcomes_.resize(first);
+  for (auto& o : undone)
+    if (o.rolledBack) o.rolledBack();
+}
+
+void Database::onOutcome(std::function<void()> committed, std::function<void()> rolledBack) {
+  std::lock_guard lock(mutex_);
+  if (open_.empty()) {
+    if (committed) committed();
+    return;
+  }
+  outcomes_.push_back({std::move(committed), std::move(rolledBack)});
+}
 
 }  // namespace standin

@@ -1,6 +1,7 @@
 #pragma once
 // The stand-in server's SQLite store: one connection, used by one thread at a time.
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,9 +38,37 @@ class Database {
   // Hold it to run several statements as one step.
   std::recursive_mutex& mutex() { return mutex_; }
 
+  // Statements that stand or fall together, under the store's lock: commit() keeps them,
+  // leaving the scope without it undoes them. One may be opened inside another; only the
+  // outermost commit is kept for good.
+  class Transaction {
+   public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+   private:
+    Database& db_;
+    std::unique_lock<std::recursive_mutex> lock_;
+    bool done_ = false;
+  };
+  // What goes with the open transaction's outcome outside the store (a file written or
+  // removed): `committed` runs once the outermost transaction commits, `rolledBack` once
+  // the one open now is undone. Without an open transaction `committed` runs at once.
+  void onOutcome(std::function<void()> committed, std::function<void()> rolledBack = {});
+
  private:
+  struct Outcome {
+    std::function<void()> committed;
+    std::function<void()> rolledBack;
+  };
   sqlite3* db_ = nullptr;
   std::recursive_mutex mutex_;
+  // Open transactions: the first of `outcomes_` each of them gained.
+  std::vector<std::size_t> open_;
+  std::vector<Outcome> outcomes_;
 };
 
 }  // namespace standin

@@ -10,6 +10,7 @@
 #include "server/access.h"
 #include "server/customers.h"
 #include "server/pictures.h"
+#include "server/resources.h"
 #include "server/server.h"
 #include "server/signing.h"
 
@@ -57,9 +58,25 @@ CREATE TABLE IF NOT EXISTS instruction_media (
   instruction_id INTEGER NOT NULL,
   kind TEXT NOT NULL,
   file_name TEXT NOT NULL,
-  content TEXT NOT NULL
+  content TEXT NOT NULL,
+  path TEXT NOT NULL DEFAULT '',
+  size INTEGER NOT NULL DEFAULT 0
 );
+CREATE INDEX IF NOT EXISTS instruction_media_by_instruction ON instruction_media(instruction_id);
 )sql";
+
+// Media are kept as other uploads are (server/pictures.h): the bytes under `path`, on
+// disk for an upload. Stores of older servers hold their media base64 in `content`, with
+// no path; those are served from there as they were.
+void addMediaColumns(Database& db) {
+  std::vector<std::string> have;
+  for (const auto& c : db.query("PRAGMA table_info(instruction_media)")) have.push_back(c["name"].get<std::string>());
+  const std::pair<const char*, const char*> columns[] = {{"path", "TEXT NOT NULL DEFAULT ''"},
+                                                         {"size", "INTEGER NOT NULL DEFAULT 0"}};
+  for (const auto& [name, type] : columns)
+    if (std::find(have.begin(), have.end(), name) == have.end())
+      db.exec(std::string("ALTER TABLE instruction_media ADD COLUMN ") + name + " " + type);
+}
 
 constexpr const char* kMediaPath = "API/spot/instruction/media.do";
 
@@ -70,14 +87,6 @@ bool knownType(const std::string& type) {
 
 std::int64_t id(const nlohmann::json& d, const char* key) { return wholeParam(d, key, 0, kMaxWireInt).value_or(0); }
 std::int64_t moment(const nlohmann::json& d, const char* key) { return wholeParam(d, key, 0, kMaxMoment).value_or(0); }
-
-std::string base64(const std::string& bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-  out.resize(static_cast<std::size_t>(n));
-  return out;
-}
 
 std::string unbase64(const std::string& text) {
   std::string out(3 * (text.size() / 4) + 3, '\0');
@@ -138,11 +147,34 @@ const RecordedFile* mediaPart(const RecordedRequest& request) {
   return nullptr;
 }
 
-std::string storeMedia(Database& db, std::int64_t instructionId, const std::string& kind, const RecordedFile& file) {
-  const std::string key = randomHex(16);
-  db.run("INSERT INTO instruction_media (key, instruction_id, kind, file_name, content) VALUES (?, ?, ?, ?, ?)",
-         {key, instructionId, kind, file.fileName, base64(file.content)});
-  return key;
+// Where a media file's bytes are kept (server/pictures.h): a path no route serves, the
+// file being fetched by its key from kMediaPath.
+std::string keptPath(const std::string& key) { return "media/" + key; }
+
+std::string mediaType(const std::string& kind) {
+  return kind == "image" ? "image/jpeg" : kind == "voice" ? "audio/amr" : "video/mp4";
+}
+
+// The media row of a file kept at keptPath(key), and the instruction pointed at it.
+void addMediaRow(Database& db, const std::string& key, std::int64_t instruction, const std::string& kind,
+                 const std::string& fileName, std::size_t size) {
+  db.run("INSERT INTO instruction_media (key, instruction_id, kind, file_name, content, path, size) "
+         "VALUES (?, ?, ?, ?, '', ?, ?)",
+         {key, instruction, kind, fileName, keptPath(key), static_cast<std::int64_t>(size)});
+  db.run("UPDATE instructions SET " + kind + "_key = ? WHERE id = ?", {key, instruction});
+}
+
+// The instruction's media of `kind`, replaced by a new one: its row and its bytes go, as
+// nothing names them any more.
+void removeMedia(Server& server, std::int64_t instruction, const std::string& kind) {
+  Database& db = server.db();
+  const auto row = db.queryOne("SELECT " + kind + "_key AS key FROM instructions WHERE id = ?", {instruction});
+  const std::string key = row ? (*row)["key"].get<std::string>() : std::string();
+  const auto media = key.empty() ? std::nullopt : db.queryOne("SELECT path FROM instruction_media WHERE key = ?", {key});
+  if (!media) return;
+  db.run("DELETE FROM instruction_media WHERE key = ?", {key});
+  const std::string path = (*media)["path"].get<std::string>();
+  if (!path.empty()) pictures::remove(server, path);
 }
 
 // "instruction/add.do" (kind "") and the three uploads ("image", "voice", "video").
@@ -162,39 +194,54 @@ Reply add(Context& ctx, const std::string& kind) {
   const std::int64_t endTime = moment(d, "endTime");
   const std::string description = textParam(d, "description"), textString = textParam(d, "textString"),
                     memo = textParam(d, "memo");
+  const std::string key = file ? randomHex(16) : std::string();
 
-  std::lock_guard lock(ctx.db.mutex());
-  const std::int64_t t = now();
   std::int64_t instruction = id(d, "id");
-  // Only one's own record is changed. Any other id, unknown or someone else's alike, is the
-  // client's own local id of a new record and is not kept.
-  const bool mine = instruction > 0 &&
-                    ctx.db.queryOne("SELECT id FROM instructions WHERE id = ? AND user_id = ?", {instruction, self});
-  if (mine) {
-    // A task being completed, or a record sent again: its state and text change. A
-    // task's description is what was asked of the person and stays as the giver wrote it.
-    ctx.db.run(
-        "UPDATE instructions SET status = ?, description = CASE WHEN from_user <> 0 THEN description ELSE ? END, "
-        "text_string = ?, memo = ?, end_time = ?, update_time = ? WHERE id = ?",
-        {status, description, textString, memo, endTime, t, instruction});
-  } else {
-    // What a person sends of their own accord is never a task given to them, whatever
-    // "fromUser" it claims: only tasks stored by their manager or boss carry one.
-    instruction = ctx.db.run(
-        "INSERT INTO instructions (user_id, from_user, operator, name, type, level, description, status, target, "
-        "memo, longitude, latitude, country, province, city, district, address, text_string, start_time, "
-        "end_time, add_time_client, add_time, update_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "?, ?, ?, ?, ?, ?, ?, ?)",
-        {self, 0, id(d, "operator"), textParam(d, "name"), type, textParam(d, "level", 64),
-         description, status, wholeParam(d, "target", kMinWireInt, kMaxWireInt).value_or(0), memo,
-         realParam(d, "longitude", -180, 180).value_or(0), realParam(d, "latitude", -90, 90).value_or(0),
-         textParam(d, "country"), textParam(d, "province"), textParam(d, "city"), textParam(d, "district"),
-         textParam(d, "address"), textString, moment(d, "startTime"), endTime, moment(d, "addTimeClient"), t, t});
-    ctx.db.run("UPDATE users SET instruction_num = instruction_num + 1 WHERE id = ?", {self});
-  }
+  // The record's rows, written under the store's lock in one transaction; with a file,
+  // together with the file's rows, and false (nothing written) when the person has no room
+  // left for it.
+  auto write = [&]() -> bool {
+    const std::int64_t t = now();
+    // Only one's own record is changed. Any other id, unknown or someone else's alike, is
+    // the client's own local id of a new record and is not kept.
+    const bool mine = instruction > 0 &&
+                      ctx.db.queryOne("SELECT id FROM instructions WHERE id = ? AND user_id = ?", {instruction, self});
+    if (mine) {
+      // A task being completed, or a record sent again: its state and text change. A
+      // task's description is what was asked of the person and stays as the giver wrote it.
+      ctx.db.run(
+          "UPDATE instructions SET status = ?, description = CASE WHEN from_user <> 0 THEN description ELSE ? END, "
+          "text_string = ?, memo = ?, end_time = ?, update_time = ? WHERE id = ?",
+          {status, description, textString, memo, endTime, t, instruction});
+    } else {
+      // What a person sends of their own accord is never a task given to them, whatever
+      // "fromUser" it claims: only tasks stored by their manager or boss carry one.
+      instruction = ctx.db.run(
+          "INSERT INTO instructions (user_id, from_user, operator, name, type, level, description, status, target, "
+          "memo, longitude, latitude, country, province, city, district, address, text_string, start_time, "
+          "end_time, add_time_client, add_time, update_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+          "?, ?, ?, ?, ?, ?, ?, ?)",
+          {self, 0, id(d, "operator"), textParam(d, "name"), type, textParam(d, "level", 64),
+           description, status, wholeParam(d, "target", kMinWireInt, kMaxWireInt).value_or(0), memo,
+           realParam(d, "longitude", -180, 180).value_or(0), realParam(d, "latitude", -90, 90).value_or(0),
+           textParam(d, "country"), textParam(d, "province"), textParam(d, "city"), textParam(d, "district"),
+           textParam(d, "address"), textString, moment(d, "startTime"), endTime, moment(d, "addTimeClient"), t, t});
+      ctx.db.run("UPDATE users SET instruction_num = instruction_num + 1 WHERE id = ?", {self});
+    }
+    if (!file) return true;
+    if (mine) removeMedia(ctx.server, instruction, kind);
+    if (!resources::roomFor(ctx.server, self, static_cast<std::int64_t>(file->content.size()))) return false;
+    addMediaRow(ctx.db, key, instruction, kind, file->fileName, file->content.size());
+    return true;
+  };
   if (file) {
-    const std::string key = storeMedia(ctx.db, instruction, kind, *file);
-    ctx.db.run("UPDATE instructions SET " + kind + "_key = ? WHERE id = ?", {key, instruction});
+    // Kept as other uploads are: on disk, within the person's bound.
+    if (!pictures::keep(ctx.server, keptPath(key), file->content, mediaType(kind), write))
+      return envelope(3, "存储空间不足");
+  } else {
+    Database::Transaction transaction(ctx.db);
+    write();
+    transaction.commit();
   }
   return success({{"id", instruction}, {"type", type}}, "操作成功");
 }
@@ -337,16 +384,27 @@ Reply bindCustomer(Context& ctx) {
 // Media files are addressed by an unguessable key, as the company's file store does.
 Reply media(Context& ctx) {
   const auto key = ctx.request.field("key");
-  auto row = key ? ctx.db.queryOne("SELECT kind, content FROM instruction_media WHERE key = ?", {*key})
+  auto row = key ? ctx.db.queryOne("SELECT kind, content, path FROM instruction_media WHERE key = ?", {*key})
                  : std::nullopt;
   if (!row) {
     Reply r = envelope(404, "文件不存在");
     r.status = 404;
     return r;
   }
+  const std::string path = (*row)["path"].get<std::string>();
+  if (!path.empty()) {
+    // Answered as every kept file is (server/pictures.h), from where it is kept.
+    RecordedRequest at;
+    at.method = ctx.request.method;
+    at.path = path;
+    at.range = ctx.request.range;
+    at.ifRange = ctx.request.ifRange;
+    at.remoteAddress = ctx.request.remoteAddress;
+    Context kept{ctx.server, ctx.db, at, nullptr, std::nullopt};
+    return pictures::answer(kept);
+  }
   Reply r;
-  const std::string kind = (*row)["kind"].get<std::string>();
-  r.contentType = kind == "image" ? "image/jpeg" : kind == "voice" ? "audio/amr" : "video/mp4";
+  r.contentType = mediaType((*row)["kind"].get<std::string>());
   r.body = unbase64((*row)["content"].get<std::string>());
   return r;
 }
@@ -426,9 +484,10 @@ bool attachMedia(Database& db, std::int64_t instruction, const std::string& kind
   // The kind names the column, so only the three media kinds are taken.
   if (kind != "image" && kind != "voice" && kind != "video") return false;
   const std::string key = randomHex(16);
-  db.run("INSERT INTO instruction_media (key, instruction_id, kind, file_name, content) VALUES (?, ?, ?, ?, ?)",
-         {key, instruction, kind, fileName, base64(bytes)});
-  db.run("UPDATE instructions SET " + kind + "_key = ? WHERE id = ?", {key, instruction});
+  Database::Transaction transaction(db);
+  pictures::store(db, keptPath(key), bytes, mediaType(kind));
+  addMediaRow(db, key, instruction, kind, fileName, bytes.size());
+  transaction.commit();
   return true;
 }
 
@@ -467,16 +526,29 @@ std::optional<nlohmann::json> instructionRow(Database& db, std::int64_t id) {
   return db.queryOne("SELECT * FROM instructions WHERE id = ?", {id});
 }
 
-std::optional<std::string> mediaBytes(Database& db, const std::string& key) {
-  auto row = db.queryOne("SELECT content FROM instruction_media WHERE key = ?", {key});
+std::optional<std::string> mediaBytes(Server& server, const std::string& key) {
+  auto row = server.db().queryOne("SELECT content, path FROM instruction_media WHERE key = ?", {key});
   if (!row) return std::nullopt;
-  return unbase64((*row)["content"].get<std::string>());
+  const std::string path = (*row)["path"].get<std::string>();
+  return path.empty() ? unbase64((*row)["content"].get<std::string>()) : pictures::bytesAt(server, path);
+}
+
+std::int64_t keptMediaBytes(Database& db, std::int64_t person) {
+  // Media of older stores are counted by their base64 text.
+  const auto row = db.queryOne(
+      "SELECT COALESCE(SUM(CASE WHEN m.path = '' THEN LENGTH(m.content) / 4 * 3 ELSE m.size END), 0) AS n "
+      "FROM instruction_media m JOIN instructions i ON i.id = m.instruction_id WHERE i.user_id = ?",
+      {person});
+  return (*row)["n"].get<std::int64_t>();
 }
 
 Feature feature() {
   return Feature{
       "instructions",
-      [](Database& db) { db.exec(kSchema); },
+      [](Database& db) {
+        db.exec(kSchema);
+        addMediaColumns(db);
+      },
       [](RouteRegistry& r) {
         r.add("API/spot/instruction/add.do", Access::Signed, [](Context& c) { return add(c, ""); });
         r.add("API/spot/instruction/image/add.do", Access::Signed, [](Context& c) { return add(c, "image"); });

@@ -12,6 +12,10 @@
 #include "server/database.h"
 #include "server/routes.h"
 
+namespace standin {
+class Server;
+}
+
 namespace standin::instructions {
 
 // Seconds east of UTC of the company's days (China Standard Time).
@@ -38,8 +42,8 @@ struct NewInstruction {
 // Stores an instruction as if it had been sent; returns its id.
 std::int64_t addInstruction(Database& db, const NewInstruction& details);
 
-// Keeps a media file ("image", "voice" or "video") for an instruction and points the
-// instruction at it, as an upload does; false for another kind.
+// Keeps a media file ("image", "voice" or "video") for an instruction, in the store as
+// demonstration files are, and points the instruction at it; false for another kind.
 bool attachMedia(Database& db, std::int64_t instruction, const std::string& kind, const std::string& fileName,
                  const std::string& bytes);
 // An AMR-NB voice file of silence, `seconds` long.
@@ -60,7 +64,10 @@ std::optional<std::int64_t> addTask(Database& db, const NewTask& task);
 // The stored row of an instruction (column names), or nothing.
 std::optional<nlohmann::json> instructionRow(Database& db, std::int64_t id);
 // The bytes of a stored media file, or nothing.
-std::optional<std::string> mediaBytes(Database& db, const std::string& key);
+std::optional<std::string> mediaBytes(Server& server, const std::string& key);
+// The bytes of the media of a person's instructions, counted in what they keep
+// (server/resources.h roomFor).
+std::int64_t keptMediaBytes(Database& db, std::int64_t person);
 
 // The most instructions one day group of "instruction/group/list.do" holds: a busier day
 // comes as several groups in a row.

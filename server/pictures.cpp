@@ -9,8 +9,10 @@
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "server/server.h"
@@ -51,7 +53,17 @@ std::optional<std::string> bytesOf(Server& server, const nlohmann::json& row) {
   return std::move(out).str();
 }
 
-// Writes `bytes` to a new file of the server's folder; its name, or "" when it cannot.
+// A step of keeping a file, for the tests that watch them (Server::Options::storeStep).
+void step(Server& server, const char* name) {
+  if (const auto& watch = server.options().storeStep) watch(name);
+}
+
+// Makes what was written to `fd` (a file, or a folder's entries) last through a crash.
+bool synced(int fd) { return ::fsync(fd) == 0; }
+
+// Writes `bytes` to a new file of the server's folder; its name, or "" when it cannot. The
+// file and the folder's entry for it are on the disk before it returns, so a row that
+// names the file, written after, never names a short or missing file after a crash.
 std::string writeNewFile(Server& server, const std::string& bytes) {
   const std::string name = randomHex(16);
   const std::string path = diskPath(server, name);
@@ -63,9 +75,22 @@ std::string writeNewFile(Server& server, const std::string& bytes) {
     if (n <= 0) break;
     written += static_cast<std::size_t>(n);
   }
-  const bool whole = ::close(fd) == 0 && written == bytes.size();
+  bool whole = written == bytes.size() && synced(fd);
+  whole = ::close(fd) == 0 && whole;
+  if (whole) step(server, "file synced");
+  const int folder = whole ? ::open(server.filesFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+  whole = folder >= 0 && synced(folder);
+  if (folder >= 0) ::close(folder);
+  if (whole) step(server, "folder synced");
   if (!whole) ::unlink(path.c_str());
   return whole ? name : std::string();
+}
+
+// Names of files this server writes: 32 hexadecimal digits. Only such files of the folder
+// are ever removed as left over.
+bool namedAsKept(const std::string& name) {
+  return name.size() == 32 &&
+         std::all_of(name.begin(), name.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 void appendBigEndian(std::string& out, std::uint32_t v) {
@@ -216,31 +241,47 @@ bool keep(Server& server, const std::string& path, const std::string& bytes, con
           const std::function<bool()>& allowed) {
   const std::string file = writeNewFile(server, bytes);
   if (file.empty()) return false;
-  bool kept = false;
-  try {
-    std::lock_guard lock(server.db().mutex());
-    kept = !allowed || allowed();
-    if (kept)
-      server.db().run("INSERT INTO picture (path, content_type, bytes, modified, file) VALUES (?, ?, '', ?, ?)",
-                      {path, contentType, static_cast<std::int64_t>(std::time(nullptr)), file});
-  } catch (...) {
-    ::unlink(diskPath(server, file).c_str());
-    throw;
-  }
-  if (!kept) ::unlink(diskPath(server, file).c_str());
-  return kept;
+  Database& db = server.db();
+  // The file's row and the rows `allowed` adds for it stand or fall together; the file
+  // goes when they are undone.
+  Database::Transaction transaction(db);
+  db.onOutcome([&server] { step(server, "committed"); },
+               [onDisk = diskPath(server, file)] { ::unlink(onDisk.c_str()); });
+  if (allowed && !allowed()) return false;
+  step(server, "record written");
+  db.run("INSERT INTO picture (path, content_type, bytes, modified, file) VALUES (?, ?, '', ?, ?)",
+         {path, contentType, static_cast<std::int64_t>(std::time(nullptr)), file});
+  transaction.commit();
+  return true;
 }
 
 void remove(Server& server, const std::string& path) {
-  std::string file;
-  {
-    std::lock_guard lock(server.db().mutex());
-    const auto row = server.db().queryOne("SELECT file FROM picture WHERE path = ?", {path});
-    if (!row) return;
-    file = (*row)["file"].get<std::string>();
-    server.db().run("DELETE FROM picture WHERE path = ?", {path});
+  Database& db = server.db();
+  Database::Transaction transaction(db);
+  const auto row = db.queryOne("SELECT file FROM picture WHERE path = ?", {path});
+  if (!row) return;
+  const std::string file = (*row)["file"].get<std::string>();
+  db.run("DELETE FROM picture WHERE path = ?", {path});
+  // The bytes leave the disk only once no row can name them again.
+  if (!file.empty()) db.onOutcome([onDisk = diskPath(server, file)] { ::unlink(onDisk.c_str()); });
+  transaction.commit();
+}
+
+void sweep(Server& server) {
+  Database& db = server.db();
+  std::lock_guard lock(db.mutex());
+  // A shared file marked deleted whose row outlived the mark (a store of an older server
+  // stopped between the two) is served no more.
+  db.run("DELETE FROM picture WHERE path IN (SELECT path FROM resources WHERE del = 1)");
+  std::set<std::string> named;
+  for (const auto& row : db.query("SELECT file FROM picture WHERE file <> ''")) named.insert(row["file"].get<std::string>());
+  // Files no row names: written by an upload that never committed, or left by a removal
+  // that never finished. Nothing else names or counts them.
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(server.filesFolder(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (namedAsKept(name) && !named.count(name) && entry.is_regular_file(error)) ::unlink(entry.path().c_str());
   }
-  if (!file.empty()) ::unlink(diskPath(server, file).c_str());
 }
 
 namespace {

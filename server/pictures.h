@@ -35,13 +35,20 @@ void put(Server& server, const std::string& path, const std::string& bytes,
 void store(Database& db, const std::string& path, const std::string& bytes, const std::string& contentType);
 // Keeps an uploaded file on disk, in the server's folder of files, and serves it at `path`
 // ("files/..."; every such path is served from what is kept) from now on and after a
-// restart on the same store. `allowed`, when given, is asked under the store's lock just
-// before the file is taken, so that a bound it checks holds however many uploads race.
+// restart on the same store. The file is on the disk (synced, with its folder) before its
+// row is written. `allowed`, when given, is asked under the store's lock just before the
+// file is taken, so that a bound it checks holds however many uploads race; the rows it
+// adds for the file are committed with the file's row in one transaction, or neither is.
 // False when the file is not kept (not allowed, or the disk refused it).
 bool keep(Server& server, const std::string& path, const std::string& bytes, const std::string& contentType,
           const std::function<bool()>& allowed = {});
-// The file at `path` is served no more, and its bytes on disk are removed.
+// The file at `path` is served no more, and its bytes on disk are removed once the
+// transaction its row leaves in commits (Database::Transaction).
 void remove(Server& server, const std::string& path);
+// Run when the store opens, before anything is served: what a crash left half done goes.
+// Files of the folder no row names are removed, and a shared file marked deleted is not
+// served and its bytes are removed.
+void sweep(Server& server);
 // Answers a GET for the file kept at the request's path (ranges, ETag; 404 when none).
 Reply answer(Context& ctx);
 // The picture's bytes, or "" when there is none.

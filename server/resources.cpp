@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "server/customers.h"
+#include "server/instructions.h"
 #include "server/pictures.h"
 #include "server/server.h"
 #include "server/signing.h"
@@ -82,9 +83,7 @@ Reply upload(Context& ctx, const Kind& kind) {
   // What one person keeps is bounded; the file and its record are added in one step with
   // the check.
   const bool kept = pictures::keep(ctx.server, path, file->content, voice ? "audio/amr" : "image/jpeg", [&] {
-    const auto held = ctx.db.queryOne("SELECT COALESCE(SUM(size), 0) AS n FROM resources WHERE user_id = ? AND del = 0",
-                                      {self});
-    if ((*held)["n"].get<std::int64_t>() + size > ctx.server.options().maxKeptBytesPerPerson) return false;
+    if (!roomFor(ctx.server, self, size)) return false;
     addResource(ctx.db, {path, self, ctx.session->companyId, customer, kind.type, kind.shared, file->fileName, size, 0});
     return true;
   });
@@ -132,6 +131,14 @@ AttachedFiles ownAttachments(Database& db, std::int64_t self, const nlohmann::js
     *into = *path;
   }
   return out;
+}
+
+bool roomFor(Server& server, std::int64_t person, std::int64_t size) {
+  Database& db = server.db();
+  const auto uploads =
+      db.queryOne("SELECT COALESCE(SUM(size), 0) AS n FROM resources WHERE user_id = ? AND del = 0", {person});
+  const std::int64_t held = (*uploads)["n"].get<std::int64_t>() + instructions::keptMediaBytes(db, person);
+  return held + size <= server.options().maxKeptBytesPerPerson;
 }
 
 std::int64_t addResource(Database& db, const StoredResource& r) {

@@ -23,6 +23,10 @@
 #include "server/database.h"
 #include "server/routes.h"
 
+namespace standin {
+class Server;
+}
+
 namespace standin::resources {
 
 struct StoredResource {
@@ -51,6 +55,11 @@ struct AttachedFiles {
   bool refused = false;
 };
 AttachedFiles ownAttachments(Database& db, std::int64_t self, const nlohmann::json& data);
+
+// Whether `person` may keep `size` bytes more: all they keep (their live uploads and the
+// media of their instructions) stays within Server::Options::maxKeptBytesPerPerson. Ask
+// under the store's lock, in the step that adds the file.
+bool roomFor(Server& server, std::int64_t person, std::int64_t size);
 
 // Keeps a file put by other means (demonstration data) as if its person had uploaded it;
 // returns its id.

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include "server/connections.h"
+#include "server/pictures.h"
 #include "server/sessions.h"
 #include "server/signing.h"
 
@@ -252,8 +253,12 @@ std::string filesFolderFor(const Server::Options& o, bool& temporary) {
     return name;
   }
   if (folder.empty()) folder = o.databasePath + ".files";
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    throw std::runtime_error("cannot make the folder for uploaded files " + folder);
+  if (::mkdir(folder.c_str(), 0700) != 0) {
+    if (errno != EEXIST) throw std::runtime_error("cannot make the folder for uploaded files " + folder);
+    // Made before, perhaps open to others: what people uploaded is its owner's alone, as
+    // the store is.
+    ::chmod(folder.c_str(), 0700);
+  }
   return folder;
 }
 
@@ -459,6 +464,7 @@ Server::Server() : Server(Options{}) {}
 
 Server::Server(Options options) : d_(std::make_unique<Impl>(*this, std::move(options))) {
   d_->installFeatures();
+  pictures::sweep(*this);
   d_->installHandlers();
 }
 

@@ -90,6 +90,10 @@ class Server {
     std::string filesFolder;
     // The bytes of files one person may keep at once.
     std::int64_t maxKeptBytesPerPerson = std::int64_t{512} << 20;
+    // Told each step of keeping an uploaded file as it is taken: "file synced", "folder
+    // synced", "record written" (the upload's own rows, before the file's row), "committed".
+    // Tests watch the order, or throw to break the upload off at a step.
+    std::function<void(const std::string& step)> storeStep;
     // Seconds on a steady clock, for session expiry and the sign-in guard (tests turn one
     // by hand); empty: the system's.
     std::function<double()> clock;

@@ -136,9 +136,12 @@ Reply remove(Context& ctx) {
   const auto row = readable(ctx, id);
   if (!row || !access::mayChange(ctx.db, ctx.session->userId, (*row)["user_id"].get<std::int64_t>()))
     return envelope(3, kRefused);
+  // A deleted file is gone: its address answers 404 and its bytes leave the disk. The mark
+  // and the file's row go in one step, so no crash leaves a deleted file served.
+  Database::Transaction transaction(ctx.db);
   ctx.db.run("UPDATE resources SET del = 1, update_time = ? WHERE id = ?", {now(), id});
-  // A deleted file is gone: its address answers 404 and its bytes leave the disk.
   pictures::remove(ctx.server, (*row)["path"].get<std::string>());
+  transaction.commit();
   return success(nullptr, "删除成功");
 }
 

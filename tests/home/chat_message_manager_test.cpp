@@ -216,7 +216,7 @@ TEST(ChatMessageManager, MediaSendsCarryTheirFileAsData1) {
   EXPECT_EQ(voice->type(), "voice");
   ASSERT_TRUE(text::startsWith(voice->voiceIndex(), s.baseURL()));
   const std::string key = voice->voiceIndex().substr(voice->voiceIndex().find("key=") + 4);
-  EXPECT_EQ(standin::instructions::mediaBytes(s->db(), key), cases[1].bytes);
+  EXPECT_EQ(standin::instructions::mediaBytes(s.server(), key), cases[1].bytes);
 }
 
 TEST(ChatMessageManager, MediaWithoutItsFileFailsHereAndSendsNothing) {
