@@ -80,10 +80,15 @@ void ZOVShareResource_detailViewController::viewWillDisappear(bool animated) {
 void ZOVShareResource_detailViewController::finishGetResourceDetail(const std::shared_ptr<ZOVShareResource>& resource) {
   if (!uncheckLabel_ || !resource) return;
   uncheckLabel_->setText(resource->uncheckPeopleMsg);
-  // A long sentence grows the label downwards instead of being cut at its first lines.
+  // A long sentence grows the label downwards instead of being cut at its first lines, as
+  // far as the screen shows: the label then lays out only the lines it can show, however
+  // long the server's sentence (measured whole, a long one held the screen for seconds,
+  // here and again at its first drawing).
   Rect frame = uncheckLabel_->frame();
-  const double needed =
-      uncheckLabel_->font().measure(resource->uncheckPeopleMsg, frame.width(), LineBreakMode::WordWrap).height;
+  const double room = std::max(Look::kUncheckedHeight, view()->bounds().height() - frame.y());
+  const double needed = uncheckLabel_->font()
+                            .measure(resource->uncheckPeopleMsg, Size{frame.width(), room}, LineBreakMode::WordWrap)
+                            .height;
   frame.size.height = std::max(Look::kUncheckedHeight, needed);
   uncheckLabel_->setFrame(frame);
 }

@@ -27,6 +27,12 @@ constexpr Color kBackground = Color::white();
 // PDF pages stand on grey, apart from each other and the edges.
 constexpr Color kPageGround = Color::gray(0.86);
 constexpr double kPageGap = 8;
+// However thin a page a file names, it stands at most this many screens high (shown
+// smaller, narrower than the screen, beyond): its tiles, pixels and drawing scale stay
+// bounded.
+constexpr double kMostPageScreens = 100;
+// Views of tiles that left the kept part, held for the next tiles to come.
+constexpr std::size_t kSpareTileViews = 8;
 constexpr double kTextMargin = 10;
 // A long text is laid out in pieces of about this many bytes, each ending at a paragraph
 // break where one is near, else after a space.
@@ -134,7 +140,9 @@ FilePreviewController::FilePreviewController(std::string path, std::string displ
   setTitle(displayName_);
 }
 
-FilePreviewController::~FilePreviewController() = default;
+FilePreviewController::~FilePreviewController() {
+  for (auto& tile : tiles_) *tile.wanted = false;
+}
 
 std::shared_ptr<FilePreviewController> FilePreviewController::presentFrom(const std::shared_ptr<ViewController>& from,
                                                                           const std::string& path,
@@ -156,6 +164,22 @@ void FilePreviewController::viewDidLoad() {
   const std::string path = path_;
   previewQueue().async<PreviewContent>([path] { return readPreviewContent(path); }, weak_from_this(),
                                        [this](PreviewContent content) { show(std::move(content)); });
+}
+
+void FilePreviewController::viewWillAppear(bool animated) {
+  ViewController::viewWillAppear(animated);
+  closed_ = false;
+  if (text_ && !measuring_ && textPlaced_ < text_->size()) measureText();
+  drawPagesInView();
+}
+
+void FilePreviewController::viewDidDisappear(bool animated) {
+  // Closed, its drawings still waiting on the shared queue would hold up whatever is
+  // previewed next, and their pixels would go nowhere.
+  closed_ = true;
+  for (auto& tile : tiles_) releaseTile(tile);
+  tiles_.clear();
+  ViewController::viewDidDisappear(animated);
 }
 
 void FilePreviewController::show(PreviewContent content) {
@@ -226,6 +250,7 @@ void FilePreviewController::measureText() {
   const std::size_t from = textPlaced_;
   const std::size_t batch = from == 0 ? kFirstTextBatchBytes : kTextBatchBytes;
   const double width = textWidth_;
+  measuring_ = true;
   previewQueue().async<MeasuredText>(
       [text, from, batch, width] {
         MeasuredText out;
@@ -250,6 +275,7 @@ void FilePreviewController::measureText() {
 }
 
 void FilePreviewController::placeText(MeasuredText measured) {
+  measuring_ = false;
   double y = pieces_.empty() ? kTextMargin : pieces_.back().y + pieces_.back().height;
   for (auto& piece : measured.pieces) {
     piece.y = y;
@@ -259,7 +285,7 @@ void FilePreviewController::placeText(MeasuredText measured) {
   textPlaced_ = measured.next;
   scrollView_->setContentSize({scrollView_->bounds().width(), y + kTextMargin});
   showTextInView();
-  if (textPlaced_ < text_->size()) measureText();
+  if (!closed_ && textPlaced_ < text_->size()) measureText();
 }
 
 void FilePreviewController::showTextInView() {
@@ -316,37 +342,49 @@ void FilePreviewController::showPages(const std::vector<Size>& pages) {
   scrollView_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
   scrollView_->setAlwaysBounceVertical(true);
   scrollView_->setDelegate(weakAs<ScrollViewDelegate>());
-  pageSizes_ = pages;
   const double width = std::max(1.0, b.width() - 2 * kPageGap);
   const double scale = Device::current().scale();
+  const double screenHeight = Device::current().screenSize().height;
   // A tile is at most a screen high, in whole pixels of the screen.
-  const int tileRows = std::max(1, static_cast<int>(std::floor(Device::current().screenSize().height * scale)));
+  tileRows_ = std::max(1, static_cast<int>(std::floor(screenHeight * scale)));
+  const double tallest = kMostPageScreens * screenHeight;
   double y = kPageGap;
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    const Size s = pages[i];
-    // A page keeps its proportions at the screen's width (a page without a size is square).
-    const double h = s.width > 0 && s.height > 0 ? std::round(width * s.height / s.width) : width;
-    auto page = std::make_shared<View>(Rect{kPageGap, y, width, h});
-    page->setBackgroundColor(Color::white());
-    scrollView_->addSubview(page);
-    pageViews_.push_back(page);
-    const int rows = std::max(1, static_cast<int>(std::lround(h * scale)));
-    const int count = (rows + tileRows - 1) / tileRows;
-    for (int t = 0; t < count; ++t) {
-      PageTile tile;
-      tile.page = i;
-      tile.pixelTop = static_cast<int>(static_cast<long long>(rows) * t / count);
-      tile.pixelHeight = static_cast<int>(static_cast<long long>(rows) * (t + 1) / count) - tile.pixelTop;
-      tile.view = std::make_shared<ImageView>(Rect{0, tile.pixelTop / scale, width, tile.pixelHeight / scale});
-      tile.view->setContentMode(ContentMode::ScaleToFill);
-      page->addSubview(tile.view);
-      tiles_.push_back(std::move(tile));
+  pages_.reserve(pages.size());
+  pageViews_.reserve(pages.size());
+  for (const Size s : pages) {
+    // A page keeps its proportions at the screen's width (a page without a size is square),
+    // shown smaller when that would stand taller than the tallest.
+    const bool sized = s.width > 0 && s.height > 0 && std::isfinite(s.width) && std::isfinite(s.height);
+    double w = width, h = sized ? width * s.height / s.width : width;
+    if (h > tallest) {
+      w = width * tallest / h;
+      h = tallest;
     }
-    y += h + kPageGap;
+    PageLayout page;
+    page.width = w;
+    page.height = std::round(h);
+    page.x = kPageGap + (width - w) / 2;
+    page.y = y;
+    page.rows = std::max(1, static_cast<int>(std::lround(page.height * scale)));
+    page.tiles = (page.rows + tileRows_ - 1) / tileRows_;
+    page.pixelWidth = std::max(1, static_cast<int>(std::lround(w * scale)));
+    page.pixelsPerPoint = sized ? w * scale / s.width : scale;
+    auto pageView = std::make_shared<View>(Rect{page.x, page.y, page.width, page.height});
+    pageView->setBackgroundColor(Color::white());
+    scrollView_->addSubview(pageView);
+    pageViews_.push_back(std::move(pageView));
+    pages_.push_back(page);
+    y += page.height + kPageGap;
   }
   scrollView_->setContentSize({b.width(), y});
   view()->addSubview(scrollView_);
   drawPagesInView();
+}
+
+std::size_t FilePreviewController::tileCount() const {
+  std::size_t n = 0;
+  for (const auto& page : pages_) n += static_cast<std::size_t>(page.tiles);
+  return n;
 }
 
 int FilePreviewController::tilesKept() const {
@@ -356,48 +394,132 @@ int FilePreviewController::tilesKept() const {
 }
 
 void FilePreviewController::drawPagesInView() {
-  if (!scrollView_ || tiles_.empty()) return;
+  if (!scrollView_ || pages_.empty() || closed_) return;
   const Rect kept = keptRect();
   const double scale = Device::current().scale();
-  for (std::size_t i = 0; i < tiles_.size(); ++i) {
-    PageTile& tile = tiles_[i];
-    const Rect pageFrame = pageViews_[tile.page]->frame();
-    const Rect f = tile.view->frame().offsetBy(pageFrame.x(), pageFrame.y());
-    if (!f.intersects(kept)) {
-      // Far from the view: its pixels go, and it is drawn again when it comes back.
-      if (!tile.view->image().isNull()) tile.view->setImage(Image());
-      tile.asked = false;
+  // The tiles reaching into the kept part, top to bottom, found from the pages there
+  // alone: a document of thousands of tiles costs no more per frame than one of a few.
+  struct Wanted {
+    std::size_t page;
+    int index;
+    bool operator<(const Wanted& o) const { return page != o.page ? page < o.page : index < o.index; }
+  };
+  std::vector<Wanted> wanted;
+  auto firstPage = std::partition_point(pages_.begin(), pages_.end(), [&](const PageLayout& p) {
+    return p.y + p.rows / scale <= kept.minY();
+  });
+  for (auto it = firstPage; it != pages_.end() && it->y < kept.maxY(); ++it) {
+    const PageLayout& p = *it;
+    // The kept part in the page's pixel rows, and the tiles around it.
+    const double top = (kept.minY() - p.y) * scale, bottom = (kept.maxY() - p.y) * scale;
+    auto tileAt = [&](double row) {
+      return static_cast<int>(std::clamp(std::floor(row * p.tiles / p.rows), 0.0, p.tiles - 1.0));
+    };
+    for (int t = std::max(0, tileAt(top) - 1), last = std::min(p.tiles - 1, tileAt(bottom) + 1); t <= last; ++t) {
+      const long long tileTop = static_cast<long long>(p.rows) * t / p.tiles;
+      const long long tileBottom = static_cast<long long>(p.rows) * (t + 1) / p.tiles;
+      if (tileTop < bottom && tileBottom > top) wanted.push_back({static_cast<std::size_t>(it - pages_.begin()), t});
+    }
+  }
+  // Both lists are in order: the tiles no longer wanted go first, so their views serve
+  // the new ones.
+  std::vector<PageTile> live;
+  live.reserve(wanted.size());
+  std::vector<PageTile> staying;
+  {
+    std::size_t w = 0;
+    for (auto& tile : tiles_) {
+      const Wanted at{tile.page, tile.index};
+      while (w < wanted.size() && wanted[w] < at) ++w;
+      if (w < wanted.size() && !(at < wanted[w])) staying.push_back(std::move(tile));
+      else releaseTile(tile);
+    }
+  }
+  std::vector<std::size_t> fresh;
+  std::size_t k = 0;
+  for (const Wanted& w : wanted) {
+    if (k < staying.size() && staying[k].page == w.page && staying[k].index == w.index) {
+      live.push_back(std::move(staying[k++]));
       continue;
     }
-    if (tile.asked) continue;
-    tile.asked = true;
-    const Size s = pageSizes_[tile.page];
-    const double pixelsPerPoint = s.width > 0 ? pageFrame.width() * scale / s.width : scale;
-    const PdfPixelRect region{0, tile.pixelTop, static_cast<int>(std::lround(pageFrame.width() * scale)),
-                              tile.pixelHeight};
-    const std::string path = path_;
-    const int index = static_cast<int>(tile.page);
-    previewQueue().async<Image>(
-        [path, index, pixelsPerPoint, region, scale] {
-          PdfPagePixels pixels;
-          std::string error;
-          const auto& renderer = pdf();
-          if (!renderer || !renderer->renderPage(path, index, pixelsPerPoint, region, pixels, &error)) return Image();
-          QImage image(pixels.width, pixels.height, QImage::Format_ARGB32_Premultiplied);
-          const auto rowBytes = static_cast<std::size_t>(pixels.width) * 4;
-          for (int y = 0; y < pixels.height; ++y)
-            std::copy_n(pixels.argb.data() + rowBytes * static_cast<std::size_t>(y), rowBytes, image.scanLine(y));
-          return qt::imageFromQImage(std::move(image), scale);
-        },
-        weak_from_this(),
-        [this, i](Image drawn) {
-          PageTile& t = tiles_[i];
-          // Let go of while it was drawn: the pixels are not kept.
-          if (drawn.isNull() || !t.asked) return;
-          t.view->setImage(drawn);
-          ++tilesDrawn_;
-        });
+    const PageLayout& p = pages_[w.page];
+    PageTile tile;
+    tile.page = w.page;
+    tile.index = w.index;
+    tile.pixelTop = static_cast<int>(static_cast<long long>(p.rows) * w.index / p.tiles);
+    tile.pixelHeight = static_cast<int>(static_cast<long long>(p.rows) * (w.index + 1) / p.tiles) - tile.pixelTop;
+    if (spareTileViews_.empty()) {
+      tile.view = std::make_shared<ImageView>(Rect{});
+      tile.view->setContentMode(ContentMode::ScaleToFill);
+      ++tileViewsMade_;
+    } else {
+      tile.view = std::move(spareTileViews_.back());
+      spareTileViews_.pop_back();
+    }
+    tile.view->setFrame({0, tile.pixelTop / scale, p.width, tile.pixelHeight / scale});
+    pageViews_[w.page]->addSubview(tile.view);
+    fresh.push_back(live.size());
+    live.push_back(std::move(tile));
   }
+  tiles_ = std::move(live);
+  // Those in view are drawn first: the queue runs in order.
+  const Rect seen = scrollView_->bounds();
+  auto inView = [&](const PageTile& t) {
+    const double top = pages_[t.page].y + t.pixelTop / scale;
+    return top < seen.maxY() && top + t.pixelHeight / scale > seen.minY();
+  };
+  for (const std::size_t i : fresh)
+    if (inView(tiles_[i])) askForTile(tiles_[i]);
+  for (const std::size_t i : fresh)
+    if (!tiles_[i].wanted) askForTile(tiles_[i]);
+}
+
+void FilePreviewController::askForTile(PageTile& tile) {
+  auto wanted = std::make_shared<std::atomic<bool>>(true);
+  tile.wanted = wanted;
+  const PageLayout& page = pages_[tile.page];
+  const double scale = Device::current().scale();
+  const double pixelsPerPoint = page.pixelsPerPoint;
+  const PdfPixelRect region{0, tile.pixelTop, page.pixelWidth, tile.pixelHeight};
+  const std::string path = path_;
+  const int index = static_cast<int>(tile.page);
+  previewQueue().async<Image>(
+      [path, index, pixelsPerPoint, region, scale, wanted, jobs = tileJobs_] {
+        // Gone from near the view, or the preview closed, while it waited.
+        if (!*wanted) {
+          ++jobs->dropped;
+          return Image();
+        }
+        ++jobs->run;
+        PdfPagePixels pixels;
+        std::string error;
+        const auto& renderer = pdf();
+        if (!renderer || !renderer->renderPage(path, index, pixelsPerPoint, region, pixels, &error)) return Image();
+        QImage image(pixels.width, pixels.height, QImage::Format_ARGB32_Premultiplied);
+        const auto rowBytes = static_cast<std::size_t>(pixels.width) * 4;
+        for (int y = 0; y < pixels.height; ++y)
+          std::copy_n(pixels.argb.data() + rowBytes * static_cast<std::size_t>(y), rowBytes, image.scanLine(y));
+        return qt::imageFromQImage(std::move(image), scale);
+      },
+      weak_from_this(),
+      [this, wanted](Image drawn) {
+        // Let go of while it was drawn: the pixels are not kept.
+        if (drawn.isNull() || !*wanted) return;
+        auto tile = std::find_if(tiles_.begin(), tiles_.end(), [&](const PageTile& t) { return t.wanted == wanted; });
+        if (tile == tiles_.end()) return;
+        tile->view->setImage(drawn);
+        ++tilesDrawn_;
+      });
+}
+
+void FilePreviewController::releaseTile(PageTile& tile) {
+  if (tile.wanted) *tile.wanted = false;
+  tile.wanted = nullptr;
+  if (!tile.view) return;
+  tile.view->setImage(Image());
+  tile.view->removeFromSuperview();
+  if (spareTileViews_.size() < kSpareTileViews) spareTileViews_.push_back(std::move(tile.view));
+  tile.view = nullptr;
 }
 
 void FilePreviewController::showUnsupported() {

@@ -6,6 +6,7 @@
 // view. Any other file shows its name and that it cannot be previewed. A previewed file is
 // only ever read: nothing here runs it or hands it to another program, whatever its name
 // or contents claim.
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -61,24 +62,40 @@ class FilePreviewController : public ui::ViewController, public ui::ScrollViewDe
   std::size_t textBytesPlaced() const { return textPlaced_; }
   std::size_t textBytes() const { return text_ ? text_->size() : 0; }
 
-  // A PDF page stands on the screen's width; it is drawn in tiles of at most a screen's
-  // height, and only the tiles in and near the view keep their pixels.
+  // A PDF page stands on the screen's width keeping its shape, no taller than a hundred
+  // screens (a taller one is shown smaller, narrower than the screen). It is drawn in tiles
+  // of at most a screen's height; only the tiles in and near the view have a view (views
+  // are reused as the view moves) and pixels. A tile's drawing waits on the queue shared
+  // with other previews: when the tile has left, or the preview closed, before its turn
+  // comes, it is dropped there unrun.
   const std::vector<std::shared_ptr<ui::View>>& pageViews() const { return pageViews_; }
   struct PageTile {
     std::size_t page = 0;
+    int index = 0;                        // the tile's place in its page, from the top
     std::shared_ptr<ui::ImageView> view;  // inside its page's view
     int pixelTop = 0, pixelHeight = 0;    // rows of the page drawn at the screen's pixels
-    bool asked = false;
+    // Cleared when the tile goes: its drawing, if still waiting, is dropped.
+    std::shared_ptr<std::atomic<bool>> wanted;
   };
+  // The tiles in and near the view now, top to bottom.
   const std::vector<PageTile>& pageTiles() const { return tiles_; }
+  // The tiles the pages are cut into in all, and the tile views made since the preview
+  // opened.
+  std::size_t tileCount() const;
+  int tileViewsMade() const { return tileViewsMade_; }
   // Tiles drawn since the preview opened, and tiles holding pixels now.
   int tilesDrawn() const { return tilesDrawn_; }
   int tilesKept() const;
+  // Tile drawings that ran on the queue, and those dropped there unrun, since it opened.
+  int tileJobsRun() const { return tileJobs_->run; }
+  int tileJobsDropped() const { return tileJobs_->dropped; }
 
   // Closes the preview.
   void done();
 
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
   void scrollViewDidScroll(ui::ScrollView& scrollView) override;
 
  private:
@@ -102,9 +119,12 @@ class FilePreviewController : public ui::ViewController, public ui::ScrollViewDe
   // The part of the content that keeps what it shows: the view, a screen above it and two
   // below, so reading on finds the next part ready.
   Rect keptRect() const;
-  // Asks for the tiles in the kept part that are not drawn or asked for, and lets go of
-  // the pixels of those outside it.
+  // Gives the kept part its tiles, asking for the drawing of those new there (those in
+  // view first), and lets go of the tiles outside it.
   void drawPagesInView();
+  void askForTile(PageTile& tile);
+  // The tile goes: its drawing is dropped if still waiting, its view kept for reuse.
+  void releaseTile(PageTile& tile);
 
   std::string path_, displayName_;
   PreviewKind kind_ = PreviewKind::Loading;
@@ -117,11 +137,28 @@ class FilePreviewController : public ui::ViewController, public ui::ScrollViewDe
   std::size_t textPlaced_ = 0;
   double textWidth_ = 0;
   std::vector<std::pair<std::size_t, std::shared_ptr<ui::Label>>> pieceLabels_;  // by piece, in order
-  // The PDF.
+  bool measuring_ = false;
+  // Closed (off screen): no text is measured and no tile drawn until it shows again.
+  bool closed_ = false;
+  // The PDF: where each page stands and how it is cut.
+  struct PageLayout {
+    double x = 0, y = 0, width = 0, height = 0;  // in the scroll view
+    int rows = 1;                                // pixel rows of the page as shown
+    int tiles = 1;
+    int pixelWidth = 1;
+    double pixelsPerPoint = 1;
+  };
+  struct TileJobs {
+    std::atomic<int> run{0}, dropped{0};
+  };
   std::vector<std::shared_ptr<ui::View>> pageViews_;
-  std::vector<Size> pageSizes_;
+  std::vector<PageLayout> pages_;
   std::vector<PageTile> tiles_;
+  std::vector<std::shared_ptr<ui::ImageView>> spareTileViews_;
+  std::shared_ptr<TileJobs> tileJobs_ = std::make_shared<TileJobs>();
+  int tileRows_ = 1;
   int tilesDrawn_ = 0;
+  int tileViewsMade_ = 0;
 };
 
 }  // namespace platform::services

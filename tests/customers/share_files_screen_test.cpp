@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "Toolkit/CustomActionSheetButton.h"
 #include "platform/media/image_picker.h"
 #include "platform/media/picture_file.h"
+#include "platform/qt/qt_graphics.h"
 #include "platform/services/file_preview.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/navigation_controller.h"
@@ -441,6 +443,37 @@ TEST_F(SharedFiles, UploadListsThePictureAndLeavingCancels) {
   ASSERT_EQ(server->requestCount(kFilesList), 1u);
   EXPECT_EQ(server->requests(kFilesList).back().data()["page"], "1");
   EXPECT_EQ(again->resourceView()->paging()->currentPage(), 1);
+}
+
+// A sentence of a megabyte about who has not read the file (one person's name that long):
+// the detail shows its beginning as far as the screen goes, laying out only those lines,
+// when the answer comes and at the first drawing alike.
+TEST_F(SharedFiles, TheDetailLaysOutOnlyTheLinesOfAHugeSentenceThatShow) {
+  std::string name;
+  while (name.size() < (1u << 20)) name += "林晓明 sales ";
+  {
+    std::lock_guard lock(server->db().mutex());
+    server->db().run("UPDATE users SET realname = ? WHERE mobile = ?", {name, std::string("13800000004")});
+  }
+  signInAs();
+  auto s = open();
+  ASSERT_TRUE(s);
+  auto cell = row(*s, "产品手册2026.pdf");
+  ASSERT_TRUE(cell);
+  // As the row's "详情" opens it.
+  const std::size_t before = qt::layoutWorkOnThisThread();
+  s->goResourecContent(cell->shareResource());
+  h.advance(1);
+  auto detail = std::dynamic_pointer_cast<FilesDetail>(h.topScreen());
+  ASSERT_TRUE(detail);
+  settle();
+  auto label = detail->uncheckLabel();
+  ASSERT_GT(label->text().size(), name.size());
+  EXPECT_EQ(label->text().rfind("还有", 0), 0u);
+  h.screenshot("files-detail-long-sentence");
+  EXPECT_LT(qt::layoutWorkOnThisThread() - before, 50000u) << "the lines that show, not a megabyte twice";
+  EXPECT_GT(label->frame().height(), ShareResourceDetailLook::kUncheckedHeight) << "grown downwards";
+  EXPECT_LE(label->frame().maxY(), detail->view()->bounds().height()) << "as far as the screen shows";
 }
 
 // The list, the detail and the upload failing every way: the text shows, the overlay

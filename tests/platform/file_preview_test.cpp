@@ -5,8 +5,9 @@
 #include <QPdfWriter>
 
 #include <algorithm>
-
+#include <future>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/serial_queue.h"
 #include "platform/graphics/painter.h"
@@ -205,8 +206,8 @@ TEST(FilePreview, AHugeTextShowsItsBeginningAndLaysOutOnlyWhatIsNearTheView) {
 }
 
 // A page far taller than the screen is drawn in tiles of the screen's width and at most its
-// height, each the part of the page where it stands; scrolling on lets go of the tiles left
-// behind.
+// height, each the part of the page where it stands; only the tiles near the view have a
+// view, and scrolling on lets go of those left behind.
 TEST(FilePreview, ATallPdfPageIsDrawnInTilesAndOnlyThoseNearTheViewAreKept) {
   fstest::Harness h;
   auto root = std::make_shared<NavigationController>(std::make_shared<ViewController>());
@@ -218,12 +219,12 @@ TEST(FilePreview, ATallPdfPageIsDrawnInTilesAndOnlyThoseNearTheViewAreKept) {
   ASSERT_TRUE(preview);
   h.advance(1);
   ASSERT_TRUE(h.runUntil([&] { return preview->tilesDrawn() >= 1; }, 30));
-  const auto& tiles = preview->pageTiles();
-  ASSERT_GT(tiles.size(), 50u);
+  EXPECT_GT(preview->tileCount(), 50u);
   const int maxRows = static_cast<int>(Device::current().screenSize().height * 2);
   auto checkKept = [&] {
+    EXPECT_LE(preview->pageTiles().size(), 6u);
     EXPECT_LE(preview->tilesKept(), 6);
-    for (const auto& t : tiles) {
+    for (const auto& t : preview->pageTiles()) {
       const Image drawn = t.view->image();
       if (drawn.isNull()) continue;
       EXPECT_EQ(drawn.pixelWidth(), static_cast<int>(preview->pageViews()[0]->frame().width() * 2));
@@ -238,19 +239,162 @@ TEST(FilePreview, ATallPdfPageIsDrawnInTilesAndOnlyThoseNearTheViewAreKept) {
   const auto page = preview->pageViews()[0]->frame();
   const double bandY = page.minY() + 7210 * page.height() / 14400;
   preview->scrollView()->setContentOffset({0, bandY - 200});
-  const auto band = std::find_if(tiles.begin(), tiles.end(), [&](const auto& t) {
-    const Rect f = t.view->frame().offsetBy(page.x(), page.y());
-    return f.minY() <= bandY && bandY < f.maxY();
-  });
-  ASSERT_NE(band, tiles.end());
-  ASSERT_TRUE(h.runUntil([&] { return !band->view->image().isNull(); }, 30));
-  const Image drawn = band->view->image();
-  const int row = static_cast<int>((bandY - page.minY() - band->view->frame().minY()) * 2);
+  auto band = [&]() -> const FilePreviewController::PageTile* {
+    for (const auto& t : preview->pageTiles()) {
+      const Rect f = t.view->frame().offsetBy(page.x(), page.y());
+      if (f.minY() <= bandY && bandY < f.maxY()) return &t;
+    }
+    return nullptr;
+  };
+  ASSERT_TRUE(band());
+  ASSERT_TRUE(h.runUntil([&] { return !band()->view->image().isNull(); }, 30));
+  const Image drawn = band()->view->image();
+  const int row = static_cast<int>((bandY - page.minY() - band()->view->frame().minY()) * 2);
   EXPECT_EQ(drawn.pixelAt(drawn.pixelWidth() / 2, row), Color::black());
   // 75 points off the middle of the 60-point band: the page's white.
   EXPECT_EQ(drawn.pixelAt(drawn.pixelWidth() / 2, row >= 150 ? row - 150 : row + 150), Color::white());
-  EXPECT_TRUE(tiles.front().view->image().isNull()) << "the top of the page is far behind";
+  for (const auto& t : preview->pageTiles()) EXPECT_GT(t.index, 0) << "the top of the page is far behind";
   checkKept();
+  EXPECT_LE(preview->tileViewsMade(), 16) << "the views of the tiles left behind serve the new ones";
+  preview->done();
+  h.advance(1);
+}
+
+namespace {
+
+// Holds the previews' queue until released (at the latest when it goes, before the
+// harness waits for the queues): what is asked for meanwhile waits there, as it does
+// behind a drawing that takes its time.
+class PreviewQueueHold {
+ public:
+  PreviewQueueHold() {
+    SerialQueue::named("filePreview").async([gate = gate_.get_future().share()] { gate.wait(); });
+  }
+  ~PreviewQueueHold() { release(); }
+  void release() {
+    if (released_) return;
+    released_ = true;
+    gate_.set_value();
+  }
+
+ private:
+  std::promise<void> gate_;
+  bool released_ = false;
+};
+
+bool previewQueueIdle() { return SerialQueue::named("filePreview").pending() == 0; }
+
+}  // namespace
+
+// A fast scroll brings hundreds of tiles near the view and takes them away before their
+// turn to be drawn comes: only those still near the view where it stops are drawn, the
+// tile in view first; and once the preview is closed, nothing it asked for is drawn.
+TEST(FilePreview, AFastScrollDrawsOnlyTheTilesNearWhereItStopsAndAClosedPreviewNone) {
+  fstest::Harness h;
+  auto root = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+  h.showRoot(root);
+  const std::string path = h.sandbox() + "/rolls.pdf";
+  fstest::writePdf(path, {100, 14400}, 4, [](QPainter& p, int) {
+    for (int y = 0; y < 14400; y += 400) p.fillRect(QRectF(10, y, 80, 200), Qt::black);
+  });
+  auto preview = FilePreviewController::presentFrom(root, path, "rolls.pdf");
+  ASSERT_TRUE(preview);
+  h.advance(1);
+  ASSERT_TRUE(h.runUntil([&] { return preview->tilesDrawn() >= 1 && previewQueueIdle(); }, 30));
+  h.pump();
+  ASSERT_EQ(preview->pageViews().size(), 4u);
+  const int ranBefore = preview->tileJobsRun();
+
+  // A screen a frame, from the top to the third page, while the queue is busy.
+  auto scroll = preview->scrollView();
+  const double screen = scroll->bounds().height();
+  const double stop = preview->pageViews()[2]->frame().minY() + 20 * screen;
+  int frames = 0;
+  {
+    PreviewQueueHold busy;
+    for (double y = 0; y <= stop; y += screen, ++frames) scroll->setContentOffset({0, y});
+    h.pump();
+  }
+  ASSERT_GT(frames, 150);
+  ASSERT_TRUE(h.runUntil(previewQueueIdle, 30));
+  h.pump();
+  const auto& near = preview->pageTiles();
+  ASSERT_FALSE(near.empty());
+  EXPECT_LE(preview->tileJobsRun() - ranBefore, static_cast<int>(near.size()))
+      << "drawn: only the tiles near where the scroll stopped";
+  EXPECT_GE(preview->tileJobsDropped(), 100) << "the tiles passed by were dropped unrun";
+  for (const auto& t : near) {
+    EXPECT_EQ(t.page, 2u);
+    EXPECT_FALSE(t.view->image().isNull()) << "tile " << t.index;
+  }
+  EXPECT_LE(preview->tileViewsMade(), 16);
+
+  // Closed while its tiles wait: none of them is drawn, and it keeps no pixels.
+  const int ranBeforeClose = preview->tileJobsRun();
+  {
+    PreviewQueueHold busy;
+    for (int i = 0; i < 10; ++i) scroll->setContentOffset({0, stop + (i + 1) * screen});
+    preview->done();
+    h.advance(1);
+  }
+  ASSERT_TRUE(h.runUntil(previewQueueIdle, 30));
+  h.pump();
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+  EXPECT_EQ(preview->tileJobsRun(), ranBeforeClose);
+  EXPECT_EQ(preview->tilesKept(), 0);
+  EXPECT_TRUE(preview->pageTiles().empty());
+}
+
+// Pages of any box a file may name, down to a sliver of 0.01 by 14,400 points (a file of a
+// few kilobytes): each stands at most a hundred screens high, tiles have views only near
+// the view, and scrolling through every page keeps the views and pixels to a few screens'.
+TEST(FilePreview, PagesOfAnyShapeKeepTheirTilesAndViewsBounded) {
+  fstest::Harness h;
+  auto root = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+  h.showRoot(root);
+  std::vector<std::string> boxes = {"0 0 595 842", "0 0 14400 0.01", "0 0 0.01 0.01"};
+  for (int i = 0; i < 50; ++i) boxes.push_back("0 0 0.01 14400");
+  boxes.push_back("0 0 595 842");
+  const std::string path = h.sandbox() + "/slivers.pdf";
+  fstest::writePdfWithMediaBoxes(path, boxes);
+  auto preview = FilePreviewController::presentFrom(root, path, "slivers.pdf");
+  ASSERT_TRUE(preview);
+  h.advance(1);
+  ASSERT_TRUE(h.runUntil([&] { return preview->tilesDrawn() >= 1 && previewQueueIdle(); }, 30));
+  h.pump();
+  ASSERT_EQ(preview->pageViews().size(), boxes.size());
+  const double screen = Device::current().screenSize().height;
+  for (const auto& page : preview->pageViews()) EXPECT_LE(page->frame().height(), 100 * screen);
+  EXPECT_LE(preview->tileCount(), boxes.size() * 101);
+  // The first page, filled black, drawn where it stands.
+  const auto& first = preview->pageTiles().front();
+  ASSERT_EQ(first.page, 0u);
+  const Image a4 = first.view->image();
+  ASSERT_FALSE(a4.isNull());
+  EXPECT_EQ(a4.pixelAt(a4.pixelWidth() / 2, a4.pixelHeight() / 2), Color::black());
+
+  // Through every page, four screens a frame, the queue running meanwhile.
+  auto scroll = preview->scrollView();
+  const double step = 4 * scroll->bounds().height();
+  const double end = scroll->contentSize().height - scroll->bounds().height();
+  std::size_t mostTiles = 0;
+  for (double y = 0; y <= end; y += step) {
+    scroll->setContentOffset({0, y});
+    h.pump();
+    mostTiles = std::max(mostTiles, preview->pageTiles().size());
+    EXPECT_LE(preview->tilesKept(), 8);
+  }
+  EXPECT_LE(mostTiles, 8u);
+  EXPECT_LE(preview->tileViewsMade(), 16);
+  // At the end, the last page is drawn.
+  scroll->setContentOffset({0, end});
+  ASSERT_TRUE(h.runUntil(previewQueueIdle, 60));
+  h.pump();
+  const auto& last = preview->pageTiles().back();
+  EXPECT_EQ(last.page, boxes.size() - 1);
+  EXPECT_FALSE(last.view->image().isNull());
+  h.window()->layoutIfNeeded();
+  EXPECT_FALSE(h.screenshot("file-preview-pdf-slivers").empty());
   preview->done();
   h.advance(1);
 }
