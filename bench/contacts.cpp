@@ -11,6 +11,8 @@
 // as fast as 30,000 with their own UIDs (BM_CardsWithTheirOwnUids), under 2 s.
 // BM_CardWithASixtyMegabyteFile: one card whose picture makes its file 60 MB; the picture
 // is never shown, so the peak memory over the start stays near the file's own size.
+// BM_TwoMillionNumbersInOneCard: one card of 2.2 million numbers (a 61.6 MB file, under the
+// 64 MiB a file may have); goal: a peak memory over the start within a few times the file.
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
@@ -120,6 +122,17 @@ void BM_NumbersInOneCard(benchmark::State& state) {
 }
 BENCHMARK(BM_NumbersInOneCard)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The folder read as the picker reads it, with the file's size and the peak memory over the
+// start of the read.
+void readMeasuringThePeak(benchmark::State& state, const std::string& folder) {
+  const double before = fsbench::residentMiB();
+  fsbench::resetPeakResident();
+  readAsThePickerDoes(state, folder);
+  state.counters["file_MiB"] =
+      static_cast<double>(std::filesystem::file_size(folder + "/people.vcf")) / (1024.0 * 1024.0);
+  state.counters["peak_over_start_MiB"] = fsbench::peakResidentMiB() - before;
+}
+
 void BM_CardWithASixtyMegabyteFile(benchmark::State& state) {
   const std::string folder = folderWith("sixty-megabytes", [](std::ofstream& out) {
     out << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Big Picture\r\nTEL:10086\r\nPHOTO;ENCODING=b;TYPE=JPEG:";
@@ -128,14 +141,18 @@ void BM_CardWithASixtyMegabyteFile(benchmark::State& state) {
     for (std::size_t written = 0; written < 60u * 1000 * 1000; written += line.size()) out << line;
     out << "AAAA\r\nEND:VCARD\r\n";
   });
-  const double before = fsbench::residentMiB();
-  fsbench::resetPeakResident();
-  readAsThePickerDoes(state, folder);
-  state.counters["file_MiB"] =
-      static_cast<double>(std::filesystem::file_size(folder + "/people.vcf")) / (1024.0 * 1024.0);
-  state.counters["peak_over_start_MiB"] = fsbench::peakResidentMiB() - before;
+  readMeasuringThePeak(state, folder);
 }
 BENCHMARK(BM_CardWithASixtyMegabyteFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TwoMillionNumbersInOneCard(benchmark::State& state) {
+  readMeasuringThePeak(state, folderWith("numbers-2200000", [](std::ofstream& out) {
+    out << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Many Numbers\r\n";
+    for (int i = 0; i < 2200000; ++i) out << "TEL;TYPE=CELL:138 " << 10000000 + i << "\r\n";
+    out << "END:VCARD\r\n";
+  }));
+}
+BENCHMARK(BM_TwoMillionNumbersInOneCard)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ScrollTenThousandContactsInThePicker(benchmark::State& state) {
   fstest::Harness h;

@@ -42,27 +42,35 @@ std::int32_t idFor(const std::string& key) {
   return static_cast<std::int32_t>(h == 0 ? 1 : h);
 }
 
-// Two cards with one id would be one person to the picker: the later one moves on to the
-// next free id. Every taken id points at a later one with only taken ids between (the
-// pointers shortened as they are followed), so a run of cards sharing one UID is walked
-// once, not once per card.
-class IdClaims {
- public:
-  std::int32_t claim(std::int32_t id) {
-    std::int32_t free = id;
-    for (auto it = next_.find(free); it != next_.end(); it = next_.find(free)) free = it->second;
-    while (id != free) id = std::exchange(next_[id], free);
-    next_[free] = free == 0x7fffffff ? 1 : free + 1;
-    return free;
-  }
+}  // namespace
 
- private:
-  std::unordered_map<std::int32_t, std::int32_t> next_;
-};
+std::int32_t IdClaims::claim(std::int32_t id) {
+  std::int32_t free = id;
+  for (;;) {
+    ++probes_;
+    const auto it = next_.find(free);
+    if (it == next_.end()) break;
+    free = it->second;
+  }
+  while (id != free) {
+    ++probes_;
+    id = std::exchange(next_[id], free);
+  }
+  next_[free] = free == 0x7fffffff ? 1 : free + 1;
+  return free;
+}
+
+namespace {
 
 bool isLine(std::string_view line, std::string_view word) {
   return text::toUpperAscii(text::trim(line)) == word;
 }
+
+// A card goes to the vCard library in parts of about this many bytes, each ended where a
+// property ends: the library holds many times a text's size in objects of its own while it
+// reads it, so a card of two million numbers read whole took well over a gigabyte. An
+// ordinary card is one part.
+constexpr std::size_t kPartBytes = 256 * 1024;
 
 // A card's text as the vCard library gets it: only lines it can read. The library skips a
 // line that holds no ":" (outside quotes) before its end, and loses memory doing so: such
@@ -75,20 +83,43 @@ class CardText {
   void clear() {
     text_.clear();
     held_.clear();
+    version_.clear();
+    name_.clear();
+    propertyStart_ = 0;
     state_ = State::Drop;
     softBreak_ = false;
+  }
+  // Whether `line` starts a property rather than going on with the one before (folded, or
+  // after a soft line break).
+  bool startsProperty(std::string_view line) const {
+    return !softBreak_ && (line.empty() || (line[0] != ' ' && line[0] != '\t'));
+  }
+  // The text so far ended as a card, for the library to read; the text goes on as a new
+  // part of the same card, with the card's version. Only where a property starts.
+  std::string takePart() {
+    finishProperty();
+    std::string part = std::exchange(text_, "BEGIN:VCARD\n" + version_);
+    part += "END:VCARD\n";
+    held_.clear();
+    name_.clear();
+    propertyStart_ = text_.size();
+    state_ = State::Drop;
+    return part;
   }
   void add(std::string_view line) {
     if (softBreak_) {  // the value goes on, whatever the line holds
       keep(line);
       return;
     }
-    if (line.empty() || (line[0] != ' ' && line[0] != '\t')) {  // not folded: a new property
+    if (startsProperty(line)) {  // not folded: a new property
+      finishProperty();
       held_.clear();
       state_ = State::Open;
       inQuotes_ = false;
       quotedPrintable_ = false;
-      picture_ = propertyName(line) == "PHOTO";
+      name_ = propertyName(line);
+      picture_ = name_ == "PHOTO";
+      propertyStart_ = text_.size();
     }
     if (state_ == State::Keep) keep(line);
     if (state_ != State::Open) return;
@@ -113,6 +144,10 @@ class CardText {
  private:
   enum class State { Drop, Open, Keep };
 
+  // The card's version goes into every later part: the library may read a value by it.
+  void finishProperty() {
+    if (state_ == State::Keep && name_ == "VERSION" && version_.empty()) version_ = text_.substr(propertyStart_);
+  }
   void keep(std::string_view line) {
     text_.append(line).push_back('\n');
     std::string_view end = line;
@@ -136,9 +171,35 @@ class CardText {
   }
 
   std::string text_, held_;  // held: the lines of a property whose ":" has not come yet
+  std::string version_, name_;  // the card's version property; the name of the property read
+  std::size_t propertyStart_ = 0;  // where in the text the property read starts
   State state_ = State::Drop;
   bool inQuotes_ = false, quotedPrintable_ = false, picture_ = false, softBreak_ = false;
 };
+
+// One part of a card read on from the parts before: its numbers and addresses follow
+// theirs; an id or a name counts only where no earlier part had one, as a card's first is
+// the one read. False when the part cannot be read (nor, then, the card).
+bool readPart(const VCardReader& reader, const std::string& part, VCardFields& card) {
+  VCardFields f;
+  if (!reader.read(part, f)) return false;
+  if (card.uid.empty()) card.uid = std::move(f.uid);
+  const auto take = [](bool& has, std::string& value, bool partHas, std::string& partValue) {
+    if (has || !partHas) return;
+    has = true;
+    value = std::move(partValue);
+  };
+  take(card.hasFullName, card.fullName, f.hasFullName, f.fullName);
+  take(card.hasGivenName, card.givenName, f.hasGivenName, f.givenName);
+  take(card.hasFamilyName, card.familyName, f.hasFamilyName, f.familyName);
+  const auto append = [](std::vector<std::string>& into, std::vector<std::string>& from) {
+    if (into.empty()) into = std::move(from);
+    else into.insert(into.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+  };
+  append(card.phones, f.phones);
+  append(card.emails, f.emails);
+  return true;
+}
 
 // The alert's answer, given once for every request made while it was up.
 class AccessAsker : public ui::AlertViewDelegate {
@@ -222,7 +283,8 @@ std::vector<ContactPerson> AddressBook::readCards(const std::string& content, co
   }
   IdClaims taken;
   CardText card;
-  bool inCard = false;
+  VCardFields f;
+  bool inCard = false, readable = true;
   int place = 0;
   for (std::size_t at = 0; at < content.size();) {
     const std::size_t end = std::min(content.find('\n', at), content.size());
@@ -232,14 +294,20 @@ std::vector<ContactPerson> AddressBook::readCards(const std::string& content, co
       // A card that never ended is broken: what it held is dropped, this one starts afresh.
       inCard = true;
       card.clear();
+      f = {};
+      readable = true;
     }
     if (!inCard) continue;
+    const bool last = isLine(line, "END:VCARD");
+    if (!last && card.text().size() >= kPartBytes && card.startsProperty(line)) {
+      const std::string part = card.takePart();
+      readable = readable && readPart(*r.table, part, f);
+    }
     card.add(line);
-    if (!isLine(line, "END:VCARD")) continue;
+    if (!last) continue;
     inCard = false;
     ++place;
-    VCardFields f;
-    if (!r->read(card.text(), f)) {
+    if (!readable || !readPart(*r.table, card.text(), f)) {
       Log::info("contacts: a card of " + fileName + " cannot be read; skipped");
       continue;
     }

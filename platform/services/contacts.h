@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/alert_view.h"
@@ -31,6 +32,22 @@ struct ContactPerson {
 };
 
 enum class ContactsAuthorization { NotDetermined, Denied, Authorized };
+
+// Two cards with one id would be one person to the picker: the later one moves on to the
+// next free id. Every taken id points at a later one with only taken ids between (the
+// pointers shortened as they are followed), so a run of cards sharing one UID is walked
+// once, not once per card.
+class IdClaims {
+ public:
+  std::int32_t claim(std::int32_t id);
+  // The taken ids looked at and pointers shortened so far: the work, which grows with the
+  // number of claims, not with its square.
+  std::size_t probes() const { return probes_; }
+
+ private:
+  std::unordered_map<std::int32_t, std::int32_t> next_;
+  std::size_t probes_ = 0;
+};
 
 class AddressBook {
  public:

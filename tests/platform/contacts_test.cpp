@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -151,8 +152,9 @@ TEST(Contacts, ACardWithANulIsRefusedAndAPictureIsLeftOut) {
   }
 }
 
-// Cards sharing one UID each get their own id, the next free one, whatever their number;
-// numbers of one card keep the card's order.
+// Cards sharing one UID each get their own id, the next free one, whatever their number,
+// for work that grows with the cards, not with their square; numbers of one card keep the
+// card's order.
 TEST(Contacts, CardsSharingAUidGetTheNextFreeIds) {
   fstest::Harness h;
   std::string text;
@@ -165,6 +167,72 @@ TEST(Contacts, CardsSharingAUidGetTheNextFreeIds) {
   for (int i = 1; i < 4; ++i) EXPECT_EQ(people[i].recordID, people[0].recordID + i);
   ASSERT_EQ(people[4].phones.size(), 500u);
   for (int i = 0; i < 500; ++i) EXPECT_EQ(people[4].phones[i], std::to_string(1000 + i));
+
+  // One id asked for `n` times (cards sharing a UID), then each id of that run asked for
+  // again (a folder's ids taken once more across its files).
+  const auto work = [](int n) {
+    platform::services::IdClaims claims;
+    for (int i = 0; i < n; ++i) EXPECT_EQ(claims.claim(1000), 1000 + i);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(claims.claim(1000 + i), 1000 + n + i);
+    return claims.probes();
+  };
+  const std::size_t few = work(2000), many = work(8000);
+  EXPECT_LE(many, 4 * few + 100);  // four times the claims, four times the work
+  EXPECT_LE(many, 8 * 2 * 8000u);  // a few looks a claim
+}
+
+// A card of many numbers goes to the vCard library in parts, and reads as if whole: every
+// number and address in the card's order, the UID and names wherever they stand (the
+// first of each, as in a card read whole), a value going on over soft line breaks never
+// cut; a part that cannot be read refuses the card, and the next card still counts.
+TEST(Contacts, ACardOfManyNumbersReadsWhole) {
+  using namespace std::string_literals;
+  fstest::Harness h;
+  std::string numbers;
+  for (int i = 0; i < 40000; ++i) {  // about a megabyte: several parts
+    numbers += "TEL;TYPE=CELL:138 " + std::to_string(10000000 + i) + "\r\n";
+    if (i % 10000 == 5000) numbers += "EMAIL:p" + std::to_string(i) + "@example.com\r\n";
+  }
+  const std::string head = "BEGIN:VCARD\r\nVERSION:2.1\r\n", end = "END:VCARD\r\n";
+  const std::string names = "UID:many\r\nFN:Many\r\nN:Lee;Ann;;;\r\n";
+  const std::string next = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Next\r\nEND:VCARD\r\n";
+  const std::size_t cut = numbers.find("\r\n", 600000) + 2;  // a line's end in a later part
+  // A name over 2,000 soft line breaks, from the end of the first part into the second.
+  const std::size_t firstPart = numbers.find("\r\n", 250000) + 2;
+  std::string longName = "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:";
+  for (int i = 0; i < 2000; ++i) longName += "=41=\r\n";
+  longName += "=42\r\nN:Lee;Ann;;;\r\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::optional<std::string> fullName;  // none: the card is refused
+  } cases[] = {
+      {"names before the numbers", head + names + numbers + end + next, "Many"},
+      {"names after the numbers", head + numbers + names + end + next, "Many"},
+      {"names again later", head + names + numbers + "UID:other\r\nFN:Other\r\nN:Other;One;;;\r\n" + end + next,
+       "Many"},
+      {"a name over soft line breaks across parts",
+       head + "UID:many\r\n" + numbers.substr(0, firstPart) + longName + numbers.substr(firstPart) + end + next,
+       std::string(2000, 'A') + "B"},
+      {"a NUL amid the numbers",
+       head + names + numbers.substr(0, cut) + "TEL:1\0\r\n"s + numbers.substr(cut) + end + next, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto people = AddressBook::readCards(c.text, "many.vcf");
+    ASSERT_EQ(people.size(), c.fullName ? 2u : 1u);
+    EXPECT_EQ(people.back().compositeName, "Next");
+    if (!c.fullName) continue;
+    const auto& p = people[0];
+    EXPECT_EQ(p.compositeName, c.fullName);
+    EXPECT_EQ(p.firstName, "Ann");
+    EXPECT_EQ(p.lastName, "Lee");
+    EXPECT_EQ(p.recordID, AddressBook::readCards(head + "UID:many\r\n" + end, "many.vcf").at(0).recordID);
+    ASSERT_EQ(p.phones.size(), 40000u);
+    for (int i = 0; i < 40000; ++i) ASSERT_EQ(p.phones[i], "138 " + std::to_string(10000000 + i));
+    EXPECT_EQ(p.emails, (std::vector<std::string>{"p5000@example.com", "p15000@example.com", "p25000@example.com",
+                                                  "p35000@example.com"}));
+  }
 }
 
 TEST(Contacts, AccessAskedOnceAnsweredOnTheMainLoopAndRemembered) {
