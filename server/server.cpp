@@ -561,6 +561,14 @@ void Server::releaseStalls() {
   d_->stallCv.notify_all();
 }
 
+void Server::releaseOldestStall() {
+  {
+    std::lock_guard lock(d_->mutex);
+    if (d_->stallsReleased < d_->stallsTaken) ++d_->stallsReleased;
+  }
+  d_->stallCv.notify_all();
+}
+
 void Server::expireSessions() { d_->sessions.closeAll(); }
 
 std::string Server::openSession(std::int64_t userId, std::int64_t companyId) {

@@ -133,6 +133,9 @@ class Server {
   void addFault(const Fault& fault);
   void clearFaults();
   void releaseStalls();
+  // Releases only the answer held longest (nothing when none is held), so that a test can
+  // let held answers go one at a time, in the order their requests arrived.
+  void releaseOldestStall();
   // Every session code stops being valid: the next signed request gets "errorcode" 1.
   void expireSessions();
 

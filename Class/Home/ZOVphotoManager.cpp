@@ -79,10 +79,10 @@ void ZOVphotoManager::submit(const Upload& upload, json params) {
   const bool voice = upload.voice;
   sendUploadCall(
       upload.path, params, upload.idKey,
-      [this, voice](const std::string&, const std::optional<std::string>& id) {
+      [this, voice](const std::string& tag, const std::optional<std::string>& id) {
         auto d = photoDelegate();
         if (!d) return;
-        if (voice) d->finishVoiceMessage(id);
+        if (voice) d->finishVoiceMessage(tag, id);
         else d->finishAddPhotoMessage(id);
       },
       [this](const std::string& tag) { msgingDic_.erase(tag); }, std::move(options));

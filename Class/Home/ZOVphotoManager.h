@@ -32,6 +32,11 @@ class PhotoManagerDelegate : public virtual ManagerDelegate {
   virtual void finishAddPhotoMessage(const std::optional<std::string>& id) {}
   // An uploaded voice file's id.
   virtual void finishVoiceMessage(const std::optional<std::string>& id) {}
+  // The same answer with the `mid` the recording was uploaded under, for a writer that
+  // must tell one recording's answer from another's (a later recording replaces the note).
+  virtual void finishVoiceMessage(const std::string& mid, const std::optional<std::string>& id) {
+    finishVoiceMessage(id);
+  }
 };
 
 class ZOVphotoManager : public Manager {

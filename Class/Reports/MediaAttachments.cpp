@@ -120,6 +120,8 @@ void MediaAttachments::submitAudioMsg(const std::shared_ptr<AudioManager>& recor
   photo_ = uploadClient()->newPictureMessage();
   photoSent_ = true;  // sent as soon as it is encoded
   const std::string pid = photo_->mid;
+  voiceMid_ = pid;
+  voiceSheetOfNote_ = voiceSheet_;
   preparing_.insert(pid);
   recorder->setPid(pid);
   const auto self = weak_from_this();
@@ -137,11 +139,16 @@ void MediaAttachments::submitAudioMsg(const std::shared_ptr<AudioManager>& recor
   recorder->prepareForRecord();
 }
 
-void MediaAttachments::finishVoiceMessage(const std::optional<std::string>& id) {
-  uploadAnswered();
+void MediaAttachments::finishVoiceMessage(const std::string& mid, const std::optional<std::string>& id) {
+  uploadAnswered(mid);
+  // A recording made since replaced this one: its id must not come back as the note, nor
+  // its answer close the sheet the user records in now.
+  if (mid != voiceMid_) return;
   voiceIndex_ = id.value_or("");
-  if (voiceSheet_) voiceSheet_->dissmiss();
-  dropVoiceSheet();
+  if (voiceSheet_ && voiceSheet_ == voiceSheetOfNote_.lock()) {
+    voiceSheet_->dissmiss();
+    dropVoiceSheet();
+  }
   if (auto host = host_.lock())
     if (auto chip = host->mediaVoiceChip()) chip->setHidden(false);
 }
@@ -224,10 +231,10 @@ void MediaAttachments::forgetFailedUploads() {
     if (failedInTransport(*request)) photoManager_->smashRequest(request);
 }
 
-void MediaAttachments::uploadAnswered() {
+void MediaAttachments::uploadAnswered(const std::string& mid) {
   // The answer being handled leaves the client's list only after this.
   if (uploadsUnanswered() <= 1) hideLoadingView();
-  if (photoSent_) {
+  if (photoSent_ && (mid.empty() || (photo_ && photo_->mid == mid))) {
     photo_.reset();
     photoSent_ = false;
   }

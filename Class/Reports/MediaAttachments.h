@@ -7,7 +7,9 @@
 //
 // At most one upload item is pending: a new photo or recording replaces it. Replacing it
 // never touches the uploads already under way: each keeps its client until it is
-// answered, and the loading overlay stays until the last of them has been.
+// answered, and the loading overlay stays until the last of them has been. A record holds
+// one voice note, the last one recorded: an answer for an earlier recording, however late
+// it comes, is not the note and closes no sheet.
 #include <memory>
 #include <optional>
 #include <set>
@@ -95,7 +97,7 @@ class MediaAttachments : public platform::Object,
   // ---- Answers (the screen presents the failures)
   void imageReady() override;
   void finishAddPhotoMessage(const std::optional<std::string>& id) override;
-  void finishVoiceMessage(const std::optional<std::string>& id) override;
+  void finishVoiceMessage(const std::string& mid, const std::optional<std::string>& id) override;
   void submitAudioMsg(const std::shared_ptr<AudioManager>& recorder) override;
   void alertViewDidDismissWithButtonIndex(platform::ui::AlertView& alert, int buttonIndex) override;
   void requestFailed(const std::string& text) override;
@@ -112,8 +114,9 @@ class MediaAttachments : public platform::Object,
   // still under way stay.
   void forgetFailedUploads();
   // An upload was answered (its request still listed): the overlay goes with the last one,
-  // and the pending item goes once it was sent.
-  void uploadAnswered();
+  // and the pending item goes once it was sent, unless the answer is known (`mid`) to be
+  // another item's.
+  void uploadAnswered(const std::string& mid = {});
   void dropVoiceSheet();
 
   std::weak_ptr<MediaAttachmentsHost> host_;
@@ -128,4 +131,8 @@ class MediaAttachments : public platform::Object,
   std::shared_ptr<ZOVphotoManager> photoManager_;
   std::shared_ptr<PictureOperator> picOp_;
   std::shared_ptr<workReport_audioView> voiceSheet_;
+  // The last recording sent, by its item's `mid`, and the sheet it was sent from: only its
+  // answer is the note, and it closes that sheet only.
+  std::string voiceMid_;
+  std::weak_ptr<workReport_audioView> voiceSheetOfNote_;
 };

@@ -58,11 +58,17 @@ void ZOVWorkReport_bindCustomerViewController::buildTable() {
 
 void ZOVWorkReport_bindCustomerViewController::viewWillDisappear(bool animated) {
   pages_.drop();
+  binding_.drop();
   BaseViewController::viewWillDisappear(animated);
 }
 
 ZOVCustomerManager& ZOVWorkReport_bindCustomerViewController::client() {
-  return pages_.client(weakAs<customerManagerDelegate>());
+  // The list's client would take the binding's failures for the page's, and a page asked
+  // meanwhile would drop it with the binding.
+  if (!bindingAnswers_)
+    bindingAnswers_ = std::make_shared<BindingAnswers>(
+        std::static_pointer_cast<ZOVWorkReport_bindCustomerViewController>(shared_from_this()));
+  return binding_.fresh(std::weak_ptr<customerManagerDelegate>(bindingAnswers_));
 }
 
 // ---- loading ----
@@ -148,6 +154,33 @@ void ZOVWorkReport_bindCustomerViewController::finishbindCustomer(const std::str
   });
 }
 
+void ZOVWorkReport_bindCustomerViewController::bindingFailed(const std::string& text, std::int32_t errorCode) {
+  BaseViewController::requestFailed(text, errorCode);
+}
+
+void ZOVWorkReport_bindCustomerViewController::BindingAnswers::finishbindCustomer(const std::string& text) {
+  if (auto screen = screen_.lock()) screen->finishbindCustomer(text);
+}
+
+void ZOVWorkReport_bindCustomerViewController::BindingAnswers::requestFailed(const std::string& text) {
+  requestFailed(text, 0);
+}
+
+void ZOVWorkReport_bindCustomerViewController::BindingAnswers::requestFailed(const std::string& text,
+                                                                            std::int32_t errorCode) {
+  // A binding that failed in transport stays with its client, which the next binding
+  // leaves behind, so the user's new try is the only one sent.
+  if (auto screen = screen_.lock()) screen->bindingFailed(text, errorCode);
+}
+
+void ZOVWorkReport_bindCustomerViewController::BindingAnswers::finishGetNSString(const std::string& text) {
+  requestFailed(text, 0);
+}
+
+void ZOVWorkReport_bindCustomerViewController::BindingAnswers::loginFailed() {
+  if (auto screen = screen_.lock()) screen->BaseViewController::loginFailed();
+}
+
 void ZOVWorkReport_bindCustomerViewController::goAddCustomer() {
   auto nav = navigationController();
   if (!nav) return;
@@ -168,8 +201,8 @@ void ZOVWorkReport_bindCustomerViewController::requestFailed(const std::string& 
 }
 
 void ZOVWorkReport_bindCustomerViewController::requestFailed(const std::string& text, std::int32_t errorCode) {
-  // A request that failed in transport stays with its client, which the next page or
-  // binding leaves behind, so the user's new try is the only one sent.
+  // A page that failed in transport stays with its client, which the next page leaves
+  // behind, so the user's new try is the only one sent.
   pages_.fail();
   BaseViewController::requestFailed(text, errorCode);
 }

@@ -107,15 +107,34 @@ class ZOVWorkReport_bindCustomerViewController : public BaseViewController,
   const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<ListPaging>& paging() const { return paging_; }
   const std::shared_ptr<ZOVCustomerManager>& commentManager() const { return pages_.current(); }
+  // The binding's own client: its outcome never answers or fails the page on its way.
+  const std::shared_ptr<ZOVCustomerManager>& bindingManager() const { return binding_.current(); }
   // The tick button of a row's cell (shown or not).
   static std::shared_ptr<platform::ui::Button> checkButtonOf(const platform::ui::TableViewCell& cell);
 
  private:
   using Customers = PagedList<std::shared_ptr<ZOVCustomer>>;
+  // Where the binding's client reports: its success and failures reach the screen as the
+  // binding's, never as the page's.
+  class BindingAnswers : public customerManagerDelegate {
+   public:
+    explicit BindingAnswers(std::weak_ptr<ZOVWorkReport_bindCustomerViewController> screen)
+        : screen_(std::move(screen)) {}
+    void finishbindCustomer(const std::string& text) override;
+    void requestFailed(const std::string& text) override;
+    void requestFailed(const std::string& text, std::int32_t errorCode) override;
+    void finishGetNSString(const std::string& text) override;
+    void loginFailed() override;
+
+   private:
+    std::weak_ptr<ZOVWorkReport_bindCustomerViewController> screen_;
+  };
 
   void buildTable();
   // The client for the binding itself.
   ZOVCustomerManager& client();
+  // The binding failed: the text shown, the overlay gone; the page on its way stays.
+  void bindingFailed(const std::string& text, std::int32_t errorCode);
   // After the rows changed: the chosen customer (by id) ticked again where it now stands.
   void remarkChoice();
   void setTicked(platform::ui::IndexPath path, bool ticked);
@@ -128,5 +147,7 @@ class ZOVWorkReport_bindCustomerViewController : public BaseViewController,
   std::shared_ptr<Customers> customers_;
   std::shared_ptr<ListPaging> paging_;
   PageClient<ZOVCustomerManager, ZOVCustomer> pages_;
+  FreshClient<ZOVCustomerManager> binding_;
+  std::shared_ptr<BindingAnswers> bindingAnswers_;
   std::shared_ptr<platform::ui::TableView> tableView_;
 };

@@ -211,13 +211,60 @@ class PendingPage {
   Reply reply_;
 };
 
-// The server client a list screen asks its pages of, with the one page it awaits; the
-// client is made for the first page with the screen as its delegate. A client keeps a
-// request that failed in transport, or that met an expired session, to send it again
-// after its next sign-in, and its answer would then be taken for whatever page is awaited
-// at that time. So a client holding such a request is asked nothing more: the next page,
-// or the screen's next call of its own, goes to a new client. A page asked while another
-// is still awaited drops the earlier page's client too.
+// A server client for one kind of call, made on first use with the screen's delegate. A
+// client keeps a request that failed in transport, or that met an expired session, to
+// send it again after its next sign-in, and its answer would then be taken for whatever
+// was asked meanwhile; so `fresh` leaves such a client behind and makes a new one. A
+// client that goes takes its requests with it: nothing it still delivers reaches the
+// screen.
+template <class Client>
+class FreshClient {
+ public:
+  FreshClient() = default;
+  FreshClient(const FreshClient&) = delete;
+  FreshClient& operator=(const FreshClient&) = delete;
+  ~FreshClient() { drop(); }
+
+  // The client for a new call: one that keeps no earlier request.
+  template <class Delegate>
+  Client& fresh(const std::weak_ptr<Delegate>& delegate) {
+    if (holdsKeptRequest()) drop();
+    return client(delegate);
+  }
+  // The client as it is (made if there is none).
+  template <class Delegate>
+  Client& client(const std::weak_ptr<Delegate>& delegate) {
+    if (!client_) {
+      client_ = std::make_shared<Client>();
+      client_->setDelegate(delegate);
+    }
+    return *client_;
+  }
+  // A request that has ended but stays listed waits to be sent again after a sign-in.
+  bool holdsKeptRequest() const {
+    if (!client_) return false;
+    for (const auto& request : client_->minionsArray())
+      if (request && !request->isExecuting()) return true;
+    return false;
+  }
+  void drop() {
+    if (!client_) return;
+    client_->setDelegate({});
+    client_.reset();
+  }
+  const std::shared_ptr<Client>& current() const { return client_; }
+
+ private:
+  std::shared_ptr<Client> client_;
+};
+
+// The server client a list screen asks its pages of, with the one page it awaits. A
+// client holding a request kept for a later sign-in is asked nothing more (FreshClient):
+// the next page, or the screen's next call of its own, goes to a new client. A page asked
+// while another is still awaited drops the earlier page's client too. The screen fails
+// the page on its client's failures, which arrive without a word of which call failed: a
+// call of another kind that may be out while a page is goes to a FreshClient of its own,
+// with a delegate of its own.
 template <class Client, class Record>
 class PageClient {
  public:
@@ -228,12 +275,12 @@ class PageClient {
   PageClient(const PageClient&) = delete;
   PageClient& operator=(const PageClient&) = delete;
   // Nothing the client still delivers reaches the screen that is going.
-  ~PageClient() { dropClient(); }
+  ~PageClient() { client_.drop(); }
 
   // The client to ask for the page that `reply` awaits.
   template <class Delegate>
   Client& waitForPage(Reply reply, const std::weak_ptr<Delegate>& delegate) {
-    if (pending_ || holdsKeptRequest()) drop();
+    if (pending_ || client_.holdsKeptRequest()) drop();
     pending_.wait(std::move(reply));
     return client(delegate);
   }
@@ -241,19 +288,14 @@ class PageClient {
   // keeps belongs to that page, and the client stays.
   template <class Delegate>
   Client& client(const std::weak_ptr<Delegate>& delegate) {
-    if (!pending_ && holdsKeptRequest()) dropClient();
-    if (!client_) {
-      client_ = std::make_shared<Client>();
-      client_->setDelegate(delegate);
-    }
-    return *client_;
+    return pending_ ? client_.client(delegate) : client_.fresh(delegate);
   }
   // The client goes with its requests; the page awaited fails.
   void drop() {
-    dropClient();
+    client_.drop();
     pending_.fail();
   }
-  const std::shared_ptr<Client>& current() const { return client_; }
+  const std::shared_ptr<Client>& current() const { return client_.current(); }
 
   // The page awaited, answered once.
   explicit operator bool() const { return static_cast<bool>(pending_); }
@@ -265,19 +307,6 @@ class PageClient {
   void fail() { pending_.fail(); }
 
  private:
-  // A request that has ended but stays listed waits to be sent again after a sign-in.
-  bool holdsKeptRequest() const {
-    if (!client_) return false;
-    for (const auto& request : client_->minionsArray())
-      if (request && !request->isExecuting()) return true;
-    return false;
-  }
-  void dropClient() {
-    if (!client_) return;
-    client_->setDelegate({});
-    client_.reset();
-  }
-
-  std::shared_ptr<Client> client_;
+  FreshClient<Client> client_;
   PendingPage<Record> pending_;
 };

@@ -155,13 +155,24 @@ class SalesRecordEntry : public ::testing::Test {
     h.advance(0.5);
     auto sheet = p.voiceSheet();
     ASSERT_TRUE(sheet && sheet->window()) << "the voice sheet is up";
-    ASSERT_TRUE(h.press(sheet->audioSheetBtu(), 3));
-    h.pump();
-    ASSERT_TRUE(sheet->audioAnimationView() && sheet->audioAnimationView()->window()) << "listen or send";
-    ASSERT_TRUE(h.tap(sheet->audioAnimationView()->sendButton()));
+    recordInSheet(*sheet, 3);
     ASSERT_TRUE(h.runUntil([&] { return server->requestCount(kEntryVoice) > uploads; }, 30));
     settle();
     h.advance(0.5);  // a sheet that goes has slid away
+  }
+  // Holds the record button of the sheet on screen `seconds` and sends the recording.
+  void recordInSheet(workReport_audioView& sheet, double seconds) {
+    ASSERT_TRUE(h.press(sheet.audioSheetBtu(), seconds));
+    h.pump();
+    ASSERT_TRUE(sheet.audioAnimationView() && sheet.audioAnimationView()->window()) << "listen or send";
+    ASSERT_TRUE(h.tap(sheet.audioAnimationView()->sendButton()));
+  }
+  // The length of the recording the server keeps at this address, from its AMR-NB size
+  // (a 6-byte header, then 50 frames of 32 bytes a second).
+  double storedSeconds(const std::string& address) {
+    const auto row = server->db().queryOne("SELECT size FROM resources WHERE path = ?",
+                                           {address.substr(server.baseURL().size())});
+    return row ? static_cast<double>((*row)["size"].get<std::int64_t>() - 6) / 32 / 50 : -1;
   }
   void typeText(Popup& p, const std::string& text) {
     ASSERT_TRUE(h.tap(p.contentTextView()));
@@ -351,6 +362,80 @@ TEST_F(SalesRecordEntry, ANoteHeldWhileAPhotoIsTakenReachesTheVisitWithIt) {
   EXPECT_FALSE((*stored)["voice"].get<std::string>().empty());
   EXPECT_EQ(server->requestCount(kEntryVoice), 1u);
   EXPECT_EQ(server->requestCount(kEntryImage), 1u);
+}
+
+// A 3 s note whose upload the server holds, the record button's hint in the overlay's
+// place, then a 2 s note: recorded in the same sheet and answered at once, or in a new
+// sheet and held too. Either way the later recording is the note: the earlier one's
+// answer is not taken for it and closes no sheet, and the saved visit carries the 2 s note.
+TEST_F(SalesRecordEntry, AnEarlierNotesAnswerNeitherReplacesTheLaterNoteNorClosesASheet) {
+  auto& p = open();
+  for (const bool secondHeld : {false, true}) {
+    SCOPED_TRACE(secondHeld ? "both held, the first answered first" : "the second answered first");
+    p.contentTextView()->setText("送了样品");
+    server->clearRecord();
+    server->addFault(Fault::stall(kEntryVoice, secondHeld ? 2 : 1));
+    ASSERT_TRUE(h.tap(p.taggedButton(Popup::kVoiceTag)));
+    h.advance(0.5);
+    auto sheet = p.voiceSheet();
+    ASSERT_TRUE(sheet && sheet->window());
+    recordInSheet(*sheet, 3);
+    ASSERT_TRUE(h.runUntil([&] { return server->requestCount(kEntryVoice) == 1; }, 30));
+    h.advance(0.5);  // the listen-or-send pop-up goes
+    EXPECT_TRUE(h.overlayShowing(Popup::kSubmitting));
+    ASSERT_TRUE(h.tap(sheet->audioSheetBtu()));
+    EXPECT_EQ(h.promptText(), workReport_audioView::kHoldToRecordText);
+    h.advance(2.5);  // the hint goes
+
+    if (!secondHeld) {
+      recordInSheet(*sheet, 2);
+      ASSERT_TRUE(h.runUntil([&] { return !p.voiceIndex().empty(); }, 30));
+      h.advance(0.5);  // the sheet slides away
+      EXPECT_FALSE(sheet->window());
+      EXPECT_TRUE(h.overlayShowing(Popup::kSubmitting)) << "the first upload is still under way";
+      server->releaseStalls();
+    } else {
+      ASSERT_TRUE(h.tap(sheet->cancelButton()));
+      h.advance(0.5);
+      ASSERT_FALSE(sheet->window());
+      ASSERT_TRUE(h.tap(p.taggedButton(Popup::kVoiceTag)));
+      h.advance(0.5);
+      sheet = p.voiceSheet();
+      ASSERT_TRUE(sheet && sheet->window());
+      recordInSheet(*sheet, 2);
+      ASSERT_TRUE(h.runUntil([&] { return server->requestCount(kEntryVoice) == 2; }, 30));
+      h.advance(0.5);
+      server->releaseOldestStall();
+      ASSERT_TRUE(h.runUntil([&] { return p.photoManager()->minionsArray().size() == 1; }, 30))
+          << "the first upload answered";
+      h.advance(0.5);
+      EXPECT_EQ(p.voiceIndex(), "") << "the first recording is not the note";
+      EXPECT_TRUE(p.demoAUDIOView()->isHidden());
+      EXPECT_EQ(p.voiceSheet(), sheet);
+      EXPECT_TRUE(sheet->window()) << "the sheet the second note was sent from stays";
+      EXPECT_TRUE(h.overlayShowing(Popup::kSubmitting)) << "the second upload is still under way";
+      server->releaseOldestStall();
+    }
+    settle();
+    h.advance(0.5);
+    const std::string note = p.voiceIndex();
+    ASSERT_FALSE(note.empty());
+    EXPECT_NEAR(storedSeconds(note), 2.0, 0.2) << "the second recording is the note";
+    EXPECT_FALSE(sheet->window());
+    EXPECT_FALSE(p.voiceSheet());
+    EXPECT_FALSE(p.demoAUDIOView()->isHidden());
+    EXPECT_FALSE(overlayLeft());
+    EXPECT_EQ(server->requestCount(kEntryVoice), 2u);
+
+    ASSERT_TRUE(h.tap(p.saveButton()));
+    settle();
+    EXPECT_EQ(lastData(kEntrySave)["voiceIndex"], note);
+    const auto stored = server->db().queryOne("SELECT voice FROM visits WHERE customer_id = ? ORDER BY id DESC", {customer});
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)["voice"], note.substr(server.baseURL().size()));
+    h.advance(1.5);  // the popup closes
+    open();
+  }
 }
 
 TEST_F(SalesRecordEntry, AnEmptyTextIsNotSentAndADeletedVoiceNoteIsNotSent) {

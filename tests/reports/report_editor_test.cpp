@@ -223,10 +223,21 @@ class ReportEditor : public ::testing::Test {
     h.advance(0.5);
     auto sheet = e.voiceSheet();
     ASSERT_TRUE(sheet && sheet->window()) << "the voice sheet is up";
-    ASSERT_TRUE(h.press(sheet->audioSheetBtu(), seconds));
+    recordInSheet(*sheet, seconds);
+  }
+  // Holds the record button of the sheet on screen `seconds` and sends the recording.
+  void recordInSheet(workReport_audioView& sheet, double seconds) {
+    ASSERT_TRUE(h.press(sheet.audioSheetBtu(), seconds));
     h.pump();
-    ASSERT_TRUE(sheet->audioAnimationView() && sheet->audioAnimationView()->window()) << "listen or send";
-    ASSERT_TRUE(h.tap(sheet->audioAnimationView()->sendButton()));
+    ASSERT_TRUE(sheet.audioAnimationView() && sheet.audioAnimationView()->window()) << "listen or send";
+    ASSERT_TRUE(h.tap(sheet.audioAnimationView()->sendButton()));
+  }
+  // The length of the recording the server keeps at this address, from its AMR-NB size
+  // (a 6-byte header, then 50 frames of 32 bytes a second).
+  double storedSeconds(const std::string& address) {
+    const auto row = server->db().queryOne("SELECT size FROM resources WHERE path = ?",
+                                           {address.substr(server.baseURL().size())});
+    return row ? static_cast<double>((*row)["size"].get<std::int64_t>() - 6) / 32 / 50 : -1;
   }
 
   fstest::Harness h;
@@ -549,9 +560,10 @@ TEST_F(ReportEditor, PhotosFromTheCameraTheLibraryAndSeveralAtOnceKeepTheirIdsIn
   EXPECT_EQ(lastData(kEditorAdd)["imageIndexList"], json(e->ImgStrList()));
 }
 
-// Three photos picked at once, the second and third uploads held by the server: the
-// overlay stays until the last of them is answered and takes the taps on the camera,
-// library and voice buttons meanwhile, and all three ids reach the saved report.
+// Three photos picked at once, the second and third uploads held by the server and let go
+// one at a time: the overlay stays until the last of them is answered and takes the taps
+// on the camera, library and voice buttons meanwhile, and all three ids reach the saved
+// report.
 TEST_F(ReportEditor, PhotosPickedAtOnceKeepTheOverlayUntilTheirLastUploadIsAnswered) {
   server->addFault(Fault::answer(editorStatistics(0, 1, json::array()), kEditorStatistics));
   for (int i = 1; i <= 3; ++i)
@@ -576,7 +588,11 @@ TEST_F(ReportEditor, PhotosPickedAtOnceKeepTheOverlayUntilTheirLastUploadIsAnswe
     EXPECT_FALSE(e->voiceSheet());
   }
 
-  server->releaseStalls();
+  server->releaseOldestStall();
+  ASSERT_TRUE(h.runUntil([&] { return e->ImgStrList().size() == 2; }, 30));
+  h.advance(0.5);
+  EXPECT_TRUE(h.overlayShowing(Editor::kUploading)) << "the third upload is still under way";
+  server->releaseOldestStall();
   ASSERT_TRUE(h.runUntil([&] { return e->ImgStrList().size() == 3; }, 30));
   settle();
   EXPECT_FALSE(h.overlayShowing(Editor::kUploading));
@@ -773,6 +789,80 @@ TEST_F(ReportEditor, AVoiceNoteIsUploadedReplacedAndDeletedBeforeTheSave) {
   const auto row = server->db().queryOne("SELECT voice FROM reports WHERE user_id = ?", {me()});
   ASSERT_TRUE(row);
   EXPECT_EQ((*row)["voice"], "") << "the day's report updated without its note";
+}
+
+// A 3 s note whose upload the server holds, the record button's hint in the overlay's
+// place, then a 2 s note: recorded in the same sheet and answered at once, or in a new
+// sheet and held too. Either way the later recording is the note: the earlier one's
+// answer, early or late, is not taken for it and closes no sheet, and the saved report
+// carries the 2 s note.
+TEST_F(ReportEditor, AnEarlierNotesAnswerNeitherReplacesTheLaterNoteNorClosesASheet) {
+  // No hint about the day's report already saved: the second editor opens as the first.
+  server->addFault(Fault::answer(editorStatistics(0, 1, json::array()), kEditorStatistics, -1));
+  for (const bool secondHeld : {false, true}) {
+    SCOPED_TRACE(secondHeld ? "both held, the first answered first" : "the second answered first");
+    auto e = open();
+    ASSERT_TRUE(e);
+    server->clearRecord();
+    server->addFault(Fault::stall(kEditorVoice, secondHeld ? 2 : 1));
+    recordVoiceNote(*e, 3);
+    ASSERT_TRUE(h.runUntil([&] { return server->requestCount(kEditorVoice) == 1; }, 30));
+    h.advance(0.5);  // the listen-or-send pop-up goes
+    EXPECT_TRUE(h.overlayShowing(Editor::kSubmitting));
+    auto sheet = e->voiceSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(h.tap(sheet->audioSheetBtu()));
+    EXPECT_EQ(h.promptText(), workReport_audioView::kHoldToRecordText);
+    h.advance(2.5);  // the hint goes
+
+    if (!secondHeld) {
+      recordInSheet(*sheet, 2);
+      ASSERT_TRUE(h.runUntil([&] { return e->voiceIndex().has_value(); }, 30));
+      h.advance(0.5);  // the sheet slides away
+      EXPECT_FALSE(sheet->window());
+      EXPECT_TRUE(h.overlayShowing(Editor::kSubmitting)) << "the first upload is still under way";
+      server->releaseStalls();
+    } else {
+      ASSERT_TRUE(h.tap(sheet->cancelButton()));
+      h.advance(0.5);
+      ASSERT_FALSE(sheet->window());
+      recordVoiceNote(*e, 2);
+      sheet = e->voiceSheet();
+      ASSERT_TRUE(h.runUntil([&] { return server->requestCount(kEditorVoice) == 2; }, 30));
+      h.advance(0.5);
+      server->releaseOldestStall();
+      ASSERT_TRUE(h.runUntil([&] { return e->photoManager()->minionsArray().size() == 1; }, 30))
+          << "the first upload answered";
+      h.advance(0.5);
+      EXPECT_FALSE(e->voiceIndex()) << "the first recording is not the note";
+      EXPECT_TRUE(e->voiceChip()->isHidden());
+      EXPECT_EQ(e->voiceSheet(), sheet);
+      EXPECT_TRUE(sheet->window()) << "the sheet the second note was sent from stays";
+      EXPECT_TRUE(h.overlayShowing(Editor::kSubmitting)) << "the second upload is still under way";
+      server->releaseOldestStall();
+    }
+    settle();
+    h.advance(0.5);
+    ASSERT_TRUE(e->voiceIndex());
+    const std::string note = *e->voiceIndex();
+    EXPECT_NEAR(storedSeconds(note), 2.0, 0.2) << "the second recording is the note";
+    EXPECT_FALSE(sheet->window());
+    EXPECT_FALSE(e->voiceSheet());
+    EXPECT_FALSE(e->voiceChip()->isHidden());
+    EXPECT_FALSE(h.overlayShowing(Editor::kSubmitting));
+    EXPECT_FALSE(e->photo());
+    EXPECT_EQ(server->requestCount(kEditorVoice), 2u);
+
+    ASSERT_TRUE(h.tap(e->saveControl()));
+    settle();
+    EXPECT_EQ(lastData(kEditorAdd)["voiceIndex"], note);
+    const auto row = server->db().queryOne("SELECT voice FROM reports WHERE user_id = ? ORDER BY id DESC", {me()});
+    ASSERT_TRUE(row);
+    EXPECT_EQ((*row)["voice"], note.substr(server.baseURL().size()));
+    h.advance(1.5);
+    client->app->navigationController()->popToRootViewControllerAnimated(false);
+    h.advance(0.5);
+  }
 }
 
 TEST_F(ReportEditor, TheDaysRealStatisticsAndSavesAgainstTheServer) {

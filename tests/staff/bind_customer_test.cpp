@@ -243,6 +243,78 @@ TEST_F(BindCustomer, FailuresShowTheirTextAndKeepTheScreenAndTheChoice) {
   }
 }
 
+// The next page held out at the server while the binding is answered: the binding's
+// outcome shows as the binding's, and the page is still taken from its own answer.
+TEST_F(BindCustomer, ABindingsOutcomeWhileAPageIsOutLeavesThatPageItsOwnAnswer) {
+  seedCustomers(25);
+  struct Case {
+    const char* name;
+    std::optional<Fault> fault;  // none: bound
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"bound", std::nullopt, "关联成功"},
+      {"refused", Fault::refuse(3, "客户已停用", kBindRoute), "客户已停用"},
+      {"not JSON", Fault::notJson(kBindRoute), "操作失败，请稍后再试"},
+      {"dropped", Fault::drop(kBindRoute), "网络好像有点问题"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    s->db().run("UPDATE instructions SET is_bind = 0, customer_id = 0 WHERE id = ?", {entryId});
+    auto screen = open();
+    ASSERT_EQ(screen->messArray().size(), 20u);
+    ASSERT_TRUE(h.tap(cell(*screen, 0)));
+    const auto pages = s->requestCount(kBindListRoute);
+    s->addFault(Fault::stall(kBindListRoute));
+    screen->paging()->reloadTableViewDataSource();
+    ASSERT_TRUE(h.runUntil([&] { return s->requestCount(kBindListRoute) == pages + 1; }, 30));
+    if (c.fault) s->addFault(*c.fault);
+    screen->save();
+    ASSERT_TRUE(h.runUntil([&] { return h.promptText() == c.shown; }, 30));
+    s->releaseStalls();
+    settle();
+    EXPECT_EQ(screen->messArray().size(), 25u) << "the held page's rows";
+    EXPECT_FALSE(screen->isHasnext());
+    EXPECT_FALSE(h.overlayShowing("加载信息"));
+    EXPECT_FALSE(h.overlayShowing("正在关联中.."));
+    EXPECT_EQ((*boundRow())["is_bind"], c.fault ? 0 : 1);
+    h.advance(2.5);
+    if (!c.fault) {
+      EXPECT_EQ(h.topScreen(), opener);
+      continue;
+    }
+    EXPECT_EQ(h.topScreen(), screen);
+    EXPECT_TRUE(ticked(*screen, 0));
+    nav->popViewControllerAnimated(false);
+    h.advance(0.5);
+  }
+}
+
+// A pull-down while the binding is held at the server and a load-more is out: the pull-down
+// leaves the load-more's client behind, but not the binding, which is answered and returns.
+TEST_F(BindCustomer, APageAskedWhileTheBindingIsOutLeavesTheBindingAlone) {
+  seedCustomers(25);
+  auto screen = open();
+  ASSERT_TRUE(h.tap(cell(*screen, 0)));
+  const auto pages = s->requestCount(kBindListRoute);
+  s->addFault(Fault::stall(kBindListRoute));
+  screen->paging()->reloadTableViewDataSource();
+  ASSERT_TRUE(h.runUntil([&] { return s->requestCount(kBindListRoute) == pages + 1; }, 30));
+  s->addFault(Fault::stall(kBindRoute));
+  screen->save();
+  ASSERT_TRUE(h.runUntil([&] { return bindRequests() == 1; }, 30));
+  screen->paging()->startPullDown();
+  ASSERT_TRUE(h.runUntil([&] { return s->requestCount(kBindListRoute) == pages + 2; }, 30));
+  s->releaseStalls();
+  settle();
+  EXPECT_EQ(h.promptText(), "关联成功");
+  EXPECT_EQ(screen->messArray().size(), 20u) << "page 1 of the pull-down";
+  EXPECT_EQ((*boundRow())["is_bind"], 1);
+  h.advance(1);
+  EXPECT_EQ(h.topScreen(), opener);
+  EXPECT_TRUE(opener->isNeedDisplay());
+}
+
 TEST_F(BindCustomer, AFailedPageKeepsTheRows) {
   seedCustomers(3);
   auto screen = open();
