@@ -11,6 +11,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/owner_only_file.h"
 #include "platform/foundation/serial_queue.h"
+#include "platform/foundation/shutdown.h"
 #include "platform/foundation/text.h"
 #include "platform/media/audio_session.h"
 
@@ -19,7 +20,13 @@ using namespace platform::media;
 
 namespace {
 
-SharedInstance<AudioManager> g_instance;
+// Held for the process and let go by the end of its work (Shutdown::run), not by a static
+// destructor after main: the instance holds Qt's audio input and output, which must end
+// while the application object is still there.
+SharedInstance<AudioManager>& instance() {
+  static auto* holder = new SharedInstance<AudioManager>();
+  return *holder;
+}
 
 // Voice is recorded as the AMR encoder takes it: 8000 Hz, one channel, 16-bit samples.
 const RecordSettings kVoiceSettings{8000.0, 1, 16};
@@ -51,7 +58,12 @@ void logStamp(const char* what) { Log::debug(" " + std::string(what) + ": " + te
 }  // namespace
 
 std::shared_ptr<AudioManager> AudioManager::manager() {
-  return g_instance.get([] {
+  return instance().get([] {
+    static const bool endsWithTheProcess = [] {
+      Shutdown::add([] { closeSession(); });
+      return true;
+    }();
+    (void)endsWithTheProcess;
     auto m = std::make_shared<AudioManager>();
     m->setUpRecorder();
     return m;
@@ -59,11 +71,11 @@ std::shared_ptr<AudioManager> AudioManager::manager() {
 }
 
 void AudioManager::closeSession() {
-  if (auto m = g_instance.current()) {
+  if (auto m = instance().current()) {
     m->stopWorking();
     m->delegate_.reset();
   }
-  g_instance.reset();
+  instance().reset();
 }
 
 bool AudioManager::isConverting() { return g_converting.load() > 0; }

@@ -37,7 +37,8 @@ class AudioManager : public platform::Object,
   // of 0 frames); it then sends nothing.
   static constexpr const char* kNothingRecordedText = "录音失败，没有可发送的声音";
 
-  // The single instance, made on first use.
+  // The single instance, made on first use; closed (closeSession) by the end of the
+  // process's work, before main returns.
   static std::shared_ptr<AudioManager> manager();
   // Stops everything, forgets the delegate and drops the instance; the next manager() is a
   // fresh one with a new recorder.

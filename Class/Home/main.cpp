@@ -58,7 +58,7 @@ bool homeSettled(const EAppDelegate& app) {
 
 class FrameWatcher {
  public:
-  explicit FrameWatcher(std::shared_ptr<EAppDelegate> app) : app_(std::move(app)) {
+  explicit FrameWatcher(std::weak_ptr<EAppDelegate> app) : app_(std::move(app)) {
     if (const char* p = std::getenv("FIELDSTAFF_SCREENSHOT"); p && *p) screenshot_ = p;
     exitAfterFirstFrame_ = envFlag("FIELDSTAFF_EXIT_AFTER_FIRST_FRAME");
     exitAfterScreenshot_ = envFlag("FIELDSTAFF_EXIT_AFTER_SCREENSHOT");
@@ -75,7 +75,8 @@ class FrameWatcher {
       platform::qt::quitApplication(0);
       return;
     }
-    if (screenshot_.empty() || pending_ || !homeSettled(*app_)) return;
+    auto app = app_.lock();
+    if (screenshot_.empty() || pending_ || !app || !homeSettled(*app)) return;
     // Let the first position sample and the pictures come in before the picture is taken.
     pending_ = true;
     platform::MainLoop::main().after(1.5, [this] { take(); });
@@ -85,7 +86,8 @@ class FrameWatcher {
   void take() {
     pending_ = false;
     auto window = platform::ui::Application::sharedApplication().keyWindow();
-    if (!window || !homeSettled(*app_)) return;
+    auto app = app_.lock();
+    if (!window || !app || !homeSettled(*app)) return;
     const bool ok = platform::qt::renderWindow(*window).writePng(screenshot_);
     std::printf(ok ? "fieldstaff-client: home screen saved to %s\n" : "fieldstaff-client: cannot write %s\n",
                 screenshot_.c_str());
@@ -94,7 +96,7 @@ class FrameWatcher {
     if (exitAfterScreenshot_) platform::qt::quitApplication(ok ? 0 : 1);
   }
 
-  std::shared_ptr<EAppDelegate> app_;
+  std::weak_ptr<EAppDelegate> app_;
   std::string screenshot_;
   bool exitAfterFirstFrame_ = false;
   bool exitAfterScreenshot_ = false;
@@ -119,7 +121,11 @@ int main(int argc, char** argv) {
         app, [] { platform::Keychain::prefetch(CLAccount::kPasswordKey); });
     app->applicationDidFinishLaunchingWithOptions(nlohmann::json::object());
     app->applicationDidBecomeActive();
+  }, [&app] {
+    // The screens end before the process's own work does, so that what they write on
+    // their way out is kept.
+    platform::qt::setFramePaintedHandler(nullptr);
+    app.reset();
   });
-  platform::qt::setFramePaintedHandler(nullptr);
   return code;
 }

@@ -6,7 +6,10 @@
 //
 // Writes (set, remove) return at once and land on the "keychain" queue, in order: a slow
 // Secret Service never holds up the caller. Until a write has landed, reads of its entry
-// get the value written; the queue runs what it holds before the program ends.
+// get the value written; the queue runs what it holds before the program ends, and a write
+// made after the end of the process's queues lands on the caller's thread. No lock is held
+// through a call to the Secret Service: a read never waits for a write's call.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -44,6 +47,11 @@ class Keychain {
   static void removeAll();
   // Forgets the in-memory secrets and what was read (the next get() asks the service).
   static void clearMemoryFallback();
+  // Runs `hook` on the calling thread just before each call to the Secret Service, with the
+  // call ("lookup", "store", "clear") and the account ("" for a whole service); nothing:
+  // no hook. Tests stall the service with it.
+  static void setServiceCallHookForTesting(
+      std::function<void(const std::string& call, const std::string& account)> hook);
 };
 
 }  // namespace platform

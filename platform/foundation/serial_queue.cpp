@@ -1,6 +1,7 @@
 #include "platform/foundation/serial_queue.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -16,8 +17,14 @@ struct SerialQueue::Impl {
   std::condition_variable idle;
   std::deque<std::function<void()>> jobs;
   int running = 0;
+  // Jobs taken and jobs run since the queue was made: a wait for "what was queued so far"
+  // waits for `finished` to reach `taken` as it was, so a job that queues itself again
+  // cannot make the wait endless.
+  std::uint64_t taken = 0;
+  std::uint64_t finished = 0;
   bool stopping = false;  // no new job taken; the thread leaves once the queue is empty
   std::thread worker;
+  std::thread::id workerId;  // set once, as the thread is made; read without the lock
   std::once_flag joined;
 
   void loop() {
@@ -35,7 +42,8 @@ struct SerialQueue::Impl {
       job = nullptr;  // what it captured goes on this thread, before the queue counts as idle
       std::lock_guard lock(mutex);
       running = 0;
-      if (jobs.empty()) idle.notify_all();
+      ++finished;
+      idle.notify_all();
     }
   }
 
@@ -44,6 +52,7 @@ struct SerialQueue::Impl {
       std::lock_guard lock(mutex);
       if (stopping) return false;
       jobs.push_back(std::move(job));
+      ++taken;
     }
     cv.notify_one();
     return true;
@@ -54,9 +63,11 @@ struct SerialQueue::Impl {
     return static_cast<int>(jobs.size()) + running;
   }
 
+  // Waits for the jobs queued before the call, not for those they queue in turn.
   void waitUntilIdle() {
     std::unique_lock lock(mutex);
-    idle.wait(lock, [&] { return jobs.empty() && running == 0; });
+    const std::uint64_t target = taken;
+    idle.wait(lock, [&] { return finished >= target; });
   }
 
   void close() {
@@ -69,6 +80,7 @@ struct SerialQueue::Impl {
 
   void join() {
     close();
+    if (std::this_thread::get_id() == workerId) return;  // a job stopping its own queue
     std::call_once(joined, [this] {
       if (worker.joinable()) worker.join();
     });
@@ -108,6 +120,7 @@ SerialQueue::SerialQueue(std::string name) : d_(std::make_shared<Impl>()) {
     return;
   }
   d_->worker = std::thread([impl = d_.get()] { impl->loop(); });
+  d_->workerId = d_->worker.get_id();
 }
 
 SerialQueue::~SerialQueue() {
@@ -134,14 +147,23 @@ bool SerialQueue::isStopped() const {
 
 SerialQueue& SerialQueue::named(const std::string& name) {
   auto& r = registry();
-  std::unique_lock lock(r.mutex);
-  if (auto it = r.named.find(name); it != r.named.end()) return *it->second;
-  lock.unlock();  // the new queue registers itself
+  {
+    std::lock_guard lock(r.mutex);
+    if (auto it = r.named.find(name); it != r.named.end()) return *it->second;
+  }
+  // Made without the lock: the new queue registers itself under it.
   auto made = std::make_unique<SerialQueue>(name);
-  lock.lock();
-  auto& slot = r.named[name];
-  if (!slot) slot = std::move(made);
-  return *slot;
+  SerialQueue* shared = nullptr;
+  {
+    std::lock_guard lock(r.mutex);
+    auto& slot = r.named[name];
+    if (!slot) slot = std::move(made);
+    shared = slot.get();
+  }
+  // A queue made at the same time by another caller for the same name lost: it goes here,
+  // with the lock released, as its destructor takes the lock again.
+  made.reset();
+  return *shared;
 }
 
 void SerialQueue::waitForNamedQueues() {
@@ -154,20 +176,25 @@ void SerialQueue::waitForNamedQueues() {
   for (auto* q : queues) q->waitUntilIdle();
 }
 
+bool SerialQueue::waitForAllQueues() {
+  bool busy = false;
+  for (auto& q : liveQueues()) {
+    if (q->pending() == 0) continue;
+    busy = true;
+    q->waitUntilIdle();
+  }
+  return busy;
+}
+
 void SerialQueue::stopAll() {
-  // First every queue runs dry, work that one job hands on to another queue included (the
-  // trace cache writer's rows go through the database's queue, a name's pinyin waits for
-  // the set-up's): nothing is lost on its way. A pass that finds every queue idle ends it,
-  // as no job is left that could queue another; a job queuing itself for ever cannot hold
-  // the end up beyond a bounded number of passes.
-  for (int pass = 0; pass < 1000; ++pass) {
-    bool idle = true;
-    for (auto& q : liveQueues()) {
-      if (q->pending() == 0) continue;
-      idle = false;
-      q->waitUntilIdle();
-    }
-    if (idle) break;
+  // First every queue runs what it holds, work that one job hands on to another queue
+  // included (the trace cache writer's rows go through the database's queue, a name's
+  // pinyin waits for the set-up's): nothing is lost on its way. Each pass waits for what
+  // was queued when it looked, never for what that queues in turn; a pass that finds every
+  // queue idle ends it. A job that keeps queuing more work (itself, or a ring of queues)
+  // gets kEndPasses turns at most: the end is bounded.
+  constexpr int kEndPasses = 100;
+  for (int pass = 0; pass < kEndPasses && waitForAllQueues(); ++pass) {
   }
   {
     auto& r = registry();
@@ -175,6 +202,8 @@ void SerialQueue::stopAll() {
     r.stopped = true;
   }
   // Then no queue takes a new job, and each thread is joined once what it holds has run.
+  // What is handed over from here on is refused, and its caller told so (`async` answers
+  // false): the database's queue and the keychain then do the work on the caller's thread.
   auto queues = liveQueues();
   for (auto& q : queues) q->close();
   for (auto& q : queues) q->join();

@@ -21,22 +21,29 @@ class SerialQueue {
   // `owner` has died.
   template <class R>
   void async(std::function<R()> job, std::weak_ptr<const void> owner, std::function<void(R)> done);
-  // Blocks until every job queued so far has run (none queued from the queue itself after).
+  // Blocks until every job queued so far has run; a job those jobs queue in turn is not
+  // waited for (a job that queues itself again would make the wait endless).
   void waitUntilIdle();
   // Jobs queued or running.
   int pending() const;
-  // Takes no new job, runs what was queued, then joins the thread. Any thread but the
-  // queue's own; later calls do nothing.
+  // Takes no new job, runs what was queued, then joins the thread; later calls do nothing.
+  // Called by a job of the queue itself it only closes the queue (the thread leaves once
+  // what it holds has run).
   void stop();
   bool isStopped() const;
 
   // A queue shared by name (e.g. "processImg", "showPhoto").
   static SerialQueue& named(const std::string& name);
-  // Waits until every named queue has run what was queued on it (the end of a test).
+  // Waits until every named queue has run what was queued on it so far.
   static void waitForNamedQueues();
+  // Waits until every queue alive, named or not, has run what was queued on it so far.
+  // Answers whether any had work (the end of a test asks until none has).
+  static bool waitForAllQueues();
   // The end of the process (Shutdown::run), for every queue alive, named or not: each runs
-  // dry (jobs that queue further jobs included), then takes no new job and its thread is
-  // joined; a queue made later has no thread and takes nothing.
+  // what it holds, and what those jobs queue in turn, for a bounded number of rounds (a job
+  // that queues itself for ever cannot hold the end up); then it takes no new job, runs
+  // what it still holds and its thread is joined. A job handed over after that is refused
+  // (`async` answers false) and a queue made later has no thread and takes nothing.
   static void stopAll();
 
   struct Impl;

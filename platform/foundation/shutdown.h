@@ -13,9 +13,13 @@ class Shutdown {
   // resolver threads). Run after the queues have stopped and the main loop is closed, the
   // last added first.
   static void add(std::function<void()> close);
-  // Stops every named serial queue (no new job taken, what was queued runs, each thread
-  // joined), closes the main loop (what is posted or due is dropped, and so is whatever is
-  // posted later), then runs what was added. Main thread; later calls do nothing.
+  // Stops every serial queue (SerialQueue::stopAll: what was queued runs, and what that
+  // queues, for a bounded number of rounds; then no new job is taken, what is held runs,
+  // each thread is joined), closes the main loop (what is posted or due is dropped, and so
+  // is whatever is posted later), then runs what was added. Work handed to a queue after
+  // this is refused, and its caller told so: it is then done where it was asked (the
+  // database's queue, the keychain's writes) or not at all. Main thread; later calls do
+  // nothing.
   static void run();
   static bool hasRun();
 };

@@ -9,7 +9,12 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -223,6 +228,68 @@ class LoopDriver {
   std::map<int, Notifiers> sockets_;
 };
 
+// The signals that ask a program to end (a session closing, Ctrl-C, a terminal hung up)
+// end the client by its own quit, as closing its window does: the end of its work
+// (Shutdown::run) runs, so a keychain write or a database write queued just before is
+// kept. The handler only writes the signal's number into a pipe, which the event loop
+// reads; the exit code is then 128 plus the number, as a shell reports a signal. A signal
+// that was ignored when the client started stays ignored; one that comes while the client
+// ends is taken as part of that end, and the old handling is back once the end is done.
+int g_signalPipe = -1;  // the pipe's write end, for the handler
+
+extern "C" void askToQuit(int signo) {
+  const int saved = errno;
+  const unsigned char number = static_cast<unsigned char>(signo);
+  [[maybe_unused]] auto n = ::write(g_signalPipe, &number, 1);
+  errno = saved;
+}
+
+class QuitOnSignals {
+ public:
+  static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+  QuitOnSignals() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    read_ = fds[0];
+    write_ = fds[1];
+    g_signalPipe = write_;
+    notifier_ = std::make_unique<QSocketNotifier>(read_, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+      unsigned char number = 0;
+      if (::read(read_, &number, 1) != 1 || quitting_) return;
+      quitting_ = true;
+      QCoreApplication::exit(128 + number);
+    });
+    struct sigaction quit = {};
+    quit.sa_handler = askToQuit;
+    sigemptyset(&quit.sa_mask);
+    quit.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+      installed_[i] = ::sigaction(kSignals[i], nullptr, &old_[i]) == 0 && old_[i].sa_handler != SIG_IGN &&
+                      ::sigaction(kSignals[i], &quit, nullptr) == 0;
+    }
+  }
+  ~QuitOnSignals() {
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+      if (installed_[i]) ::sigaction(kSignals[i], &old_[i], nullptr);
+    notifier_.reset();
+    g_signalPipe = -1;
+    if (read_ >= 0) ::close(read_);
+    if (write_ >= 0) ::close(write_);
+  }
+  QuitOnSignals(const QuitOnSignals&) = delete;
+  QuitOnSignals& operator=(const QuitOnSignals&) = delete;
+
+ private:
+  int read_ = -1;
+  int write_ = -1;
+  bool quitting_ = false;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  struct sigaction old_[std::size(kSignals)] = {};
+  bool installed_[std::size(kSignals)] = {};
+};
+
 }  // namespace
 
 void setFramePaintedHandler(std::function<void()> handler) { framePainted() = std::move(handler); }
@@ -232,9 +299,10 @@ void quitApplication(int code) {
                             Qt::QueuedConnection);
 }
 
-int runApplication(int argc, char** argv, const std::function<void()>& setup) {
+int runApplication(int argc, char** argv, const std::function<void()>& setup, const std::function<void()>& finish) {
   std::unique_ptr<QGuiApplication> app;
   if (!QCoreApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
+  QuitOnSignals quitOnSignals;
   // The fonts are set up beside the building of the first screen rather than in its
   // first paint.
   SerialQueue::named("fonts").async([] { prepareFonts(); });
@@ -252,12 +320,16 @@ int runApplication(int argc, char** argv, const std::function<void()>& setup) {
   phone.show();
   driver.run();
   const int code = QGuiApplication::exec();
-  // Our threads end while Qt is still whole: a quit can come while the fonts or ICU are
-  // being set up, or a picture decoded, on a queue; and nothing handed back to the main
-  // loop runs after this against the screens torn down below.
-  Shutdown::run();
+  // The screens go first, while the queues still take work: what they hand over on their
+  // way out (a last database or keychain write) is then run by the end below like
+  // everything queued before it.
+  if (finish) finish();
   ui::Application::sharedApplication().setFramesDrawnByBackEnd(false);
   ui::Application::sharedApplication().reset();
+  // Our threads end while Qt is still whole: a quit can come while the fonts or ICU are
+  // being set up, or a picture decoded, on a queue; and nothing handed back to the main
+  // loop runs after this (it is closed).
+  Shutdown::run();
   return code;
 }
 

@@ -406,6 +406,39 @@ TEST(Keychain, WritesLandOnTheirQueueAndReadsSeeThemMeanwhile) {
   EXPECT_EQ(Keychain::get("k"), std::nullopt) << "the test's entries removed at its end";
 }
 
+// No lock is held through a call to the Secret Service: while a write waits in its call
+// (a stalled service), a read of an entry not yet known reaches the service and is
+// answered. The stall ends once the read is answered (or after a minute, so that a read
+// that waits for the write cannot hang the test).
+TEST(Keychain, AReadIsAnsweredWhileAWriteWaitsInItsCallToTheService) {
+  fstest::Harness h;
+  std::promise<void> writing, read;
+  auto readDone = read.get_future().share();
+  std::atomic<bool> answeredWhileHeld{false};
+  std::atomic<int> lookupsWhileHeld{0};
+  std::atomic<bool> held{false};
+  Keychain::setServiceCallHookForTesting([&](const std::string& call, const std::string& account) {
+    if (call == "lookup" && account == "session" && held) ++lookupsWhileHeld;
+    if (call != "store" || account != "slow") return;
+    held = true;
+    writing.set_value();
+    answeredWhileHeld = readDone.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    held = false;
+  });
+  struct Unhook {
+    ~Unhook() { Keychain::setServiceCallHookForTesting(nullptr); }
+  } unhook;
+  Keychain::set("slow", "written");
+  writing.get_future().wait();
+  EXPECT_EQ(Keychain::get("session"), std::nullopt);
+  read.set_value();
+  Keychain::finishWrites();
+  EXPECT_TRUE(answeredWhileHeld.load()) << "the read waited for the write";
+  EXPECT_EQ(lookupsWhileHeld.load(), 1) << "the read asked the service itself";
+  Keychain::clearMemoryFallback();
+  EXPECT_EQ(Keychain::get("slow"), "written");
+}
+
 TEST(Localization, TableOfTheLanguageElseFallbackElseTheKeyItself) {
   fstest::Harness h;
   const std::string resources = h.sandbox() + "/resources";

@@ -86,12 +86,24 @@ Harness::Harness(double wallStart, const std::string& timeZone) {
 }
 
 Harness::~Harness() {
-  // Work a test left on the shared queues (picture look-ups, conversions) ends here, so
-  // none of it reaches the next test of the same program.
-  platform::SerialQueue::waitForNamedQueues();
-  pump();
+  // Work a test left behind (picture look-ups, conversions, database writes) ends here,
+  // before the process state is reset, so none of it reaches the next test of the same
+  // program: a hand-back may queue another job (a picture view's look-up), whose own
+  // hand-back may queue another, so the queues and the main loop take turns until neither
+  // has anything left. A test that leaves work running for ever ends after kRounds turns.
+  constexpr int kRounds = 100;
+  for (int round = 0; round < kRounds; ++round) {
+    const bool queued = platform::SerialQueue::waitForAllQueues();
+    if (pump() == 0 && !queued) break;
+  }
   platform::Resettable::resetAll();
   platform::MainLoop::main().reset();
+  // What the reset itself handed to a queue (an instance's last write) runs now, and what
+  // such a job made again goes with a second reset.
+  if (platform::SerialQueue::waitForAllQueues()) {
+    platform::Resettable::resetAll();
+    platform::MainLoop::main().reset();
+  }
   platform::NotificationCenter::defaultCenter().reset();
   platform::Log::setSink(nullptr);
   // The test's secrets leave the keyring with it (the keyring would grow run after run),
@@ -107,10 +119,10 @@ Harness::~Harness() {
   }
 }
 
-void Harness::pump() {
+int Harness::pump() {
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  platform::MainLoop::main().runPending();
+  return platform::MainLoop::main().runPending();
 }
 
 void Harness::advance(double seconds) {

@@ -36,8 +36,9 @@ class Harness {
   // Pumps Qt events and the main loop (virtual time stands still) until `condition` holds
   // or `realTimeout` seconds of real time have passed. Returns whether it held.
   bool runUntil(const std::function<bool()>& condition, double realTimeout = 10.0);
-  // One round of Qt events and posted main-loop work.
-  void pump();
+  // One round of Qt events and posted main-loop work; answers how many main-loop tasks,
+  // timers and socket handlers ran.
+  int pump();
 
   const std::string& sandbox() const { return sandbox_; }
   // Every log line written since the harness was made.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <future>
+#include <utility>
 
 #include "Core/SharedInstance.h"
 #include "platform/foundation/log.h"
@@ -208,26 +209,39 @@ void DBQueue::runAndWait(const std::function<void(DBConnection&)>& work) {
   }
   std::promise<void> done;
   const bool queued = queue_->async([this, &work, &done] {
-    t_runningQueue = this;
-    work(*connection_);
-    t_runningQueue = nullptr;
+    runHere(work);
     done.set_value();
   });
   if (!queued) {
-    // After the end of the process's queues (a store written on the way out): their
-    // threads are gone, so the caller's is the only one left to do it on.
-    work(*connection_);
+    runAfterTheEnd(work);
     return;
   }
   done.get_future().wait();
 }
 
 void DBQueue::async(std::function<void(DBConnection&)> work) {
-  queue_->async([this, work = std::move(work)] {
-    t_runningQueue = this;
+  auto job = std::make_shared<std::function<void(DBConnection&)>>(std::move(work));
+  if (queue_->async([this, job] { runHere(*job); })) return;
+  runAfterTheEnd(*job);
+}
+
+void DBQueue::runHere(const std::function<void(DBConnection&)>& work) {
+  const DBQueue* outer = std::exchange(t_runningQueue, this);
+  work(*connection_);
+  t_runningQueue = outer;
+}
+
+void DBQueue::runAfterTheEnd(const std::function<void(DBConnection&)>& work) {
+  // After the end of the process's queues (a store written on the way out) the queue takes
+  // nothing: the work is done on the caller's thread, once the queue has run what it took
+  // before (so the writes keep their order), one caller at a time.
+  if (t_runningQueue == this) {  // work handed over by work already running here
     work(*connection_);
-    t_runningQueue = nullptr;
-  });
+    return;
+  }
+  queue_->stop();
+  std::lock_guard lock(lateMutex_);
+  runHere(work);
 }
 
 bool DBQueue::inTransaction(const std::function<bool(DBConnection&)>& work) {

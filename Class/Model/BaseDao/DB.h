@@ -108,15 +108,20 @@ class DBQueue {
   // Runs `work` inside one transaction: committed when it answers YES, rolled back when it
   // answers NO or the commit fails. The answer: whether the work was committed.
   bool inTransaction(const std::function<bool(DBConnection&)>& work);
-  // Hands `work` to the queue without waiting.
+  // Hands `work` to the queue without waiting. After the end of the process's queues
+  // (Shutdown::run) it runs at once on the caller's thread instead, as `sync` does.
   void async(std::function<void(DBConnection&)> work);
 
  private:
   DBQueue() = default;
   void runAndWait(const std::function<void(DBConnection&)>& work);
+  // Runs `work` on the connection on this thread, as the queue's own work.
+  void runHere(const std::function<void(DBConnection&)>& work);
+  void runAfterTheEnd(const std::function<void(DBConnection&)>& work);
 
   std::unique_ptr<DBConnection> connection_;
   std::unique_ptr<platform::SerialQueue> queue_;
+  std::mutex lateMutex_;  // work done on callers' threads after the end, one at a time
 };
 
 class DB {
