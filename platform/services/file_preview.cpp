@@ -141,7 +141,8 @@ FilePreviewController::FilePreviewController(std::string path, std::string displ
 }
 
 FilePreviewController::~FilePreviewController() {
-  for (auto& tile : tiles_) *tile.wanted = false;
+  for (auto& tile : tiles_)
+    if (tile.wanted) *tile.wanted = false;
 }
 
 std::shared_ptr<FilePreviewController> FilePreviewController::presentFrom(const std::shared_ptr<ViewController>& from,
@@ -346,7 +347,7 @@ void FilePreviewController::showPages(const std::vector<Size>& pages) {
   const double scale = Device::current().scale();
   const double screenHeight = Device::current().screenSize().height;
   // A tile is at most a screen high, in whole pixels of the screen.
-  tileRows_ = std::max(1, static_cast<int>(std::floor(screenHeight * scale)));
+  const int tileRows = std::max(1, static_cast<int>(std::floor(screenHeight * scale)));
   const double tallest = kMostPageScreens * screenHeight;
   double y = kPageGap;
   pages_.reserve(pages.size());
@@ -366,7 +367,7 @@ void FilePreviewController::showPages(const std::vector<Size>& pages) {
     page.x = kPageGap + (width - w) / 2;
     page.y = y;
     page.rows = std::max(1, static_cast<int>(std::lround(page.height * scale)));
-    page.tiles = (page.rows + tileRows_ - 1) / tileRows_;
+    page.tiles = (page.rows + tileRows - 1) / tileRows;
     page.pixelWidth = std::max(1, static_cast<int>(std::lround(w * scale)));
     page.pixelsPerPoint = sized ? w * scale / s.width : scale;
     auto pageView = std::make_shared<View>(Rect{page.x, page.y, page.width, page.height});

@@ -156,7 +156,6 @@ class FilePreviewController : public ui::ViewController, public ui::ScrollViewDe
   std::vector<PageTile> tiles_;
   std::vector<std::shared_ptr<ui::ImageView>> spareTileViews_;
   std::shared_ptr<TileJobs> tileJobs_ = std::make_shared<TileJobs>();
-  int tileRows_ = 1;
   int tilesDrawn_ = 0;
   int tileViewsMade_ = 0;
 };

@@ -318,10 +318,11 @@ TEST(FilePreview, AFastScrollDrawsOnlyTheTilesNearWhereItStopsAndAClosedPreviewN
   ASSERT_GT(frames, 150);
   ASSERT_TRUE(h.runUntil(previewQueueIdle, 30));
   h.pump();
+  // A screen above the view to two below, in tiles of at most a screen: five or six.
   const auto& near = preview->pageTiles();
   ASSERT_FALSE(near.empty());
-  EXPECT_LE(preview->tileJobsRun() - ranBefore, static_cast<int>(near.size()))
-      << "drawn: only the tiles near where the scroll stopped";
+  EXPECT_LE(near.size(), 6u);
+  EXPECT_LE(preview->tileJobsRun() - ranBefore, 6) << "drawn: only the tiles near where the scroll stopped";
   EXPECT_GE(preview->tileJobsDropped(), 100) << "the tiles passed by were dropped unrun";
   for (const auto& t : near) {
     EXPECT_EQ(t.page, 2u);
