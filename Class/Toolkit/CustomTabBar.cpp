@@ -34,7 +34,7 @@ using namespace CustomTabBarLook;
 
 std::shared_ptr<CustomTabBar> CustomTabBar::initWithItemCount(unsigned itemCount, Size itemSize, int tag,
                                                               std::weak_ptr<CustomTabBarDelegate> delegate) {
-  auto bar = std::make_shared<CustomTabBar>();
+  auto bar = std::make_shared<CustomTabBar>(platform::ConstructionKey<CustomTabBar>{});
   bar->setAutoresizingMask(kAutoresizing);
   bar->setTag(tag);
   bar->delegate_ = std::move(delegate);
