@@ -10,11 +10,11 @@ using namespace platform;
 using namespace platform::ui;
 using namespace SettingCellLook;
 
-ZOVsettingCell::ZOVsettingCell(const std::string& reuseIdentifier)
+ZOVsettingCell::ZOVsettingCell(platform::ConstructionKey<ZOVsettingCell>, const std::string& reuseIdentifier)
     : TableViewCell(TableViewCellStyle::Value1, reuseIdentifier) {}
 
 std::shared_ptr<ZOVsettingCell> ZOVsettingCell::create(const std::string& reuseIdentifier) {
-  auto cell = std::make_shared<ZOVsettingCell>(reuseIdentifier);
+  auto cell = std::make_shared<ZOVsettingCell>(platform::ConstructionKey<ZOVsettingCell>{}, reuseIdentifier);
   cell->imageView()->setContentMode(ContentMode::ScaleAspectFit);
   cell->textLabel()->setBackgroundColor(Color::clear());
   Utility::set6a_16ForUiLabel(*cell->textLabel());

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/construction_key.h"
 #include "platform/ui/table_view.h"
 
 // The row's sizes. The form's rows are 38 points high and carry their own controls at
@@ -20,7 +21,7 @@ constexpr double kTrailingRoom = 40;
 
 class ZOVsettingCell : public platform::ui::TableViewCell {
  public:
-  explicit ZOVsettingCell(const std::string& reuseIdentifier);
+  ZOVsettingCell(platform::ConstructionKey<ZOVsettingCell>, const std::string& reuseIdentifier);
   // A row with its labels styled (its views can only be made once it is owned).
   static std::shared_ptr<ZOVsettingCell> create(const std::string& reuseIdentifier);
 

@@ -22,7 +22,7 @@ constexpr Color kBackground = Color::white();
 // Between two columns of buttons, and the separators' thickness.
 constexpr double kColumnGap = 5;
 constexpr double kLine = 1;
-constexpr Color kLineColor = Color::hex(0xe7e9ea);
+constexpr Color kLineColor = Palette::kGridLine;
 // The page dots, below the menu's lower edge (y from the menu's height).
 constexpr Rect kPageDots{140, 10, 40, 6};
 constexpr Color kCurrentDot = Palette::kCurrentPageDot;

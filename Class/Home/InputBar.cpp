@@ -1,5 +1,6 @@
 #include "Home/InputBar.h"
 
+#include "Toolkit/Palette.h"
 #include "platform/foundation/main_loop.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/graphics/font.h"
@@ -24,7 +25,7 @@ constexpr double kFontSize = 15;
 constexpr Color kText = Color::hex(0x333333);
 constexpr Color kSendFill = Color::hex(0x2d8cf0);
 constexpr Color kSendText = Color::white();
-constexpr Color kVoiceText = Color::hex(0x555b63);
+constexpr Color kVoiceText = Palette::kPanelText;
 constexpr Color kVoiceHighlighted = Color::hex(0xdde1e6);
 constexpr double kPadHeight = 216;
 // Where the pad is first put (below a 480-point screen's bar) before it moves into place.

@@ -1,5 +1,6 @@
 #include "Home/MenuView.h"
 
+#include "Toolkit/Palette.h"
 #include "platform/graphics/font.h"
 
 using namespace platform;
@@ -15,7 +16,7 @@ constexpr double kIconTop = 8;
 constexpr double kIconSide = 44;
 constexpr double kCaptionTop = 56;
 constexpr double kCaptionHeight = 18;
-constexpr Color kCaption = Color::hex(0x555b63);
+constexpr Color kCaption = Palette::kPanelText;
 constexpr double kCaptionSize = 11;
 }  // namespace MenuStripLook
 

@@ -17,10 +17,10 @@ constexpr EdgeInsets kButtonImageInsets{20, 3, 40, 43};
 constexpr int kButtonTag = 1;
 }  // namespace CourseSheetLook
 
-staff_menu::staff_menu() = default;
+staff_menu::staff_menu(platform::ConstructionKey<staff_menu>) {}
 
 std::shared_ptr<staff_menu> staff_menu::init() {
-  auto sheet = std::make_shared<staff_menu>();
+  auto sheet = std::make_shared<staff_menu>(platform::ConstructionKey<staff_menu>{});
   sheet->build();
   return sheet;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/construction_key.h"
 #include "platform/ui/button.h"
 #include "platform/ui/view.h"
 
@@ -23,7 +24,7 @@ class staff_menu : public platform::ui::View {
 
   // The black background and the close button; call once it is owned by a shared_ptr.
   static std::shared_ptr<staff_menu> init();
-  staff_menu();
+  explicit staff_menu(platform::ConstructionKey<staff_menu>);
 
   // Lays the sheet out above the top edge, one row per element of `buttons`.
   void show();

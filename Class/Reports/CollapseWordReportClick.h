@@ -36,7 +36,7 @@ struct WordReportTitleLook {
   static constexpr double kNumWidth = 182;
   static constexpr platform::Rect kArrow{290, 14, 11, 14};
   static constexpr platform::Color kTitleBackground = platform::Color::white();
-  static constexpr platform::Color kSeparator = platform::Color::hex(0xe5e5e5);  // under the title
+  static constexpr platform::Color kSeparator = Palette::kPaleGround;  // under the title
   static constexpr platform::Color kDefaultArrow = Palette::kSectionArrow;
   static constexpr const char* kArrowImage = "shoppingSidebarDown.png";
 };

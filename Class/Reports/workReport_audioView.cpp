@@ -12,7 +12,7 @@ using namespace platform::ui;
 namespace VoiceSheetLook {
 // The sheet's own colour (the platform's gray) shows through its background a little.
 constexpr Color kSheetColor = Color::gray(0.5);
-constexpr Color kBackground = Color::hex(0xefefef, 0.8);
+constexpr Color kBackground = Palette::kBackground.withAlpha(0.8);
 constexpr Rect kRecordButton{126, 25, 68, 68};
 // The cancel button, centred on W, below the record button.
 constexpr Size kCancelSize{130, 38};

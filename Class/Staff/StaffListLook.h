@@ -49,10 +49,10 @@ constexpr double kSheetButtonGap = 6;
 constexpr double kSheetGaps = 18;
 constexpr int kSheetColumns = 4;
 constexpr double kSheetLine = 1;
-constexpr platform::Color kSheetLineColor = platform::Color::hex(0xe7e9ea);
+constexpr platform::Color kSheetLineColor = Palette::kGridLine;
 constexpr platform::Color kCloseLayerColor = Palette::kDarkDimming;
 constexpr platform::Color kSheetColor = platform::Color::white().withAlpha(0.95);
-constexpr platform::Color kPressedTitle = platform::Color::rgb255(255, 0, 0);
+constexpr platform::Color kPressedTitle = Palette::kSignalRed;
 // The sheet's slide, up and down.
 constexpr double kSheetSlide = 0.3;
 }  // namespace StaffListLook

@@ -19,7 +19,7 @@ const staffShareView::ButtonSpec staffShareView::kButtons[7] = {
 };
 
 std::shared_ptr<staffShareView> staffShareView::initWithFrame(const Rect& frame, bool isAdmin) {
-  auto sheet = std::make_shared<staffShareView>();
+  auto sheet = std::make_shared<staffShareView>(platform::ConstructionKey<staffShareView>{});
   sheet->setFrame(frame);
   sheet->build(isAdmin);
   return sheet;

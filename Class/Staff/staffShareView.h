@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Toolkit/CustomActionSheetButton.h"
+#include "platform/foundation/construction_key.h"
 #include "platform/ui/button.h"
 #include "platform/ui/view.h"
 
@@ -54,7 +55,7 @@ class staffShareView : public platform::ui::View {
   // The grid lines, horizontal ones first.
   const std::vector<std::shared_ptr<platform::ui::View>>& lines() const { return lines_; }
 
-  staffShareView() = default;
+  explicit staffShareView(platform::ConstructionKey<staffShareView>) {}
 
  private:
   void build(bool isAdmin);

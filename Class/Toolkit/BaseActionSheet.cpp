@@ -5,10 +5,12 @@
 using namespace platform;
 using namespace platform::ui;
 
-namespace {
+namespace ActionSheetLook {
 // The platform's grouped-table background.
 constexpr Color kGroupedBackground = Color::hex(0xefeff4);
-}  // namespace
+}  // namespace ActionSheetLook
+
+using namespace ActionSheetLook;
 
 std::string BaseActionSheet::heightTitle(float height) {
   const int n = static_cast<int>(height / 20);

@@ -5,7 +5,7 @@
 using namespace platform;
 using namespace platform::ui;
 
-CustomActionSheetButton::CustomActionSheetButton() : Button(ButtonType::Custom) {}
+CustomActionSheetButton::CustomActionSheetButton(platform::ConstructionKey<CustomActionSheetButton>) : Button(ButtonType::Custom) {}
 
 void CustomActionSheetButton::build(Layout layout) {
   imgButton_ = std::make_shared<Button>();
@@ -32,14 +32,14 @@ void CustomActionSheetButton::build(Layout layout) {
 }
 
 std::shared_ptr<CustomActionSheetButton> CustomActionSheetButton::init() {
-  auto b = std::make_shared<CustomActionSheetButton>();
+  auto b = std::make_shared<CustomActionSheetButton>(platform::ConstructionKey<CustomActionSheetButton>{});
   b->build(Layout::Menu);
   b->setBackgroundImage(Image::named("ecouseListView_over"), ControlState::Highlighted);
   return b;
 }
 
 std::shared_ptr<CustomActionSheetButton> CustomActionSheetButton::initWithShare() {
-  auto b = std::make_shared<CustomActionSheetButton>();
+  auto b = std::make_shared<CustomActionSheetButton>(platform::ConstructionKey<CustomActionSheetButton>{});
   b->build(Layout::Share);
   return b;
 }

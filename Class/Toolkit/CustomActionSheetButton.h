@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/construction_key.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -14,7 +15,7 @@
 class CustomActionSheetButton : public platform::ui::Button {
  public:
   // An empty button; init() and initWithShare() make the real thing.
-  CustomActionSheetButton();
+  explicit CustomActionSheetButton(platform::ConstructionKey<CustomActionSheetButton>);
 
   // The menu layout with the highlighted background "ecouseListView_over".
   static std::shared_ptr<CustomActionSheetButton> init();

@@ -1,5 +1,6 @@
 #include "Toolkit/CustomTabBar.h"
 
+#include "Toolkit/Palette.h"
 #include "platform/graphics/painter.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
@@ -20,7 +21,7 @@ constexpr double kLabelHeight = 12;
 constexpr const char* kLabelFont = "Verdana-Bold";
 constexpr double kLabelFontSize = 12;
 constexpr EdgeInsets kImageInsets{6, 24, 1, 24};
-constexpr Color kBackgroundColor = Color::hex(0xff0000);
+constexpr Color kBackgroundColor = Palette::kSignalRed;
 constexpr Color kNoBackground = Color::gray(2.0 / 3);  // light grey
 // Margins and width follow the superview, the height does not.
 constexpr unsigned kAutoresizing = Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleWidth |
@@ -34,7 +35,7 @@ using namespace CustomTabBarLook;
 
 std::shared_ptr<CustomTabBar> CustomTabBar::initWithItemCount(unsigned itemCount, Size itemSize, int tag,
                                                               std::weak_ptr<CustomTabBarDelegate> delegate) {
-  auto bar = std::make_shared<CustomTabBar>();
+  auto bar = std::make_shared<CustomTabBar>(platform::ConstructionKey<CustomTabBar>{});
   bar->setAutoresizingMask(kAutoresizing);
   bar->setTag(tag);
   bar->delegate_ = std::move(delegate);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/construction_key.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
 
@@ -62,7 +63,7 @@ class CustomTabBar : public platform::ui::View {
   const std::vector<std::shared_ptr<platform::ui::Button>>& buttons() const { return buttons_; }
   std::shared_ptr<CustomTabBarDelegate> delegate() const { return delegate_.lock(); }
 
-  CustomTabBar() = default;
+  explicit CustomTabBar(platform::ConstructionKey<CustomTabBar>) {}
 
  private:
   std::shared_ptr<platform::ui::View> subviewWithTag(int tag) const;

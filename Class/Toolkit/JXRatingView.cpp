@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Toolkit/Palette.h"
 #include "platform/foundation/text.h"
 #include "platform/graphics/painter.h"
 
@@ -10,7 +11,7 @@ using namespace platform::ui;
 
 namespace RatingLook {
 constexpr Color kScaleBg = Color::hex(0x1b87e0);
-constexpr Color kArrow = Color::hex(0xff0000);
+constexpr Color kArrow = Palette::kSignalRed;
 constexpr Color kDisabledText = Color::white();
 constexpr Color kSelectedText = Color::black();
 constexpr Color kSliderBorder = Color::white();

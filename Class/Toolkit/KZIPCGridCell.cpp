@@ -8,7 +8,7 @@ using namespace platform::ui;
 std::shared_ptr<KZIPCGridCell> KZIPCGridCell::initWithImagePickerController(
     const std::shared_ptr<KZImagePickerController>& picker, std::vector<std::shared_ptr<KZIPCGridItem>> items,
     const std::string& reuseIdentifier) {
-  auto cell = std::make_shared<KZIPCGridCell>(reuseIdentifier);
+  auto cell = std::make_shared<KZIPCGridCell>(platform::ConstructionKey<KZIPCGridCell>{}, reuseIdentifier);
   cell->imagePickerController_ = picker;
   // A plain row: no background of its own and no highlight.
   cell->setBackgroundColor(Color::clear());

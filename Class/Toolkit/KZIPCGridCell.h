@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Toolkit/KZIPCGridItem.h"
+#include "platform/foundation/construction_key.h"
 #include "platform/ui/table_view.h"
 
 class KZIPCGridCell : public platform::ui::TableViewCell {
@@ -18,7 +19,7 @@ class KZIPCGridCell : public platform::ui::TableViewCell {
   void setItems(std::vector<std::shared_ptr<KZIPCGridItem>> items);
   void layoutSubviews() override;
 
-  explicit KZIPCGridCell(const std::string& reuseIdentifier)
+  KZIPCGridCell(platform::ConstructionKey<KZIPCGridCell>, const std::string& reuseIdentifier)
       : TableViewCell(platform::ui::TableViewCellStyle::Default, reuseIdentifier) {}
 
  private:

@@ -17,7 +17,7 @@ unsigned g_numberOfSelections = 0;
 std::shared_ptr<KZIPCGridItem> KZIPCGridItem::initWithImagePickerController(
     const std::shared_ptr<KZImagePickerController>& picker, KZAsset asset,
     std::weak_ptr<KZIPCGridItemDelegate> delegate) {
-  auto item = std::make_shared<KZIPCGridItem>(Rect{0, 0, KZIPCLook::kItemSide, KZIPCLook::kItemSide});
+  auto item = std::make_shared<KZIPCGridItem>(platform::ConstructionKey<KZIPCGridItem>{}, Rect{0, 0, KZIPCLook::kItemSide, KZIPCLook::kItemSide});
   item->imagePickerController_ = picker;
   item->asset_ = std::move(asset);
   item->delegate_ = std::move(delegate);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Toolkit/KZImagePickerController.h"
+#include "platform/foundation/construction_key.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/view.h"
 
@@ -51,7 +52,7 @@ class KZIPCGridItem : public platform::ui::View {
   const std::shared_ptr<platform::ui::View>& selectionView() const { return selectionView_; }
   const std::shared_ptr<platform::ui::ImageView>& checkmarkImageView() const { return checkmarkImageView_; }
 
-  explicit KZIPCGridItem(const platform::Rect& frame) : View(frame) {}
+  KZIPCGridItem(platform::ConstructionKey<KZIPCGridItem>, const platform::Rect& frame) : View(frame) {}
 
  private:
   void build();

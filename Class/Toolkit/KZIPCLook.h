@@ -4,11 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "Toolkit/Palette.h"
 #include "platform/graphics/color.h"
 #include "platform/ui/navigation_controller.h"
 
 namespace KZIPCLook {
-constexpr platform::Color kBackground = platform::Color::hex(0xe5e5e5);
+constexpr platform::Color kBackground = Palette::kPaleGround;
 constexpr double kAlbumRowHeight = 57;
 constexpr double kItemSide = 75;
 constexpr double kCheckmarkSide = 28;

@@ -22,6 +22,11 @@ constexpr Color kSeparator = Color::hex(0xe3e3e3);
 constexpr Color kListSeparator = Color::rgb255(235, 235, 235);
 // The line over a panel's row of buttons, and a card's edge.
 constexpr Color kPanelLine = Color::hex(0xdedede);
+// The lines between a grid of picture buttons: the home menu's, the staff actions sheet's.
+constexpr Color kGridLine = Color::hex(0xe7e9ea);
+// A pale grey that parts without a line of its own: the photo picker's ground between its
+// tiles, the band under a report section's title.
+constexpr Color kPaleGround = Color::hex(0xe5e5e5);
 
 // A screen's own background, and light bars and bands on it; forms stand on the bars' grey.
 constexpr Color kBackground = Color::hex(0xefefef);
@@ -39,9 +44,12 @@ constexpr Color kSelectedBlue = Color::hex(0x007eff);
 // A panel's main button (save), under white text.
 constexpr Color kPrimaryButton = Color::hex(0x2f8fd8);
 
-// Something that throws away or stops, and a count that asks for attention.
+// Something that throws away or stops.
 constexpr Color kDestructive = Color::hex(0xf26464);
-constexpr Color kBadge = Color::hex(0xff0000);
+// The plain red that calls the eye: a count that asks for attention, the rating scale's
+// pointer, a pressed action's title, the tab bars' ground under their pictures.
+constexpr Color kSignalRed = Color::hex(0xff0000);
+constexpr Color kBadge = kSignalRed;
 // A send that failed, and a day's route on a map: the same red.
 constexpr Color kFailed = kDestructive;
 constexpr Color kRoute = kDestructive;
@@ -55,6 +63,10 @@ constexpr Color kDarkDimming = Color::gray(0, 0.5);
 
 // The arrow on a collapsible section's title, unless the list's delegate picks another.
 constexpr Color kSectionArrow = Color::gray(0, 0.35);
+
+// Text on the light panels under a conversation: the media strip's captions, the input
+// bar's hold-to-talk title.
+constexpr Color kPanelText = Color::hex(0x555b63);
 
 // Page dots over a picture.
 constexpr Color kPageDot = Color::gray(0.5);

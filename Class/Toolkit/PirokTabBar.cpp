@@ -15,7 +15,7 @@ constexpr double kLabelHeight = 12;
 constexpr const char* kLabelFont = "Verdana-Bold";
 constexpr double kLabelFontSize = 12;
 constexpr EdgeInsets kImageInsets{6, 24, 1, 24};
-constexpr Color kBarColor = Color::hex(0xff0000);
+constexpr Color kBarColor = Palette::kSignalRed;
 constexpr Color kTitleColor = Color::hex(0x595757);
 constexpr Color kSelectedTitleColor = Palette::kSelectedBlue;
 }  // namespace PirokTabBarLook

@@ -54,7 +54,7 @@ class PullToRefreshControl::Drop : public platform::ui::View {
 std::shared_ptr<PullToRefreshControl> PullToRefreshControl::initInScrollView(const std::shared_ptr<ScrollView>& list) {
   const double width = list->frame().size.width;
   const double height = std::max(list->frame().size.height, PullToRefreshLook::kMinimumHeight);
-  auto control = std::make_shared<PullToRefreshControl>(Rect{0, -height, width, height});
+  auto control = std::make_shared<PullToRefreshControl>(platform::ConstructionKey<PullToRefreshControl>{}, Rect{0, -height, width, height});
   control->build();
   control->header_->setDelegate(control->weakAs<UlvRefreshTableHeaderDelegate>());
   control->list_ = list;
@@ -62,7 +62,7 @@ std::shared_ptr<PullToRefreshControl> PullToRefreshControl::initInScrollView(con
   return control;
 }
 
-PullToRefreshControl::PullToRefreshControl(const Rect& frame) : View(frame) {}
+PullToRefreshControl::PullToRefreshControl(platform::ConstructionKey<PullToRefreshControl>, const Rect& frame) : View(frame) {}
 
 void PullToRefreshControl::build() {
   const Rect frame = this->frame();

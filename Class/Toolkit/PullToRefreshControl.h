@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "Toolkit/UlvRefreshTableHeaderView.h"
+#include "platform/foundation/construction_key.h"
 #include "platform/ui/view.h"
 
 namespace platform::ui {
@@ -19,7 +20,7 @@ class PullToRefreshControl : public platform::ui::View, public UlvRefreshTableHe
  public:
   // Made on the list, above its first row, as wide as the list.
   static std::shared_ptr<PullToRefreshControl> initInScrollView(const std::shared_ptr<platform::ui::ScrollView>& list);
-  explicit PullToRefreshControl(const platform::Rect& frame);
+  PullToRefreshControl(platform::ConstructionKey<PullToRefreshControl>, const platform::Rect& frame);
   ~PullToRefreshControl() override;
 
   void setStartRefresh(std::function<void(PullToRefreshControl&)> callback) { startRefresh_ = std::move(callback); }

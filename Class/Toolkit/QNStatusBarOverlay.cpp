@@ -53,10 +53,10 @@ AffineTransform quarterTurn(double angle) {
 }
 }  // namespace
 
-QNStatusBarOverlay::QNStatusBarOverlay() : Window(Rect{}) {}
+QNStatusBarOverlay::QNStatusBarOverlay(platform::ConstructionKey<QNStatusBarOverlay>) : Window(Rect{}) {}
 
 std::shared_ptr<QNStatusBarOverlay> QNStatusBarOverlay::make() {
-  auto overlay = std::make_shared<QNStatusBarOverlay>();
+  auto overlay = std::make_shared<QNStatusBarOverlay>(platform::ConstructionKey<QNStatusBarOverlay>{});
   overlay->build();
   return overlay;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/construction_key.h"
 #include "platform/ui/activity_indicator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -99,7 +100,7 @@ class QNStatusBarOverlay : public platform::ui::Window {
     static void setProgressBackgroundColor(const platform::Color& color);
   };
 
-  QNStatusBarOverlay();
+  explicit QNStatusBarOverlay(platform::ConstructionKey<QNStatusBarOverlay>);
 
  private:
   void build();

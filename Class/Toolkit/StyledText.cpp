@@ -7,6 +7,7 @@
 
 #include "Core/Utility.h"
 #include "Toolkit/EmotionLib.h"
+#include "Toolkit/Palette.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/text.h"
 #include "platform/graphics/color.h"
@@ -125,7 +126,7 @@ void StyledTextNode::drawMe(platform::Painter& painter) const {
 void StyledTextNode::drawAt(platform::ui::View& view) const {
   if (!secondFrame_) return;
   auto label = std::make_shared<platform::ui::Label>(secondFrame_->frame());
-  label->setBackgroundColor(platform::Color{1, 0, 0, 1});
+  label->setBackgroundColor(Palette::kSignalRed);
   label->setText(secondFrame_->strContent());
   view.addSubview(label);
 }

@@ -17,6 +17,10 @@ class Label;
 class ScrollView;
 }  // namespace platform::ui
 
+namespace RefreshLook {
+inline constexpr platform::Color kTextColor = platform::Color::hex(0x576c89);
+}  // namespace RefreshLook
+
 class UlvRefreshView : public platform::ui::View {
  public:
   enum State { Pulling = 0, Normal = 1, Loading = 2 };
@@ -47,7 +51,7 @@ class UlvRefreshView : public platform::ui::View {
 
  protected:
   // The texts' colour, unless the header is made with another.
-  static constexpr platform::Color kTextColor = platform::Color::hex(0x576c89);
+  static constexpr platform::Color kTextColor = RefreshLook::kTextColor;
   // Where the parts go, in the view's own coordinates.
   struct Layout {
     platform::Rect lastUpdated, status, arrow, activity;

@@ -21,10 +21,10 @@ constexpr const char* kAddTileIdentifier = "AddTile";
 }  // namespace PhotoListLook
 using namespace PhotoListLook;
 
-ZOVPhotoList::ZOVPhotoList() = default;
+ZOVPhotoList::ZOVPhotoList(platform::ConstructionKey<ZOVPhotoList>) {}
 
 std::shared_ptr<ZOVPhotoList> ZOVPhotoList::initUid(int uid) {
-  auto list = std::make_shared<ZOVPhotoList>();
+  auto list = std::make_shared<ZOVPhotoList>(platform::ConstructionKey<ZOVPhotoList>{});
   list->build(uid);
   return list;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Toolkit/HorizontalTableView.h"
+#include "platform/foundation/construction_key.h"
 
 class PhotoObj;
 
@@ -35,7 +36,7 @@ class ZOVPhotoList : public platform::ui::View,
   // Builds the strip for the owner `uid`; an id of 0 or less builds nothing (no list, no
   // picture array).
   static std::shared_ptr<ZOVPhotoList> initUid(int uid);
-  ZOVPhotoList();
+  explicit ZOVPhotoList(platform::ConstructionKey<ZOVPhotoList>);
 
   int uid() const { return uid_; }
   // The pictures shown, in order; none before a strip was built.

@@ -12,8 +12,11 @@
 //    ",", "[" or "}", or after class/struct/namespace/enum/using/#define (with a qualifier,
 //    the class or namespace named must be declared there too); comments do not count.
 // No concept may stand in two rows: a second row for it is merged into the first.
+//
+// The same sources are held to the colour rule (the "Colours" tests at the end).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -102,8 +105,9 @@ bool pathExists(const fs::path& root, std::string relative) {
 }
 
 // C and C++ text with its comments blanked out (line breaks kept), so that a name left
-// standing in a comment does not count as declared. Texts in quotes are passed over whole.
-std::string withoutComments(std::string text) {
+// standing in a comment does not count as declared. Texts in quotes are passed over whole,
+// or blanked too (`blankTexts`, their quotes and line breaks kept).
+std::string withoutComments(std::string text, bool blankTexts = false) {
   enum { Code, Line, Block, Quoted } state = Code;
   char quote = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -119,6 +123,9 @@ std::string withoutComments(std::string text) {
             const std::string end = ")" + text.substr(i + 1, open - i - 1) + "\"";
             const std::size_t close = text.find(end, open);
             if (close == std::string::npos) return text;
+            if (blankTexts)
+              for (std::size_t k = open + 1; k < close; ++k)
+                if (text[k] != '\n') text[k] = ' ';
             i = close + end.size() - 1;
             continue;
           }
@@ -141,8 +148,14 @@ std::string withoutComments(std::string text) {
         }
         break;
       case Quoted:
-        if (c == '\\') ++i;
-        else if (c == quote || c == '\n') state = Code;
+        if (c == quote || c == '\n') {
+          state = Code;
+        } else if (blankTexts) {
+          text[i] = ' ';
+          if (c == '\\' && next != '\n' && next != '\0') text[++i] = ' ';
+        } else if (c == '\\') {
+          ++i;
+        }
         break;
     }
   }
@@ -360,6 +373,131 @@ TEST(ArchitectureMap, CheckerCatchesRenamesAndAcceptsWhatIsThere) {
     EXPECT_EQ(problems.empty(), c.clean) << c.where << "\n" << joined(problems);
   }
   fs::remove_all(root);
+}
+
+// --- Colours: hex colour text stands in the palette, or in the one Look of the one screen
+// or view that has the colour. A colour that two places share, or that is a role's colour
+// already, is taken from the palette by its role instead of being written again.
+
+struct HexColour {
+  std::string place;  // "file:line"
+  std::string rgb;    // six lower-case hex digits
+  bool inLook = false;
+};
+
+// The name a "{" at `brace` opens when it opens a namespace, struct or class; else "".
+std::string scopeName(const std::string& code, std::size_t brace) {
+  const std::size_t from = code.find_last_of(";{}", brace == 0 ? 0 : brace - 1);
+  const std::string_view head(code.data() + (from == std::string::npos ? 0 : from + 1),
+                              brace - (from == std::string::npos ? 0 : from + 1));
+  std::vector<std::string_view> words;
+  for (std::size_t i = 0; i < head.size();) {
+    if (!identChar(head[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < head.size() && identChar(head[j])) ++j;
+    words.push_back(head.substr(i, j - i));
+    i = j;
+  }
+  for (std::size_t w = 0; w + 1 < words.size(); ++w)
+    if (words[w] == "namespace" || words[w] == "struct" || words[w] == "class") return std::string(words[w + 1]);
+  return "";
+}
+
+// Every "0x" with six hex digits in `text` (a C++ source), with whether it stands inside a
+// namespace or struct named "...Look". Comments and quoted texts do not count.
+std::vector<HexColour> hexColours(const std::string& file, const std::string& text) {
+  const std::string code = withoutComments(text, true);
+  std::vector<HexColour> found;
+  std::vector<std::string> scopes;
+  int line = 1;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const char c = code[i];
+    if (c == '\n') {
+      ++line;
+    } else if (c == '{') {
+      scopes.push_back(scopeName(code, i));
+    } else if (c == '}') {
+      if (!scopes.empty()) scopes.pop_back();
+    } else if (c == '0' && i + 1 < code.size() && (code[i + 1] == 'x' || code[i + 1] == 'X') &&
+               (i == 0 || !identChar(code[i - 1]))) {
+      std::size_t j = i + 2;
+      while (j < code.size() && std::isxdigit(static_cast<unsigned char>(code[j]))) ++j;
+      if (j - i - 2 == 6 && (j == code.size() || !identChar(code[j]))) {
+        HexColour h{file + ":" + std::to_string(line), code.substr(i + 2, 6), false};
+        for (char& d : h.rgb) d = static_cast<char>(std::tolower(static_cast<unsigned char>(d)));
+        for (const auto& scope : scopes) h.inLook = h.inLook || scope.ends_with("Look");
+        found.push_back(std::move(h));
+      }
+      i = j - 1;
+    }
+  }
+  return found;
+}
+
+// What is wrong with the colours of `sources` (file name -> text) beside `palette`'s text.
+std::vector<std::string> colourProblems(const std::string& palette, const std::map<std::string, std::string>& sources) {
+  std::set<std::string> roles;
+  for (const auto& h : hexColours("palette", palette)) roles.insert(h.rgb);
+  std::vector<std::string> problems;
+  std::map<std::string, std::vector<std::string>> places;
+  for (const auto& [file, text] : sources) {
+    for (const auto& h : hexColours(file, text)) {
+      if (!h.inLook) problems.push_back(h.place + ": 0x" + h.rgb + " outside a Look");
+      if (roles.count(h.rgb)) problems.push_back(h.place + ": 0x" + h.rgb + " is a palette role's colour");
+      places[h.rgb].push_back(h.place);
+    }
+  }
+  for (const auto& [rgb, where] : places) {
+    if (where.size() < 2) continue;
+    std::string all;
+    for (const auto& w : where) all += " " + w;
+    problems.push_back("0x" + rgb + " stands in more than one place (a palette role):" + all);
+  }
+  return problems;
+}
+
+TEST(Colours, HexColoursStandInThePaletteOrInOneLook) {
+  const fs::path root = FIELDSTAFF_SOURCE_DIR;
+  const fs::path palette = root / "Class/Toolkit/Palette.h";
+  std::map<std::string, std::string> sources;
+  for (const auto& entry : fs::recursive_directory_iterator(root / "Class")) {
+    const auto ext = entry.path().extension();
+    if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp") || entry.path() == palette) continue;
+    sources.emplace(fs::relative(entry.path(), root).string(), readText(entry.path()));
+  }
+  ASSERT_GT(sources.size(), 100u);
+  const std::string paletteText = readText(palette);
+  ASSERT_GT(hexColours("palette", paletteText).size(), 10u);
+  const auto problems = colourProblems(paletteText, sources);
+  EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+// The checker itself, on small sources.
+TEST(Colours, CheckerCatchesColoursOutsideALookSharedOrThePalettes) {
+  const std::string palette = "namespace Palette {\nconstexpr Color kText = Color::hex(0x474747);\n}\n";
+  const std::string look = "namespace ALook {\nconstexpr Color kInk = Color::hex(0x123abc);\n}\n";
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> sources;
+    std::size_t problems;
+  } cases[] = {
+      {"one colour in a Look", {{"a.cpp", look}}, 0},
+      {"in a Look struct", {{"b.h", "struct BLook {\n  static constexpr Color k = Color::hex(0xABCDEF);\n};\n"}}, 0},
+      {"in comments, texts and longer numbers",
+       {{"c.cpp", "// 0x123456\nauto s = \"0x654321\";\nauto r = R\"(0x111111)\";\nint n = 0x7fffffff;\n"}}, 0},
+      {"outside a Look", {{"d.cpp", "void f() { view.setColor(Color::hex(0x222222)); }\n"}}, 1},
+      {"in a namespace that is no Look", {{"e.cpp", "namespace {\nconstexpr Color k = Color::hex(0x333333);\n}\n"}}, 1},
+      {"a role's colour", {{"f.cpp", "namespace FLook {\nconstexpr Color k = Color::hex(0x474747, 0.5);\n}\n"}}, 1},
+      {"shared by two Looks", {{"a.cpp", look}, {"g.h", look}}, 1},
+      {"after a Look has closed", {{"h.cpp", look + "Color k = Color::hex(0x444444);\n"}}, 1},
+  };
+  for (const auto& c : cases) {
+    const auto problems = colourProblems(palette, c.sources);
+    EXPECT_EQ(problems.size(), c.problems) << c.name << "\n" << joined(problems);
+  }
 }
 
 }  // namespace
