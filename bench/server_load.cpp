@@ -383,7 +383,8 @@ void BM_BodiesHeldOneByteShort(benchmark::State& state) {
     std::thread senders([&] {
       std::vector<std::unique_ptr<fstest::RawHttpClient>> all;
       for (int i = 0; i < 64; ++i)
-        all.push_back(std::make_unique<fstest::RawHttpClient>(child.port(), ("127.0.4." + std::to_string(1 + i % 4)).c_str()));
+        all.push_back(
+            std::make_unique<fstest::RawHttpClient>(child.port(), ("127.0.4." + std::to_string(1 + i % 4)).c_str()));
       std::vector<std::size_t> at(all.size(), 0);
       while (!done) {
         for (std::size_t i = 0; i < all.size(); ++i) {

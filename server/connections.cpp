@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/sendfile.h>
@@ -116,6 +117,24 @@ const char* reasonOf(int status) {
     case 414: return "URI Too Long";
     case 431: return "Request Header Fields Too Large";
     default: return "Bad Request";
+  }
+}
+
+// sendfile has no MSG_NOSIGNAL: the threads that send keep SIGPIPE blocked, and take back
+// at once the one a closed connection raised, so that it never ends the process.
+void blockPipeSignal() {
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+}
+
+void takeBackPipeSignal() {
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  const timespec now{};
+  while (sigtimedwait(&pipe, nullptr, &now) == SIGPIPE) {
   }
 }
 
@@ -348,7 +367,8 @@ Turn sendSome(Connection& c) {
         continue;
       }
       auto at = static_cast<off_t>(p.part.offset);
-      n = ::sendfile(c.fd, p.part.file->fd(), &at, static_cast<std::size_t>(std::min<std::uint64_t>(p.part.length, most)));
+      n = ::sendfile(c.fd, p.part.file->fd(), &at,
+                     static_cast<std::size_t>(std::min<std::uint64_t>(p.part.length, most)));
       if (n == 0) {  // the file is shorter than its answer said
         t.broken = true;
         break;
@@ -358,6 +378,7 @@ Turn sendSome(Connection& c) {
     }
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EPIPE) takeBackPipeSignal();
       t.broken = errno != EAGAIN && errno != EWOULDBLOCK;
       break;
     }
@@ -616,7 +637,8 @@ struct Connections::Impl {
       if (!c->inSending) ++sendingAnswers;
       c->inSending = true;
       c->parkedUntil = c->lastTaken + toDuration(limits.writeTimeout);
-      if (limits.minBodyRate > 0) c->parkedUntil = std::min(c->parkedUntil, floorDeadline(c->answerStart, c->answerTaken));
+      if (limits.minBodyRate > 0)
+        c->parkedUntil = std::min(c->parkedUntil, floorDeadline(c->answerStart, c->answerTaken));
       events = EPOLLOUT | EPOLLONESHOT;
     } else {
       c->parkedUntil = c->requestDeadline.value_or(Clock::now() + toDuration(limits.idleTimeout));
@@ -713,7 +735,7 @@ struct Connections::Impl {
 
   void poll() {
     std::vector<epoll_event> events(64);
-    std::vector<Connection*> arriving;
+    std::vector<std::pair<Connection*, std::uint32_t>> arriving;
     for (;;) {
       int timeout = -1;
       {
@@ -731,12 +753,13 @@ struct Connections::Impl {
             std::uint64_t count;
             [[maybe_unused]] auto r = ::read(wakeFd, &count, sizeof count);
           } else if (parked.erase({c->parkedUntil, c})) {
-            arriving.push_back(c);
+            const std::uint32_t happened = events[static_cast<std::size_t>(i)].events;
+            arriving.emplace_back(c, happened);
           }
         }
       }
       // Taken out of the parked set, these are the poller's alone until handed on.
-      for (Connection* c : arriving) c->sending() ? sent(c) : arrived(c);
+      for (const auto& [c, happened] : arriving) c->sending() ? sent(c, happened) : arrived(c);
       std::lock_guard lock(mutex);
       for (Connection* c : retired) drop(c);
       retired.clear();
@@ -822,13 +845,15 @@ struct Connections::Impl {
     }
   }
 
-  // The client took more of its answer, or can.
-  void sent(Connection* c) {
-    const Turn t = sendSome(*c);
+  // The client took more of its answer, or can, or is gone: a connection reset under a
+  // sendfile only says "try again", so its hang-up ends it.
+  void sent(Connection* c, std::uint32_t happened) {
+    const bool gone = happened & (EPOLLHUP | EPOLLERR);
+    const Turn t = gone ? Turn{} : sendSome(*c);
     std::lock_guard lock(mutex);
     c->outHeld -= t.freed;
     giveBack(t.freed);
-    if (t.broken || stopping) drop(c);
+    if (gone || t.broken || stopping) drop(c);
     else if (c->sending()) park(c);
     else answered(c);
   }
@@ -921,9 +946,15 @@ void Connections::open() {
   ev.events = EPOLLIN;
   ev.data.ptr = nullptr;
   ::epoll_ctl(d_->epollFd, EPOLL_CTL_ADD, d_->wakeFd, &ev);
-  d_->poller = std::thread([this] { d_->poll(); });
+  d_->poller = std::thread([this] {
+    blockPipeSignal();
+    d_->poll();
+  });
   for (std::size_t i = 0; i < std::max<std::size_t>(1, d_->limits.workers); ++i)
-    d_->workers.emplace_back([this] { d_->work(); });
+    d_->workers.emplace_back([this] {
+      blockPipeSignal();
+      d_->work();
+    });
 }
 
 void Connections::close() {
