@@ -433,8 +433,8 @@ void BM_DownloadsAtOnce(benchmark::State& state) {
       });
     signInsBeside(child, state, std::chrono::milliseconds(500));
     for (auto& t : downloads) t.join();
-    state.counters["downloads_s"] = slowest;
-    state.counters["whole"] = whole;
+    state.counters["downloads_s"] = slowest.load();
+    state.counters["whole"] = whole.load();
     state.counters["peak_MiB"] = memoryMiB(child.pid(), "VmHWM");
   }
 }

@@ -73,7 +73,8 @@ class RawHttpClient {
     while (fd_ >= 0 && static_cast<std::size_t>(dropped) < most) {
       const std::size_t want = std::min(sizeof buffer, most - static_cast<std::size_t>(dropped));
       const ssize_t n = ::recv(fd_, buffer, want, MSG_DONTWAIT);
-      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return -1;
+      const bool ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+      if (ended) return dropped > 0 ? dropped : -1;  // the end shows again on the next call
       if (n < 0) break;
       dropped += n;
     }
