@@ -2,12 +2,14 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/eventfd.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
@@ -191,8 +193,11 @@ struct Connection {
   std::size_t outHeld = 0;
   std::optional<FilePart> bodyFromFile;
   Clock::time_point answerStart;
+  // Bytes of the answer handed to the system, and those of them the client has taken (as
+  // last seen, and when it last took more): the system holds megabytes between the two.
+  std::uint64_t answerHanded = 0;
+  std::uint64_t answerTaken = 0;
   Clock::time_point lastTaken;
-  std::uint64_t answerTaken = 0;  // bytes of the answer the client has taken
   bool closeWhenSent = false;
   bool gentle = false;   // the request was not read to the end: the close must not reset it
   bool inSending = false;  // counted among the answers being sent
@@ -393,8 +398,7 @@ Turn sendSome(Connection& c) {
       c.out.pop_front();
     }
   }
-  c.answerTaken += t.taken;
-  if (t.taken > 0) c.lastTaken = Clock::now();
+  c.answerHanded += t.taken;
   return t;
 }
 
@@ -470,7 +474,7 @@ class RequestStream : public httplib::Stream {
       else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
       else return -1;
     }
-    c_.answerTaken += sent;
+    c_.answerHanded += sent;
     if (sent < size && !keep(ptr + sent, size - sent)) return -1;
     written_ += size;
     return static_cast<ssize_t>(size);
@@ -636,6 +640,7 @@ struct Connections::Impl {
     if (c->sending()) {
       if (!c->inSending) ++sendingAnswers;
       c->inSending = true;
+      clientTookMore(c);
       c->parkedUntil = c->lastTaken + toDuration(limits.writeTimeout);
       if (limits.minBodyRate > 0)
         c->parkedUntil = std::min(c->parkedUntil, floorDeadline(c->answerStart, c->answerTaken));
@@ -655,6 +660,20 @@ struct Connections::Impl {
       const std::uint64_t one = 1;
       [[maybe_unused]] auto n = ::write(wakeFd, &one, sizeof one);
     }
+  }
+
+  // Whether the client has taken more of its answer since last seen. What the system has
+  // been handed and not yet taken counts for nothing: the socket may take a piece of it
+  // again only seconds after the client began taking it.
+  bool clientTookMore(Connection* c) {
+    int unsent = 0;
+    if (::ioctl(c->fd, SIOCOUTQ, &unsent) != 0) unsent = 0;
+    const std::uint64_t took =
+        c->answerHanded - std::min(c->answerHanded, static_cast<std::uint64_t>(std::max(unsent, 0)));
+    if (took <= c->answerTaken) return false;
+    c->answerTaken = took;
+    c->lastTaken = Clock::now();
+    return true;
   }
 
   // A body, sent or taken, that began at `start` and has moved `moved` bytes must move its
@@ -768,6 +787,11 @@ struct Connections::Impl {
         Connection* c = parked.begin()->second;
         parked.erase(parked.begin());
         if (c->sending()) {
+          // One that took more meanwhile is looked at again later.
+          if (clientTookMore(c)) {
+            park(c);
+            continue;
+          }
           // A client too slow to take its answer is cut off with a reset, which also frees
           // what the system holds for it.
           const linger reset{1, 0};
@@ -881,7 +905,7 @@ struct Connections::Impl {
     const auto deadline = c.requestDeadline.value_or(now + toDuration(limits.readTimeout));
     RequestStream stream(c, deadline, room, stopFd);
     c.answerStart = c.lastTaken = now;
-    c.answerTaken = 0;
+    c.answerHanded = c.answerTaken = 0;
     c.gentle = false;
     c.bodyFromFile.reset();
     const Head head = stream.readHead();
