@@ -23,9 +23,10 @@
 // BM_MemoryAfterLargeBodies: 32 requests of 32 MiB at once; reports the child's resident
 // memory before and after them (what the allocator kept), its peak and the time they took.
 //
-// BM_SignInBesideSlowReaders: 32 connections from 2 addresses read a kept file of 31 MiB
-// at 256 KiB/s each; meanwhile a person signs in five times from a third address, a second
-// apart. Reports the slowest and the median sign-in and the child's memory.
+// BM_SignInBesideSlowReaders: 32 connections from 2 addresses, each with a small receive
+// buffer, read a kept file of 31 MiB at 256 KiB/s each; meanwhile a person signs in five
+// times from a third address, a second apart. Reports the slowest and the median sign-in,
+// the child's memory, what the readers read and how many of them were cut off.
 //
 // BM_BodiesHeldOneByteShort: 64 connections from 4 addresses send bodies of 32 MiB but
 // their last byte and hold them; meanwhile a person signs in five times, a second apart.
@@ -350,15 +351,24 @@ void BM_SignInBesideSlowReaders(benchmark::State& state) {
     state.counters["before_MiB"] = memoryMiB(child.pid(), "VmRSS");
     std::atomic<bool> done{false};
     std::atomic<long> read{0};
+    std::atomic<int> cut{0};  // readers whose answer ended before the last sign-in
     std::thread readers([&] {
       std::vector<std::unique_ptr<fstest::RawHttpClient>> all;
       for (int i = 0; i < 32; ++i) {
-        all.push_back(std::make_unique<fstest::RawHttpClient>(child.port(), i % 2 ? "127.0.3.1" : "127.0.3.2"));
+        // A small receive buffer, as a phone's on a slow link: the file waits in the server.
+        all.push_back(
+            std::make_unique<fstest::RawHttpClient>(child.port(), i % 2 ? "127.0.3.1" : "127.0.3.2", 64 << 10));
         all.back()->send(get);
       }
       // 256 KiB a second each, a tenth at a time.
+      std::vector<bool> ended(all.size(), false);
       while (!done) {
-        for (auto& c : all) read += std::max(0L, c->dropNow((256 << 10) / 10));
+        for (std::size_t i = 0; i < all.size(); ++i) {
+          const long n = ended[i] ? 0 : all[i]->dropNow((256 << 10) / 10);
+          if (n < 0) ++cut;
+          ended[i] = ended[i] || n < 0;
+          read += std::max(0L, n);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
     });
@@ -368,6 +378,7 @@ void BM_SignInBesideSlowReaders(benchmark::State& state) {
     done = true;
     readers.join();
     state.counters["read_MiB"] = static_cast<double>(read) / (1 << 20);
+    state.counters["readers_cut"] = cut.load();
     state.counters["peak_MiB"] = memoryMiB(child.pid(), "VmHWM");
   }
 }
@@ -383,7 +394,8 @@ void BM_BodiesHeldOneByteShort(benchmark::State& state) {
     std::thread senders([&] {
       std::vector<std::unique_ptr<fstest::RawHttpClient>> all;
       for (int i = 0; i < 64; ++i)
-        all.push_back(std::make_unique<fstest::RawHttpClient>(child.port(), ("127.0.4." + std::to_string(1 + i % 4)).c_str()));
+        all.push_back(
+            std::make_unique<fstest::RawHttpClient>(child.port(), ("127.0.4." + std::to_string(1 + i % 4)).c_str()));
       std::vector<std::size_t> at(all.size(), 0);
       while (!done) {
         for (std::size_t i = 0; i < all.size(); ++i) {

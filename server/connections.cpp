@@ -2,11 +2,14 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/eventfd.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
@@ -120,6 +123,24 @@ const char* reasonOf(int status) {
   }
 }
 
+// sendfile has no MSG_NOSIGNAL: the threads that send keep SIGPIPE blocked, and take back
+// at once the one a closed connection raised, so that it never ends the process.
+void blockPipeSignal() {
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+}
+
+void takeBackPipeSignal() {
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  const timespec now{};
+  while (sigtimedwait(&pipe, nullptr, &now) == SIGPIPE) {
+  }
+}
+
 // A piece of an answer the client has not taken yet: bytes in memory, or part of a file.
 struct Piece {
   std::string bytes;
@@ -173,8 +194,11 @@ struct Connection {
   std::size_t outHeld = 0;
   std::optional<FilePart> bodyFromFile;
   Clock::time_point answerStart;
+  // Bytes of the answer handed to the system, and those of them the client has taken (as
+  // last seen, and when it last took more): the system holds megabytes between the two.
+  std::uint64_t answerHanded = 0;
+  std::uint64_t answerTaken = 0;
   Clock::time_point lastTaken;
-  std::uint64_t answerTaken = 0;  // bytes of the answer the client has taken
   bool closeWhenSent = false;
   bool gentle = false;   // the request was not read to the end: the close must not reset it
   bool inSending = false;  // counted among the answers being sent
@@ -349,7 +373,8 @@ Turn sendSome(Connection& c) {
         continue;
       }
       auto at = static_cast<off_t>(p.part.offset);
-      n = ::sendfile(c.fd, p.part.file->fd(), &at, static_cast<std::size_t>(std::min<std::uint64_t>(p.part.length, most)));
+      n = ::sendfile(c.fd, p.part.file->fd(), &at,
+                     static_cast<std::size_t>(std::min<std::uint64_t>(p.part.length, most)));
       if (n == 0) {  // the file is shorter than its answer said
         t.broken = true;
         break;
@@ -359,6 +384,7 @@ Turn sendSome(Connection& c) {
     }
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EPIPE) takeBackPipeSignal();
       t.broken = errno != EAGAIN && errno != EWOULDBLOCK;
       break;
     }
@@ -373,8 +399,7 @@ Turn sendSome(Connection& c) {
       c.out.pop_front();
     }
   }
-  c.answerTaken += t.taken;
-  if (t.taken > 0) c.lastTaken = Clock::now();
+  c.answerHanded += t.taken;
   return t;
 }
 
@@ -450,7 +475,7 @@ class RequestStream : public httplib::Stream {
       else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
       else return -1;
     }
-    c_.answerTaken += sent;
+    c_.answerHanded += sent;
     if (sent < size && !keep(ptr + sent, size - sent)) return -1;
     written_ += size;
     return static_cast<ssize_t>(size);
@@ -657,8 +682,10 @@ struct Connections::Impl {
     if (c->sending()) {
       if (!c->inSending) ++sendingAnswers;
       c->inSending = true;
+      clientTookMore(c);
       c->parkedUntil = c->lastTaken + toDuration(limits.writeTimeout);
-      if (limits.minBodyRate > 0) c->parkedUntil = std::min(c->parkedUntil, floorDeadline(c->answerStart, c->answerTaken));
+      if (limits.minBodyRate > 0)
+        c->parkedUntil = std::min(c->parkedUntil, floorDeadline(c->answerStart, c->answerTaken));
       events = EPOLLOUT | EPOLLONESHOT;
     } else {
       c->parkedUntil = c->requestDeadline.value_or(Clock::now() + toDuration(limits.idleTimeout));
@@ -675,6 +702,20 @@ struct Connections::Impl {
       const std::uint64_t one = 1;
       [[maybe_unused]] auto n = ::write(wakeFd, &one, sizeof one);
     }
+  }
+
+  // Whether the client has taken more of its answer since last seen. What the system has
+  // been handed and not yet taken counts for nothing: the socket may take a piece of it
+  // again only seconds after the client began taking it.
+  bool clientTookMore(Connection* c) {
+    int unsent = 0;
+    if (::ioctl(c->fd, SIOCOUTQ, &unsent) != 0) unsent = 0;
+    const std::uint64_t took =
+        c->answerHanded - std::min(c->answerHanded, static_cast<std::uint64_t>(std::max(unsent, 0)));
+    if (took <= c->answerTaken) return false;
+    c->answerTaken = took;
+    c->lastTaken = Clock::now();
+    return true;
   }
 
   // A body, sent or taken, that began at `start` and has moved `moved` bytes must move its
@@ -755,7 +796,7 @@ struct Connections::Impl {
 
   void poll() {
     std::vector<epoll_event> events(64);
-    std::vector<Connection*> arriving;
+    std::vector<std::pair<Connection*, std::uint32_t>> arriving;
     for (;;) {
       int timeout = -1;
       {
@@ -773,12 +814,13 @@ struct Connections::Impl {
             std::uint64_t count;
             [[maybe_unused]] auto r = ::read(wakeFd, &count, sizeof count);
           } else if (parked.erase({c->parkedUntil, c})) {
-            arriving.push_back(c);
+            const std::uint32_t happened = events[static_cast<std::size_t>(i)].events;
+            arriving.emplace_back(c, happened);
           }
         }
       }
       // Taken out of the parked set, these are the poller's alone until handed on.
-      for (Connection* c : arriving) c->sending() ? sent(c) : arrived(c);
+      for (const auto& [c, happened] : arriving) c->sending() ? sent(c, happened) : arrived(c);
       std::lock_guard lock(mutex);
       for (Connection* c : retired) drop(c);
       retired.clear();
@@ -787,6 +829,11 @@ struct Connections::Impl {
         Connection* c = parked.begin()->second;
         parked.erase(parked.begin());
         if (c->sending()) {
+          // One that took more meanwhile is looked at again later.
+          if (clientTookMore(c)) {
+            park(c);
+            continue;
+          }
           // A client too slow to take its answer is cut off with a reset, which also frees
           // what the system holds for it.
           const linger reset{1, 0};
@@ -864,13 +911,15 @@ struct Connections::Impl {
     }
   }
 
-  // The client took more of its answer, or can.
-  void sent(Connection* c) {
-    const Turn t = sendSome(*c);
+  // The client took more of its answer, or can, or is gone: a connection reset under a
+  // sendfile only says "try again", so its hang-up ends it.
+  void sent(Connection* c, std::uint32_t happened) {
+    const bool gone = happened & (EPOLLHUP | EPOLLERR);
+    const Turn t = gone ? Turn{} : sendSome(*c);
     std::lock_guard lock(mutex);
     c->outHeld -= t.freed;
     giveBack(t.freed);
-    if (t.broken || stopping) drop(c);
+    if (gone || t.broken || stopping) drop(c);
     else if (c->sending()) park(c);
     else answered(c);
   }
@@ -898,7 +947,7 @@ struct Connections::Impl {
     const auto deadline = c.requestDeadline.value_or(now + toDuration(limits.readTimeout));
     RequestStream stream(c, deadline, room, stopFd);
     c.answerStart = c.lastTaken = now;
-    c.answerTaken = 0;
+    c.answerHanded = c.answerTaken = 0;
     c.gentle = false;
     c.bodyFromFile.reset();
     const Head head = stream.readHead();
@@ -963,9 +1012,15 @@ void Connections::open() {
   ev.events = EPOLLIN;
   ev.data.ptr = nullptr;
   ::epoll_ctl(d_->epollFd, EPOLL_CTL_ADD, d_->wakeFd, &ev);
-  d_->poller = std::thread([this] { d_->poll(); });
+  d_->poller = std::thread([this] {
+    blockPipeSignal();
+    d_->poll();
+  });
   for (std::size_t i = 0; i < std::max<std::size_t>(1, d_->limits.workers); ++i)
-    d_->workers.emplace_back([this] { d_->work(); });
+    d_->workers.emplace_back([this] {
+      blockPipeSignal();
+      d_->work();
+    });
 }
 
 void Connections::close() {

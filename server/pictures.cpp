@@ -213,7 +213,8 @@ Reply answer(Context& ctx) {
     r.status = 206;  // the HTTP layer sends the part of a body in memory asked for, with its Content-Range
     if (r.file) {
       const std::uint64_t first = range->suffix ? size - std::min<std::uint64_t>(range->first, size) : range->first;
-      const std::uint64_t last = range->suffix ? size - 1 : std::min<std::uint64_t>(range->last.value_or(size - 1), size - 1);
+      const std::uint64_t last =
+          range->suffix ? size - 1 : std::min<std::uint64_t>(range->last.value_or(size - 1), size - 1);
       r.file->offset = first;
       r.file->length = last + 1 - first;
       r.headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +

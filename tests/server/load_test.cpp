@@ -337,7 +337,8 @@ TEST(ServerConnections, SlowReadersHoldNoWorkerAndNoAnswerWhole) {
   std::vector<std::unique_ptr<fstest::RawHttpClient>> clients;
   std::vector<std::string> received;
   for (std::size_t i = 0; i < readers.size(); ++i) {
-    clients.push_back(std::make_unique<fstest::RawHttpClient>(s.server.port(), i % 2 ? "127.0.0.2" : "127.0.0.3", kLittle));
+    clients.push_back(
+        std::make_unique<fstest::RawHttpClient>(s.server.port(), i % 2 ? "127.0.0.2" : "127.0.0.3", kLittle));
     const auto& r = readers[i];
     ASSERT_TRUE(clients.back()->send("GET /" + std::string(r.path) + " HTTP/1.1\r\nHost: a\r\n" +
                                      (r.range.empty() ? "" : "Range: " + r.range + "\r\n") + "\r\n"));
@@ -384,6 +385,24 @@ TEST(ServerConnections, AReaderSlowerThanTheFloorIsCutOff) {
   EXPECT_EQ(r->status, 200);
 }
 
+TEST(ServerConnections, AReaderThatGoesAwayMidAnswerIsLetGo) {
+  Running s;
+  const std::string kept = patterned(8 << 20, 5);
+  ASSERT_TRUE(standin::pictures::keep(s.server, "files/slow/kept.bin", kept, "application/octet-stream"));
+  {
+    // Its request whole and its side closed first, then gone with the answer coming and
+    // unread (a reset): the server's next piece meets a closed connection.
+    fstest::RawHttpClient reader(s.server.port(), "127.0.0.2", kLittle);
+    ASSERT_TRUE(reader.send("GET /files/slow/kept.bin HTTP/1.1\r\nHost: a\r\n\r\n"));
+    reader.finishSending();
+    ASSERT_TRUE(reader.readable(kPrompt));
+  }
+  auto whole = s.get("files/slow/kept.bin");
+  ASSERT_TRUE(whole) << httplib::to_string(whole.error());
+  EXPECT_TRUE(whole->body == kept);
+  EXPECT_EQ(s.server.connectionLoad().sendingAnswers, 0u);
+}
+
 TEST(ServerConnections, LargeBodiesWaitForRoomAndNoneIsLost) {
   standin::Server::Options options;
   options.maxHeldBytes = 256 << 10;
@@ -403,7 +422,8 @@ TEST(ServerConnections, LargeBodiesWaitForRoomAndNoneIsLost) {
                            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
   std::vector<std::unique_ptr<fstest::RawHttpClient>> senders;
   for (int i = 0; i < 8; ++i) {
-    senders.push_back(std::make_unique<fstest::RawHttpClient>(s.server.port(), ("127.0.2." + std::to_string(i + 1)).c_str()));
+    senders.push_back(
+        std::make_unique<fstest::RawHttpClient>(s.server.port(), ("127.0.2." + std::to_string(i + 1)).c_str()));
     ASSERT_TRUE(senders.back()->send(head + body.substr(0, body.size() - 1)));
   }
   // A small request is answered while they hold the room.

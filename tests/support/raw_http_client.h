@@ -41,6 +41,10 @@ class RawHttpClient {
   RawHttpClient& operator=(const RawHttpClient&) = delete;
 
   bool connected() const { return fd_ >= 0; }
+  // Says no more comes from this side (the request is whole); answers still come.
+  void finishSending() {
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
+  }
   void close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -67,8 +71,10 @@ class RawHttpClient {
     char buffer[16384];
     long dropped = 0;
     while (fd_ >= 0 && static_cast<std::size_t>(dropped) < most) {
-      const ssize_t n = ::recv(fd_, buffer, std::min(sizeof buffer, most - static_cast<std::size_t>(dropped)), MSG_DONTWAIT);
-      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return -1;
+      const std::size_t want = std::min(sizeof buffer, most - static_cast<std::size_t>(dropped));
+      const ssize_t n = ::recv(fd_, buffer, want, MSG_DONTWAIT);
+      const bool ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+      if (ended) return dropped > 0 ? dropped : -1;  // the end shows again on the next call
       if (n < 0) break;
       dropped += n;
     }
@@ -109,6 +115,12 @@ class RawHttpClient {
     return in;
   }
 
+  // Whether something came (or the connection ended) within `seconds`; nothing is read.
+  bool readable(double seconds) {
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, static_cast<int>(seconds * 1000) + 1) > 0;
+  }
+
   // What comes until an answer's head is whole (and any of its body with it).
   std::string head(double seconds) {
     std::string in;
@@ -143,10 +155,6 @@ class RawHttpClient {
   }
   static double remaining(Clock::time_point end) {
     return std::max(0.0, std::chrono::duration<double>(end - Clock::now()).count());
-  }
-  bool readable(double seconds) {
-    pollfd p{fd_, POLLIN, 0};
-    return ::poll(&p, 1, static_cast<int>(seconds * 1000) + 1) > 0;
   }
   // False at the end of the connection (closed or reset).
   bool receive(std::string& into) {
