@@ -37,7 +37,7 @@ std::shared_ptr<platform::ui::Label> rowTitle() {
   return label;
 }
 
-platform::Image drawn(const platform::ui::Label& label) {
+platform::Image drawn(platform::ui::Label& label) {
   return platform::Image::drawn({160, 15}, 2, false, [&](platform::Painter& p) { label.draw(p, label.bounds()); });
 }
 
