@@ -541,7 +541,13 @@ TEST_F(ReportEditor, PhotosFromTheCameraTheLibraryAndSeveralAtOnceKeepTheirIdsIn
   // A tap on the second photo in the strip removes it and its id, asks nothing and sends
   // nothing.
   const auto ids = e->ImgStrList();
-  const auto requestsBeforeRemoval = server->requestCount();
+  // Counted apart from picture downloads: the strip may still be fetching the pictures it
+  // shows, which is not the removal's doing.
+  const auto posted = [&] {
+    const auto all = server->requests();
+    return std::count_if(all.begin(), all.end(), [](const auto& r) { return r.method == "POST"; });
+  };
+  const auto requestsBeforeRemoval = posted();
   h.window()->layoutIfNeeded();
   auto second = editorStripColumn(*e, 1);
   ASSERT_TRUE(second);
@@ -551,7 +557,7 @@ TEST_F(ReportEditor, PhotosFromTheCameraTheLibraryAndSeveralAtOnceKeepTheirIdsIn
   EXPECT_EQ(e->ImgStrList(), (std::vector<std::string>{ids[0], ids[2], ids[3], ids[4]}));
   ASSERT_EQ(e->photoList()->commentArray()->size(), 4u);
   EXPECT_EQ(e->photoList()->commentArray()->at(1)->imgURL(), ids[2]);
-  EXPECT_EQ(server->requestCount(), requestsBeforeRemoval);
+  EXPECT_EQ(posted(), requestsBeforeRemoval);
 
   // The save sends exactly those ids.
   server->addFault(Fault::answer(fstest::body(R"({"errorcode":0})"), kEditorAdd));
