@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -42,6 +43,8 @@ void addFileColumn(Database& db) {
 
 std::string diskPath(Server& server, const std::string& file) { return server.filesFolder() + "/" + file; }
 
+std::atomic<std::uint64_t> gKeptBytesReadWhole{0};
+
 // The bytes of a kept file: in its row, or on disk under the name its row gives.
 std::optional<std::string> bytesOf(Server& server, const nlohmann::json& row) {
   const std::string file = row["file"].get<std::string>();
@@ -50,7 +53,9 @@ std::optional<std::string> bytesOf(Server& server, const nlohmann::json& row) {
   if (!in) return std::nullopt;
   std::ostringstream out;
   out << in.rdbuf();
-  return std::move(out).str();
+  std::string bytes = std::move(out).str();
+  gKeptBytesReadWhole += bytes.size();
+  return bytes;
 }
 
 // A step of keeping a file, for the tests that watch them (Server::Options::storeStep).
@@ -352,6 +357,8 @@ std::string bytesAt(Server& server, const std::string& path) {
   auto row = server.db().queryOne("SELECT bytes, file FROM picture WHERE path = ?", {path});
   return row ? bytesOf(server, *row).value_or(std::string()) : std::string();
 }
+
+std::uint64_t keptBytesReadWhole() { return gKeptBytesReadWhole.load(); }
 
 void dropNext(Server& server, const std::string& path, int times) {
   server.db().run("UPDATE picture SET drop_next = ? WHERE path = ?", {std::int64_t{times}, path});

@@ -53,6 +53,9 @@ void sweep(Server& server);
 Reply answer(Context& ctx);
 // The picture's bytes, or "" when there is none.
 std::string bytesAt(Server& server, const std::string& path);
+// Bytes of files kept on disk read whole into memory, in every server of the program so far
+// (for tests: a download is sent from its file on the disk, none of it read whole).
+std::uint64_t keptBytesReadWhole();
 // The next `times` answers for the picture send half of its body, then close.
 void dropNext(Server& server, const std::string& path, int times = 1);
 

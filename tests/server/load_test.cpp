@@ -320,6 +320,7 @@ TEST(ServerConnections, SlowReadersHoldNoWorkerAndNoAnswerWhole) {
   person.mobile = "13900000301";
   person.password = "pw";
   standin::users::addUser(s.server.db(), person);
+  const auto readWhole = standin::pictures::keptBytesReadWhole();
   struct Reader {
     const char* path;
     std::string range;
@@ -362,6 +363,8 @@ TEST(ServerConnections, SlowReadersHoldNoWorkerAndNoAnswerWhole) {
     EXPECT_TRUE(fstest::RawHttpClient::body(answer) == readers[i].body)
         << readers[i].path << " " << readers[i].range << ": " << fstest::RawHttpClient::body(answer).size();
   }
+  // The file kept on disk went from there in pieces, never read whole.
+  EXPECT_EQ(standin::pictures::keptBytesReadWhole() - readWhole, 0u);
 }
 
 TEST(ServerConnections, AReaderSlowerThanTheFloorIsCutOff) {
