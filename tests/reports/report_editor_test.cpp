@@ -823,7 +823,8 @@ TEST_F(ReportEditor, AnEarlierNotesAnswerNeitherReplacesTheLaterNoteNorClosesASh
 
     if (!secondHeld) {
       recordInSheet(*sheet, 2);
-      ASSERT_TRUE(h.runUntil([&] { return e->voiceIndex().has_value(); }, 30));
+      ASSERT_TRUE(h.runUntil([&] { return e->voiceIndex().has_value(); }, 30))
+          << "uploads " << server->requestCount(kEditorVoice) << ", prompt " << h.promptText().value_or("none");
       h.advance(0.5);  // the sheet slides away
       EXPECT_FALSE(sheet->window());
       EXPECT_TRUE(h.overlayShowing(Editor::kSubmitting)) << "the first upload is still under way";

@@ -308,9 +308,12 @@ TEST(ServerSessions, AWrongTokenCostsOnePassOverTheDataHoweverManySessionsLive) 
 TEST(ServerConnections, SlowReadersHoldNoWorkerAndNoAnswerWhole) {
   standin::Server::Options options;
   options.workers = 1;  // each reader's answer is on its way before the next is served
-  options.writeTimeout = 60;
-  options.minBodyRate = 1;  // a floor none of these readers falls under
-  options.bodyGrace = 60;
+  // The answers are read one after another, and the last waits untouched the whole time
+  // the others take (over a minute in an instrumented build): no time-out, no floor may
+  // cut a reader here.
+  options.writeTimeout = 3600;
+  options.minBodyRate = 1;
+  options.bodyGrace = 3600;
   options.maxHeldBytes = 256 << 10;
   Running s(options);
   const std::string kept = patterned(8 << 20, 1), inMemory = patterned(6 << 20, 2);
@@ -359,7 +362,7 @@ TEST(ServerConnections, SlowReadersHoldNoWorkerAndNoAnswerWhole) {
   EXPECT_LE(load.mostHeldBytes, options.maxHeldBytes);
   // Each arrives whole once its client reads.
   for (std::size_t i = 0; i < readers.size(); ++i) {
-    const std::string answer = clients[i]->answer(60, received[i]);
+    const std::string answer = clients[i]->answer(300, received[i]);
     EXPECT_TRUE(fstest::RawHttpClient::body(answer) == readers[i].body)
         << readers[i].path << " " << readers[i].range << ": " << fstest::RawHttpClient::body(answer).size();
   }
