@@ -103,8 +103,8 @@ TEST(Shutdown, ThreadsAskingForTheSameNewQueueNamesAtOnceAllGetOneQueueEach) {
 // The end of a test leaves no work behind: a hand-back that queues another job, whose own
 // hand-back queues another (a picture view's look-up after an announcement), runs to its
 // end before the harness resets the process for the next test, and nothing of it is left.
-// Nor is what the reset itself hands to a queue of its own (an instance's last write),
-// nor an instance such a job makes again.
+// Nor is what the reset itself hands to a queue of its own (an instance's last write,
+// waited for as the database's `sync` does), nor an instance such a job makes again.
 TEST(Shutdown, TheEndOfATestRunsWhatItsJobsHandOnBeforeTheReset) {
   constexpr int kHops = 5;
   int hops = 0;
@@ -117,8 +117,15 @@ TEST(Shutdown, TheEndOfATestRunsWhatItsJobsHandOnBeforeTheReset) {
   static SharedInstance<int> remade;
   static std::atomic<SerialQueue*> handTo{nullptr};
   static const bool registered = [] {
+    // Made once before, as an instance used earlier in the program is: its own reset comes
+    // before the one that hands the job over.
+    remade.get([] { return std::make_shared<int>(0); });
+    remade.reset();
     platform::Resettable::add([] {
-      if (auto* queue = handTo.exchange(nullptr)) queue->async([] { remade.get([] { return std::make_shared<int>(1); }); });
+      auto* queue = handTo.exchange(nullptr);
+      if (!queue) return;
+      queue->async([] { remade.get([] { return std::make_shared<int>(1); }); });
+      queue->waitUntilIdle();
     });
     return true;
   }();
