@@ -135,23 +135,22 @@ void PhotoView::setPhoto11(const std::shared_ptr<PhotoObj>& photo) {
   // Listening starts before the cache is read: a download that ends while the read runs
   // (started by another view) must not make this view start a second one.
   observeCentre();
-  // Copied here: the look-up runs off the main thread.
+  // The file is chosen here and only read off the main thread: a look-up that runs late
+  // reads where it was asked, and never reaches the app's folders from the queue.
   const std::string fileName = photo->imgFileName();
   const std::string url = photo->imgURL();
   const std::string shareResource = photo->shareResourceName();
+  std::string path;
+  if (Utility::isLegalString(fileName) && !Utility::isLegalString(url)) {
+    path = LocalFileManager::manager()->pathForImageFile(fileName);  // taken here, not uploaded yet
+  } else if (Utility::isLegalString(shareResource) && !Utility::isLegalString(url)) {
+    path = shareResource;
+  } else {
+    path = LocalFileManager::manager()->pathForImageFile(url);
+  }
   std::weak_ptr<PhotoView> weak = shared();
   showPhotoQueue().async<Found>(
-      [fileName, url, shareResource]() {
-        std::string path;
-        if (Utility::isLegalString(fileName) && !Utility::isLegalString(url)) {
-          path = LocalFileManager::manager()->pathForImageFile(fileName);  // taken here, not uploaded yet
-        } else if (Utility::isLegalString(shareResource) && !Utility::isLegalString(url)) {
-          path = shareResource;
-        } else {
-          path = LocalFileManager::manager()->pathForImageFile(url);
-        }
-        return readImage(path);
-      },
+      [path]() { return readImage(path); },
       weak,
       [weak, photo](Found found) {
         auto view = weak.lock();
@@ -189,10 +188,10 @@ void PhotoView::checkImage(const platform::Notification& notification) {
   announced_ = true;
   stopSpinner();
   auto photo = photoObj_;
-  const std::string url = photo->imgURL();
+  const std::string path = LocalFileManager::manager()->pathForImageFile(photo->imgURL());
   std::weak_ptr<PhotoView> weak = shared();
   showPhotoQueue().async<Found>(
-      [url]() { return readImage(LocalFileManager::manager()->pathForImageFile(url)); }, weak,
+      [path]() { return readImage(path); }, weak,
       [weak, photo](Found found) {
         auto view = weak.lock();
         if (!view || view->photoObj_ != photo) return;

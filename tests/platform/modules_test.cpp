@@ -53,8 +53,12 @@ TEST(Modules, TheEnvironmentsFolderIsSearchedFirstAndAMissingModuleIsReported) {
   std::string error;
   EXPECT_NE(Module::entry("fieldstaff_elsewhere", "fieldstaff_video_codec", &error), nullptr) << error;
 
-  EXPECT_EQ(Module::entry("fieldstaff_nowhere", "entry", &error), nullptr);
-  EXPECT_NE(error.find("libfieldstaff_nowhere.so"), std::string::npos) << error;
+  // A name not asked for before in this process: a failure is remembered with the folders
+  // tried then.
+  static int runs = 0;
+  const std::string nowhere = "fieldstaff_nowhere" + std::to_string(runs++);
+  EXPECT_EQ(Module::entry(nowhere, "entry", &error), nullptr);
+  EXPECT_NE(error.find("lib" + nowhere + ".so"), std::string::npos) << error;
   EXPECT_NE(error.find(folder), std::string::npos) << "the folders tried are named: " << error;
   unsetenv("FIELDSTAFF_MODULE_DIR");
 }

@@ -19,8 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "Core/SharedInstance.h"
 #include "Model/BaseDao/DB.h"
 #include "platform/foundation/keychain.h"
+#include "platform/foundation/resettable.h"
 #include "platform/foundation/serial_queue.h"
 #include "support/harness.h"
 
@@ -101,6 +103,8 @@ TEST(Shutdown, ThreadsAskingForTheSameNewQueueNamesAtOnceAllGetOneQueueEach) {
 // The end of a test leaves no work behind: a hand-back that queues another job, whose own
 // hand-back queues another (a picture view's look-up after an announcement), runs to its
 // end before the harness resets the process for the next test, and nothing of it is left.
+// Nor is what the reset itself hands to a queue of its own (an instance's last write,
+// waited for as the database's `sync` does), nor an instance such a job makes again.
 TEST(Shutdown, TheEndOfATestRunsWhatItsJobsHandOnBeforeTheReset) {
   constexpr int kHops = 5;
   int hops = 0;
@@ -109,12 +113,33 @@ TEST(Shutdown, TheEndOfATestRunsWhatItsJobsHandOnBeforeTheReset) {
       if (++hops < kHops) hop();
     });
   };
+  SerialQueue lastWrites("last-writes");
+  static SharedInstance<int> remade;
+  static std::atomic<SerialQueue*> handTo{nullptr};
+  static const bool registered = [] {
+    // Made once before, as an instance used earlier in the program is: its own reset comes
+    // before the one that hands the job over.
+    remade.get([] { return std::make_shared<int>(0); });
+    remade.reset();
+    platform::Resettable::add([] {
+      auto* queue = handTo.exchange(nullptr);
+      if (!queue) return;
+      queue->async([] { remade.get([] { return std::make_shared<int>(1); }); });
+      queue->waitUntilIdle();
+    });
+    return true;
+  }();
+  (void)registered;
   {
     fstest::Harness h;
     hop();
+    handTo = &lastWrites;
   }
   EXPECT_EQ(hops, kHops);
   EXPECT_EQ(SerialQueue::named("showPhoto").pending(), 0);
+  lastWrites.waitUntilIdle();
+  EXPECT_EQ(handTo.load(), nullptr) << "the reset handed its job over";
+  EXPECT_EQ(remade.current(), nullptr) << "an instance made by the reset's job outlived the test";
 }
 
 std::string readAll(const std::string& path) {

@@ -99,11 +99,11 @@ Harness::~Harness() {
   platform::Resettable::resetAll();
   platform::MainLoop::main().reset();
   // What the reset itself handed to a queue (an instance's last write) runs now, and what
-  // such a job made again goes with a second reset.
-  if (platform::SerialQueue::waitForAllQueues()) {
-    platform::Resettable::resetAll();
-    platform::MainLoop::main().reset();
-  }
+  // such a job made again goes with a second reset. Always: a job the reset waited for
+  // has left no queue busy, yet may have made an instance again.
+  platform::SerialQueue::waitForAllQueues();
+  platform::Resettable::resetAll();
+  platform::MainLoop::main().reset();
   platform::NotificationCenter::defaultCenter().reset();
   platform::Log::setSink(nullptr);
   // The test's secrets leave the keyring with it (the keyring would grow run after run),

@@ -2,12 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "Core/LocalFileManager.h"
 #include "Model/PhotoObj.h"
 #include "Toolkit/PhotoDownloadCenter.h"
 #include "Toolkit/PhotoView.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/resettable.h"
+#include "platform/foundation/sandbox.h"
 #include "platform/foundation/serial_queue.h"
 #include "platform/ui/activity_indicator.h"
 #include "platform/ui/button.h"
@@ -244,6 +247,26 @@ TEST_F(PhotoViewTest, FullScreenFitsTheImageToTheWidthAndTellsTheDelegate) {
   EXPECT_EQ(recorder->changes, (std::vector<double>{-320}));
   EXPECT_TRUE(h.logContains("Debug:480.000000"));
   EXPECT_TRUE(h.logContains("Debug:160.000000"));
+}
+
+// A look-up, the first one and the one after an announcement, reads the file of the folders
+// as they were when it was asked: one that runs only after the process state was reset
+// (the end of a test) still finds the picture, and makes no app folders in another home.
+TEST_F(PhotoViewTest, ALookUpRunningAfterAResetReadsWhereItWasAsked) {
+  auto p = pictureRef("P", "http://127.0.0.1:9/p.png");
+  cache(p->imgURL(), png(16, 8, 9));
+  std::promise<void> release;
+  SerialQueue::named("showPhoto").async([held = release.get_future().share()] { held.wait(); });
+  auto view = placed();
+  view->setPhoto11(p);
+  NotificationCenter::defaultCenter().post(finishName(), std::string("P"));
+  Resettable::resetAll();
+  const std::string later = h.sandbox() + "/later";
+  Sandbox::setHome(later);
+  release.set_value();
+  settle();
+  EXPECT_EQ(view->shownSize(), (Size{16, 8}));
+  EXPECT_FALSE(std::filesystem::exists(later + "/Library/Caches/thumbnails")) << "a look-up made the app's folders again";
 }
 
 TEST_F(PhotoViewTest, NothingToShowLeavesThePlaceholder) {
