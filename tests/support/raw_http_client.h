@@ -167,9 +167,11 @@ class RawHttpClient {
   static bool whole(const std::string& in) {
     const auto end = in.find("\r\n\r\n");
     if (end == std::string::npos) return false;
+    // Looked for in the head only: the body may be megabytes, and this runs at every read.
+    const std::string_view head(in.data(), end);
     std::size_t length = 0;
     for (const char* name : {"Content-Length: ", "content-length: "})
-      if (auto at = in.find(name); at != std::string::npos && at < end) length = std::stoul(in.substr(at + 16));
+      if (auto at = head.find(name); at != std::string_view::npos) length = std::stoul(in.substr(at + 16, 20));
     return in.size() >= end + 4 + length;
   }
 
