@@ -38,6 +38,7 @@
 #include "support/harness.h"
 #include "support/server_fixture.h"
 #include "support/voice_samples.h"
+#include "support/voice_sheet.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -160,20 +161,8 @@ class SalesRecordEntry : public ::testing::Test {
     settle();
     h.advance(0.5);  // a sheet that goes has slid away
   }
-  // Holds the record button of the sheet on screen `seconds` and sends the recording.
-  void recordInSheet(workReport_audioView& sheet, double seconds) {
-    ASSERT_TRUE(h.press(sheet.audioSheetBtu(), seconds));
-    h.pump();
-    ASSERT_TRUE(sheet.audioAnimationView() && sheet.audioAnimationView()->window()) << "listen or send";
-    ASSERT_TRUE(h.tap(sheet.audioAnimationView()->sendButton()));
-  }
-  // The length of the recording the server keeps at this address, from its AMR-NB size
-  // (a 6-byte header, then 50 frames of 32 bytes a second).
-  double storedSeconds(const std::string& address) {
-    const auto row = server->db().queryOne("SELECT size FROM resources WHERE path = ?",
-                                           {address.substr(server.baseURL().size())});
-    return row ? static_cast<double>((*row)["size"].get<std::int64_t>() - 6) / 32 / 50 : -1;
-  }
+  void recordInSheet(workReport_audioView& sheet, double seconds) { fstest::recordInSheet(h, sheet, seconds); }
+  double storedSeconds(const std::string& address) { return fstest::storedSeconds(server, address); }
   void typeText(Popup& p, const std::string& text) {
     ASSERT_TRUE(h.tap(p.contentTextView()));
     ASSERT_TRUE(h.type(text));

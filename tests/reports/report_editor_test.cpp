@@ -43,6 +43,7 @@
 #include "support/home_client.h"
 #include "support/server_fixture.h"
 #include "support/voice_samples.h"
+#include "support/voice_sheet.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -225,20 +226,8 @@ class ReportEditor : public ::testing::Test {
     ASSERT_TRUE(sheet && sheet->window()) << "the voice sheet is up";
     recordInSheet(*sheet, seconds);
   }
-  // Holds the record button of the sheet on screen `seconds` and sends the recording.
-  void recordInSheet(workReport_audioView& sheet, double seconds) {
-    ASSERT_TRUE(h.press(sheet.audioSheetBtu(), seconds));
-    h.pump();
-    ASSERT_TRUE(sheet.audioAnimationView() && sheet.audioAnimationView()->window()) << "listen or send";
-    ASSERT_TRUE(h.tap(sheet.audioAnimationView()->sendButton()));
-  }
-  // The length of the recording the server keeps at this address, from its AMR-NB size
-  // (a 6-byte header, then 50 frames of 32 bytes a second).
-  double storedSeconds(const std::string& address) {
-    const auto row = server->db().queryOne("SELECT size FROM resources WHERE path = ?",
-                                           {address.substr(server.baseURL().size())});
-    return row ? static_cast<double>((*row)["size"].get<std::int64_t>() - 6) / 32 / 50 : -1;
-  }
+  void recordInSheet(workReport_audioView& sheet, double seconds) { fstest::recordInSheet(h, sheet, seconds); }
+  double storedSeconds(const std::string& address) { return fstest::storedSeconds(server, address); }
 
   fstest::Harness h;
   fstest::ServerFixture server{true};
